@@ -1,0 +1,76 @@
+#include "criterion.h"
+
+#include "number.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+struct FieldMessages
+{
+    const char* missing;
+    const char* invalid;
+};
+
+constexpr std::array<FieldMessages, 4> messages{{
+    {"Please enter the number of subjects.", "Please enter a valid number of subjects."},
+    {"Please enter the number of classes/profiles.",
+     "Please enter a valid number of classes/profiles."},
+    {"Please enter the BIC value.", "Please enter a valid BIC value."},
+    {"Please enter the entropy value.", "Please enter a valid entropy value."},
+}};
+
+// Whole numbers are truncated toward zero; a value that a 64-bit integer cannot
+// hold is no usable count (the conversion would be undefined).
+std::optional<std::int64_t> truncateToInteger(double value)
+{
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    const double whole = std::trunc(value);
+    if (!(whole > -limit && whole < limit))
+        return std::nullopt;
+    return static_cast<std::int64_t>(whole);
+}
+
+RejectedInput reject(InputField field, bool missing)
+{
+    const auto& text = messages[static_cast<std::size_t>(field)];
+    return {field, missing, missing ? text.missing : text.invalid};
+}
+
+} // namespace
+
+std::string_view fieldName(InputField field)
+{
+    constexpr std::array<std::string_view, 4> names{"nFld", "clasFld", "bicFld", "entropyFld"};
+    return names[static_cast<std::size_t>(field)];
+}
+
+double criterionValue(std::int64_t n, std::int64_t k, double bic, double entropy)
+{
+    double t = 2.0 * (1.0 - entropy);
+    t = t * static_cast<double>(n);
+    const double l = std::log(static_cast<double>(k));
+    const double product = t * l;
+    return product + bic;
+}
+
+CriterionOutcome calcCriterion(std::string_view nText, std::string_view clasText,
+                               std::string_view bicText, std::string_view entropyText)
+{
+    const std::array<std::string_view, 4> texts{nText, clasText, bicText, entropyText};
+    std::array<double, 4> values{};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto field = static_cast<InputField>(i);
+        if (texts[i].empty())
+            return {reject(field, true), {}};
+        const auto value = parseNumber(texts[i]);
+        const bool wholeNumber = field == InputField::nFld || field == InputField::clasFld;
+        if (!value || (wholeNumber && !truncateToInteger(*value)))
+            return {reject(field, false), {}};
+        values[i] = *value;
+    }
+    const double result = criterionValue(*truncateToInteger(values[0]),
+                                         *truncateToInteger(values[1]), values[2], values[3]);
+    return {std::nullopt, formatOneDecimal(result)};
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Conversions between texts and numbers that never depend on the user's locale:
+// the decimal point is always ".".
+
+// The value of a plain decimal number: optional surrounding spaces, an optional
+// sign, digits with at most one decimal point (at least one digit in all) and an
+// optional exponent. Anything else, and a value outside the range of a double,
+// is no number.
+std::optional<double> parseNumber(std::string_view text);
+
+// The "#.0" mask: exactly one digit after the point, rounded, no thousands
+// separators. Zero keeps its leading digit ("0.5"), a negative zero shows as
+// "0.0", and the non-finite values show as "Infinity", "-Infinity" and "NaN".
+std::string formatOneDecimal(double value);

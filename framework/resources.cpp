@@ -1,0 +1,57 @@
+#include "resources.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace framework {
+
+namespace {
+QStringList& folders()
+{
+    static QStringList list;
+    return list;
+}
+} // namespace
+
+void setResourceFolders(const QStringList& list)
+{
+    folders() = list;
+}
+
+QStringList resourceFolders()
+{
+    if (folders().isEmpty())
+        return {QCoreApplication::applicationDirPath() + QStringLiteral("/resources")};
+    return folders();
+}
+
+QString resourcePath(const QString& fileName)
+{
+    for (const QString& folder : resourceFolders()) {
+        const QFileInfo file(QDir(folder), fileName);
+        if (file.isFile())
+            return file.absoluteFilePath();
+    }
+    return {};
+}
+
+QPixmap loadPicture(const QString& fileName)
+{
+    const QString path = resourcePath(fileName);
+    if (path.isEmpty())
+        return {};
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+}
+
+QPixmap CachedPicture::get()
+{
+    if (picture_.isNull())
+        picture_ = loadPicture(fileName_);
+    return picture_;
+}
+
+} // namespace framework

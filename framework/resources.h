@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+namespace framework {
+
+// The folders searched for the application's resource files, in order. Never the
+// current directory: the program must find its files wherever it is started from.
+void setResourceFolders(const QStringList& folders);
+QStringList resourceFolders();
+
+// The full path of a resource file, or an empty string when no folder has it.
+QString resourcePath(const QString& fileName);
+
+// A picture from the resource folders, or a null pixmap when the file is missing
+// or cannot be read as a picture. Oversized images are refused by the reader's
+// allocation limit rather than allocated.
+QPixmap loadPicture(const QString& fileName);
+
+// A picture loaded once and kept for the rest of the process. While the file
+// cannot be loaded, every call asks the lookup again.
+class CachedPicture
+{
+public:
+    explicit CachedPicture(QString fileName) : fileName_(std::move(fileName)) {}
+    QPixmap get();
+
+private:
+    QString fileName_;
+    QPixmap picture_;
+};
+
+} // namespace framework

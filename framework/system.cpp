@@ -1,0 +1,42 @@
+#include "system.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace framework {
+
+namespace {
+int beeps = 0;
+}
+
+void Beep()
+{
+    ++beeps;
+    QApplication::beep();
+}
+
+int beepCount()
+{
+    return beeps;
+}
+
+void MsgBox(const QString& text)
+{
+    const QPointer<QWidget> owner = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    // Not every window system hands the activation back by itself, and the
+    // caller goes on to put the keyboard focus into that window.
+    if (owner)
+        owner->activateWindow();
+}
+
+void Quit(int exitCode)
+{
+    QCoreApplication::exit(exitCode);
+}
+
+} // namespace framework

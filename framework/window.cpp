@@ -1,0 +1,222 @@
+#include "window.h"
+
+#include "controls.h"
+#include "keys.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QScreen>
+
+namespace framework {
+
+namespace {
+
+Qt::WindowFlags frameFlags(const WindowSettings& settings)
+{
+    Qt::WindowFlags flags = settings.type == WindowType::modalDialogFrame ? Qt::Dialog : Qt::Window;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    if (settings.hasCloseButton)
+        flags |= Qt::WindowCloseButtonHint;
+    if (settings.hasMinimizeButton)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (settings.hasMaximizeButton && settings.resizeable)
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+Window::Window() : content_(new QWidget(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCentralWidget(content_);
+}
+
+void Window::Show()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void Window::Hide()
+{
+    hide();
+}
+
+void Window::_AddMenuHandler(const QString& itemName, std::function<bool()> handler)
+{
+    menuHandlers_.insert(itemName, std::move(handler));
+}
+
+bool Window::runMenuHandler(const QString& itemName)
+{
+    const auto handler = menuHandlers_.value(itemName);
+    return handler && handler();
+}
+
+void Window::construct()
+{
+    Layout();
+    CreateControls();
+    AddMenuHandlers();
+    // Every window of the program is visible from its construction on.
+    if (location_ == DefaultLocation::centredOnParentScreen) {
+        const QWidget* parentWindow = QApplication::activeWindow();
+        QScreen* screen = parentWindow ? parentWindow->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    show();
+    for (const auto& handler : openHandlers_)
+        handler();
+    Event_Open();
+}
+
+bool Window::Event_MouseDown(qint64, qint64)
+{
+    return false;
+}
+
+bool Window::Event_KeyDown(const QString&)
+{
+    return false;
+}
+
+void Window::applySettings(const WindowSettings& settings)
+{
+    setWindowTitle(settings.title);
+    setWindowFlags(frameFlags(settings));
+    location_ = settings.location;
+    if (settings.backgroundColor) {
+        content_->setAutoFillBackground(true);
+        setColour(content_, QPalette::Window, *settings.backgroundColor);
+    }
+    const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    if (settings.resizeable) {
+        setMinimumSize(64, 64);
+        setMaximumSize(32000, 32000);
+        resize(settings.size.width(), settings.size.height() + menuHeight);
+    } else {
+        content_->setFixedSize(settings.size);
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
+    }
+}
+
+void Window::add(const QString& name, QObject* control)
+{
+    control->setObjectName(name);
+    controls_.insert(name, control);
+}
+
+QWidget* Window::addControl(const ControlSpec& spec)
+{
+    QWidget* widget = nullptr;
+    switch (spec.kind) {
+    case ControlKind::Label: {
+        auto* label = new Label(content_);
+        label->setText(QString::fromUtf8(spec.text));
+        label->setWordWrap(spec.multiline);
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+        widget = label;
+        break;
+    }
+    case ControlKind::TextField: {
+        auto* field = new TextField(content_);
+        field->setText(QString::fromUtf8(spec.text));
+        field->setMaximumCharactersAllowed(spec.maxChars);
+        field->setFrame(true);
+        setColour(field, QPalette::Base, Qt::white);
+        setColour(field, QPalette::Text, Qt::black);
+        widget = field;
+        break;
+    }
+    case ControlKind::PushButton: {
+        auto* button = new PushButton(content_);
+        button->setText(QString::fromUtf8(spec.text));
+        button->setAutoDefault(false);
+        button->setDefault(true);
+        widget = button;
+        break;
+    }
+    case ControlKind::Canvas: {
+        auto* canvas = new Canvas(content_);
+        if (spec.backdrop)
+            canvas->setBackdrop(spec.backdrop());
+        widget = canvas;
+        break;
+    }
+    }
+    add(QString::fromUtf8(spec.name), widget);
+    widget->setGeometry(spec.geometry);
+
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setAlignment(spec.alignment | Qt::AlignVCenter);
+        label->setAutoFillBackground(!spec.transparent);
+        setColour(label, QPalette::WindowText, spec.textColor);
+    } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+        field->setAlignment(spec.alignment | Qt::AlignVCenter);
+    }
+    if (spec.kind == ControlKind::Label || spec.kind == ControlKind::PushButton)
+        applyFont(widget, spec.fontSize, spec.bold);
+    else if (spec.kind == ControlKind::TextField)
+        applyFont(widget, spec.fontSize, false);
+
+    if (spec.kind == ControlKind::TextField)
+        widget->setFocusPolicy(spec.tabStop ? Qt::StrongFocus
+                                            : (spec.clickFocus ? Qt::ClickFocus : Qt::NoFocus));
+    else
+        widget->setFocusPolicy(Qt::NoFocus);
+    if (spec.tabStop)
+        tabStops_.emplace(spec.tabIndex, widget);
+    widget->setVisible(spec.visible);
+    return widget;
+}
+
+void Window::applyTabOrder()
+{
+    QWidget* previous = nullptr;
+    for (const auto& [index, widget] : tabStops_) {
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+void Window::closeEvent(QCloseEvent* event)
+{
+    Event_Close();
+    discarded_ = true;
+    event->accept();
+}
+
+void Window::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (Event_MouseDown(at.x(), at.y()))
+        event->accept();
+    else
+        QMainWindow::mousePressEvent(event);
+}
+
+void Window::keyPressEvent(QKeyEvent* event)
+{
+    if (!isModifierOnly(*event) && Event_KeyDown(keyDownText(*event)))
+        event->accept();
+    else
+        QMainWindow::keyPressEvent(event);
+}
+
+} // namespace framework

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace framework {
+
+enum class WindowType { document = 0, modalDialogFrame = 2 };
+enum class DefaultLocation { platformDefault = 0, centredOnParentScreen = 3 };
+
+struct WindowSettings
+{
+    QString title;
+    QSize size;
+    bool resizeable = false;
+    WindowType type = WindowType::document;
+    bool hasCloseButton = true;
+    bool hasMinimizeButton = true;
+    bool hasMaximizeButton = false;
+    DefaultLocation location = DefaultLocation::platformDefault;
+    std::optional<QColor> backgroundColor;
+};
+
+enum class ControlKind { Label, TextField, PushButton, Canvas };
+
+// One row of a window's control table. Geometry is relative to the content area.
+struct ControlSpec
+{
+    const char* name;
+    ControlKind kind;
+    QRect geometry;
+    const char* text = "";
+    int fontSize = 12;
+    bool bold = false;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int tabIndex = 0;
+    bool tabStop = false;   // reached by the Tab key
+    bool clickFocus = true; // fields outside the Tab order still take a click
+    bool visible = true;
+    int maxChars = 0;
+    QColor textColor = Qt::black;
+    bool multiline = false;
+    bool transparent = false;
+    QPixmap (*backdrop)() = nullptr;
+};
+
+// A window whose controls are kept under their names. It is built in three steps
+// (Layout, CreateControls, then the Open events) by implicitInstance(), and
+// closing it discards it.
+class Window : public QMainWindow
+{
+public:
+    Window();
+
+    void Show();
+    void Hide();
+    // True once the window was closed; it is then on its way out and no longer counts.
+    bool isDiscarded() const { return discarded_; }
+
+    template <class T> T* control(const QString& name) const
+    {
+        return qobject_cast<T*>(controls_.value(name));
+    }
+    QWidget* content() const { return content_; }
+
+    void _AddMenuHandler(const QString& itemName, std::function<bool()> handler);
+    // Runs the handler registered for the item; false when the window has none.
+    bool runMenuHandler(const QString& itemName);
+    bool hasMenuHandler(const QString& itemName) const { return menuHandlers_.contains(itemName); }
+
+    // The building sequence; called once, by implicitInstance().
+    void construct();
+
+protected:
+    virtual void Layout() = 0;
+    virtual void CreateControls() = 0;
+    virtual void AddMenuHandlers() {}
+    virtual void Event_Open() {}
+    virtual void Event_Close() {}
+    virtual bool Event_MouseDown(qint64 x, qint64 y);
+    virtual bool Event_KeyDown(const QString& key);
+
+    void applySettings(const WindowSettings& settings);
+    // Creates the control of a table row, adds it under its name and applies the row.
+    QWidget* addControl(const ControlSpec& spec);
+    void add(const QString& name, QObject* control);
+    // Chains the Tab stops added so far in the order of their TabIndex.
+    void applyTabOrder();
+    void onOpen(std::function<void()> handler) { openHandlers_.push_back(std::move(handler)); }
+
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* content_;
+    QHash<QString, QPointer<QObject>> controls_;
+    QHash<QString, std::function<bool()>> menuHandlers_;
+    std::vector<std::function<void()>> openHandlers_;
+    std::map<int, QWidget*> tabStops_;
+    DefaultLocation location_ = DefaultLocation::platformDefault;
+    bool discarded_ = false;
+};
+
+} // namespace framework
