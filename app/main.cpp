@@ -1,19 +1,6 @@
-#include "controlwnd.h"
-#include "display.h"
-#include "implicitinstance.h"
-#include "resources.h"
-
-#include <QApplication>
+#include "startup.h"
 
 int main(int argc, char* argv[])
 {
-    if (!checkDisplayAvailable())
-        return 1;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarnex"));
-    const QString dir = QCoreApplication::applicationDirPath();
-    framework::setResourceFolders(
-        {dir + QStringLiteral("/resources"), dir + QStringLiteral("/../share/tarnex")});
-    framework::implicitInstance<ControlWnd>();
-    return QApplication::exec();
+    return _Main(argc, argv);
 }

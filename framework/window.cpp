@@ -1,11 +1,16 @@
 #include "window.h"
 
 #include "controls.h"
+#include "editing.h"
 #include "keys.h"
+#include "menu.h"
+#include "system.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -33,7 +38,77 @@ void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
     widget->setPalette(palette);
 }
 
+QAction::MenuRole roleOf(const MenuItem& item)
+{
+    switch (item.kind()) {
+    case MenuItem::Kind::quit:
+        return QAction::QuitRole;
+    case MenuItem::Kind::prefs:
+        return QAction::PreferencesRole;
+    case MenuItem::Kind::plain:
+        break;
+    }
+    return QAction::NoRole;
+}
+
+Window* frontWindow(Window* window)
+{
+    return window ? window : dynamic_cast<Window*>(QApplication::activeWindow());
+}
+
+bool commandAvailable(Window* window, const MenuItem& item)
+{
+    if (!item.AutoEnable || item.kind() == MenuItem::Kind::quit)
+        return true;
+    if (window && window->hasMenuHandler(item.Name))
+        return true;
+    return window && isEditingCommand(item.Name) &&
+           editingCommandAvailable(item.Name, window->focusWidget());
+}
+
 } // namespace
+
+QMenuBar* buildMenuBar(const MenuBar& tree, Window* window)
+{
+    auto* bar = new QMenuBar(window);
+    for (const auto& menuItem : tree.children()) {
+        QMenu* menu = bar->addMenu(menuItem->Text);
+        menu->setObjectName(menuItem->Name);
+        menu->menuAction()->setObjectName(menuItem->Name);
+        menu->menuAction()->setVisible(menuItem->Visible);
+        for (const auto& child : menuItem->children()) {
+            QAction* action =
+                child->isSeparator() ? menu->addSeparator() : menu->addAction(child->Text);
+            action->setObjectName(child->Name);
+            action->setVisible(child->Visible);
+            if (child->isSeparator())
+                continue;
+            action->setShortcut(QKeySequence(child->CommandKey, QKeySequence::PortableText));
+            action->setMenuRole(roleOf(*child));
+            const MenuItem* item = child.get();
+            QObject::connect(action, &QAction::triggered, bar,
+                             [window, item] { dispatchMenuCommand(frontWindow(window), *item); });
+        }
+        QObject::connect(menu, &QMenu::aboutToShow, bar, [window, menu, item = menuItem.get()] {
+            for (QAction* action : menu->actions()) {
+                if (const MenuItem* child = item->Child(action->objectName());
+                    child && !child->isSeparator())
+                    action->setEnabled(commandAvailable(frontWindow(window), *child));
+            }
+        });
+    }
+    return bar;
+}
+
+void dispatchMenuCommand(Window* window, const MenuItem& item)
+{
+    if (window && window->runMenuHandler(item.Name))
+        return;
+    if (item.kind() == MenuItem::Kind::quit)
+        Quit(0);
+    else if (window && isEditingCommand(item.Name))
+        runEditingCommand(item.Name, window->focusWidget());
+}
 
 Window::Window() : content_(new QWidget(this))
 {
@@ -51,6 +126,17 @@ void Window::Show()
 void Window::Hide()
 {
     hide();
+}
+
+void Window::attachMenuBar(MenuBar* bar)
+{
+    menuTree_ = bar;
+    setMenuBar(bar ? buildMenuBar(*bar, this) : nullptr);
+}
+
+MenuItem* Window::menuItem(const QString& name) const
+{
+    return menuTree_ ? menuTree_->find(name) : nullptr;
 }
 
 void Window::_AddMenuHandler(const QString& itemName, std::function<bool()> handler)

@@ -12,7 +12,22 @@
 #include <map>
 #include <optional>
 
+class QMenuBar;
+
 namespace framework {
+
+class MenuBar;
+class MenuItem;
+class Window;
+
+// A window's own menu bar showing the shared menu tree. Commands go to the window
+// (or, for a bar without one, to the window in front).
+QMenuBar* buildMenuBar(const MenuBar& tree, Window* window);
+
+// Runs a command: the window's handler for the item's name if it has one that
+// takes it, otherwise the item's own action (quit; the editing commands on the
+// window's focused text control).
+void dispatchMenuCommand(Window* window, const MenuItem& item);
 
 enum class WindowType { document = 0, modalDialogFrame = 2 };
 enum class DefaultLocation { platformDefault = 0, centredOnParentScreen = 3 };
@@ -72,6 +87,12 @@ public:
     }
     QWidget* content() const { return content_; }
 
+    // Shows the shared menu tree as this window's menu bar.
+    void attachMenuBar(MenuBar* bar);
+    MenuBar* menuTree() const { return menuTree_; }
+    // The item of that name anywhere in the window's menu bar, or null.
+    MenuItem* menuItem(const QString& name) const;
+
     void _AddMenuHandler(const QString& itemName, std::function<bool()> handler);
     // Runs the handler registered for the item; false when the window has none.
     bool runMenuHandler(const QString& itemName);
@@ -105,6 +126,7 @@ private:
     QWidget* content_;
     QHash<QString, QPointer<QObject>> controls_;
     QHash<QString, std::function<bool()>> menuHandlers_;
+    MenuBar* menuTree_ = nullptr;
     std::vector<std::function<void()>> openHandlers_;
     std::map<int, QWidget*> tabStops_;
     DefaultLocation location_ = DefaultLocation::platformDefault;

@@ -4,7 +4,8 @@
 TARNEX_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation
+  binutils-mingw-w64-x86-64
 )
 
 ensure_packages() {

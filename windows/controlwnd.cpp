@@ -1,6 +1,10 @@
 #include "controlwnd.h"
 
+#include "aboutwnd.h"
+#include "application.h"
 #include "criterion.h"
+#include "helpwnd.h"
+#include "implicitinstance.h"
 #include "keyfilter.h"
 #include "pictures.h"
 #include "system.h"
@@ -151,6 +155,8 @@ int keyCode(const QString& key)
 
 void ControlWnd::Layout()
 {
+    if (auto* app = framework::Application::instance())
+        attachMenuBar(app->menuBar());
     applySettings(settings);
 }
 
@@ -169,6 +175,8 @@ void ControlWnd::_CreateControls0()
 
     clearBtn()->setMouseDownHandler(
         [this](PushButton* b, qint64 x, qint64 y) { return clearBtn_MouseDown(b, x, y); });
+    helpBtn()->setMouseDownHandler(
+        [this](PushButton* b, qint64 x, qint64 y) { return helpBtn_MouseDown(b, x, y); });
     calcBtn()->setMouseDownHandler(
         [this](PushButton* b, qint64 x, qint64 y) { return calcBtn_MouseDown(b, x, y); });
     entropyFld()->setKeyDownHandler(
@@ -179,6 +187,31 @@ void ControlWnd::_CreateControls0()
         [this](TextField* f, const QString& key) { return bicFld_KeyDown(f, key); });
     clasFld()->setKeyDownHandler(
         [this](TextField* f, const QString& key) { return clasFld_KeyDown(f, key); });
+}
+
+void ControlWnd::AddMenuHandlers()
+{
+    _AddMenuHandler(QStringLiteral("FileQuit"), [this] { return _FileQuit_Action(); });
+    _AddMenuHandler(QStringLiteral("InfoItem"), [this] { return _InfoItem_Action(); });
+    _AddMenuHandler(QStringLiteral("AboutItem"), [this] { return _AboutItem_Action(); });
+}
+
+bool ControlWnd::_FileQuit_Action()
+{
+    framework::Quit(0);
+    return true;
+}
+
+bool ControlWnd::_InfoItem_Action()
+{
+    framework::implicitInstance<helpWnd>()->Show();
+    return true;
+}
+
+bool ControlWnd::_AboutItem_Action()
+{
+    framework::implicitInstance<AboutWnd>()->Show();
+    return true;
 }
 
 void ControlWnd::Event_Open()
@@ -198,6 +231,12 @@ bool ControlWnd::clearBtn_MouseDown(PushButton*, qint64, qint64)
         field->setText(QString());
     TarnexText()->setVisible(false);
     TarnexFld()->setVisible(false);
+    return false;
+}
+
+bool ControlWnd::helpBtn_MouseDown(PushButton*, qint64, qint64)
+{
+    framework::implicitInstance<helpWnd>()->Show();
     return false;
 }
 

@@ -2,12 +2,14 @@
 
 #include "controls.h"
 #include "criterion.h"
+#include "menuitems.h"
 #include "window.h"
 
 // The calculator's main window: four inputs, the result pair, two pictures and the
 // Calculate, Help and Clear buttons. Reached through
-// framework::implicitInstance<ControlWnd>(); closing it ends the program.
-class ControlWnd : public framework::Window
+// framework::implicitInstance<ControlWnd>(), first when the splash goes away;
+// closing it ends the program.
+class ControlWnd : public framework::Window, public MenuItemAccessors<ControlWnd>
 {
 public:
     using Label = framework::Label;
@@ -33,15 +35,21 @@ public:
     Canvas* Canvas2() const { return control<Canvas>(QStringLiteral("Canvas2")); }
 
     bool clearBtn_MouseDown(PushButton* button, qint64 x, qint64 y);
+    bool helpBtn_MouseDown(PushButton* button, qint64 x, qint64 y);
     bool calcBtn_MouseDown(PushButton* button, qint64 x, qint64 y);
     bool entropyFld_KeyDown(TextField* field, const QString& key);
     bool nFld_KeyDown(TextField* field, const QString& key);
     bool bicFld_KeyDown(TextField* field, const QString& key);
     bool clasFld_KeyDown(TextField* field, const QString& key);
 
+    bool _FileQuit_Action();
+    bool _InfoItem_Action();
+    bool _AboutItem_Action();
+
 protected:
     void Layout() override;
     void CreateControls() override;
+    void AddMenuHandlers() override;
     void Event_Open() override;
     void Event_Close() override;
 

@@ -1,0 +1,68 @@
+#include "startup.h"
+
+#include "aboutwnd.h"
+#include "display.h"
+#include "implicitinstance.h"
+#include "menubar1.h"
+#include "resources.h"
+#include "version.h"
+
+#include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+std::unique_ptr<Tarnex> _NewAppInstance(int& argc, char** argv)
+{
+    auto app = std::make_unique<Tarnex>(argc, argv);
+    app->setVersionData(version::major, version::minor, version::bug, version::nonRelease,
+                        version::stageCode, QString::fromUtf8(version::shortVersion),
+                        QString::fromUtf8(version::packageInfo),
+                        QString::fromUtf8(version::longVersion));
+    app->setMenuBar(MenuBar1::instance());
+    app->setWindowIcon(QIcon(QStringLiteral(":/icons/tarnex-256.png")));
+    return app;
+}
+
+void _MakeDefaultView()
+{
+    framework::implicitInstance<AboutWnd>();
+}
+
+} // namespace
+
+std::unique_ptr<Tarnex> _EarlyStartup(int& argc, char** argv)
+{
+    // Qt 6 scales for every screen's DPI; fractional factors are passed through
+    // unrounded, as per-monitor awareness (the Windows manifest) expects.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    return _NewAppInstance(argc, argv);
+}
+
+void _LateStartup()
+{
+    _MakeDefaultView();
+}
+
+int _Main(int argc, char** argv)
+{
+    if (!checkDisplayAvailable())
+        return 1;
+    try {
+        const auto app = _EarlyStartup(argc, argv);
+        const QString dir = QCoreApplication::applicationDirPath();
+        framework::setResourceFolders({dir + QStringLiteral("/resources"),
+                                       dir + QStringLiteral("/../share/tarnex"),
+                                       dir + QStringLiteral("/../Resources")});
+        // Runs once the event loop has started, when initialisation is complete.
+        QTimer::singleShot(0, app.get(), &_LateStartup);
+        return app->exec();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Tarnex stopped after an unexpected error: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "tarnex.h"
+
+#include <memory>
+
+// Creates the application object with its version data and menu bar; high-DPI
+// support is declared first. Command-line arguments are left to Qt alone.
+std::unique_ptr<Tarnex> _EarlyStartup(int& argc, char** argv);
+
+// Opens the first window, the About window (which later shows the main window).
+void _LateStartup();
+
+// The whole run: start-up, the event loop, and the last word on an error that
+// nothing else handled. Returns the process's exit code.
+int _Main(int argc, char** argv);

@@ -1,0 +1,25 @@
+#include "timer.h"
+
+namespace framework {
+
+Timer::Timer(QObject* window) : QObject(window)
+{
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (mode_ == RunMode::single)
+            mode_ = RunMode::off;
+        if (action_)
+            action_(this);
+    });
+}
+
+void Timer::setRunMode(RunMode mode)
+{
+    mode_ = mode;
+    timer_.setSingleShot(mode == RunMode::single);
+    if (mode == RunMode::off)
+        timer_.stop();
+    else
+        timer_.start();
+}
+
+} // namespace framework

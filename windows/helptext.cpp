@@ -1,0 +1,86 @@
+#include "helptext.h"
+
+#include <QStringList>
+
+QString helpText()
+{
+    static const QStringList lines{
+        "Tarnex",
+        "",
+        "Tarnex adds to a model's Bayesian information criterion (BIC) a penalty for an "
+        "uncertain classification, following the criterion that Biernacki, Celeux and Govaert "
+        "introduced (Biernacki et al., 2000). It helps to decide how many classes or profiles to "
+        "keep when enumerating classes in latent class and latent profile analysis and other "
+        "mixture models (Nylund-Gibson & Choi, 2018).",
+        "",
+        "The BIC is among the most widely used criteria for class enumeration, and the model with "
+        "the smallest BIC is usually taken to have the right number of classes (Nylund et al., "
+        "2007; Nylund-Gibson & Choi, 2018). The BIC penalises the number of free parameters and "
+        "the sample size, but when classes overlap or the assumptions of the model do not hold "
+        "exactly, it can point to more classes than the data separate (Biernacki et al., 2000). "
+        "Tarnex penalises poor separation between the classes as well. It therefore prefers "
+        "models whose clusters are clearly apart, and in practice it selects as many clusters as "
+        "the BIC or fewer (Bouveyron et al., 2019). As with the BIC, the smallest value marks the "
+        "number of classes to select.",
+        "",
+        "In the simulations of Biernacki et al. (2000), the criterion behind Tarnex held up "
+        "better than the BIC when the mixture model's assumptions were violated: the entropy "
+        "term offsets the BIC's readiness to add components that only mend the shape of the "
+        "distribution, and when the components overlap little the two criteria agree. Baudry "
+        "(2015) showed in theory that criteria built on the classification aim at "
+        "well-separated clusters rather than at the number of mixture components. Keep in mind "
+        "that entropy tells how precisely persons are assigned to classes, not how many classes "
+        "there are (Masyn, 2013).",
+        "",
+        "Following McLachlan and Peel (2000), Tarnex is approximated from the BIC and the entropy "
+        "of the classification, where log is the natural logarithm:",
+        "     Tarnex = BIC + (2 * (1 - entropy) * N) * log (# classes)",
+        "",
+        "Example: the figures below were published in 2017 for a latent profile analysis of 1377 "
+        "participants; the last column gives the published value of the criterion.",
+        "  N\tClass\tBIC\tEntropy\tTarnex",
+        "1377\t  1\t32,374\t1.00\t32,374",
+        "1377\t  2\t32,062\t.747\t32,545",
+        "1377\t  3\t31,892\t.774\t32,576",
+        "1377\t  4\t31,832\t.794\t32,616",
+        "For comparison, this program gives 32,374.0, 32,545.0, 32,575.8, and 32,618.5.",
+        "",
+        "References",
+        "Baudry, J.-P. (2015). Electronic Journal of Statistics, 9. "
+        "https://doi.org/10.1214/15-EJS1026",
+        "",
+        "Biernacki, C., Celeux, G., & Govaert, G. (2000). IEEE Transactions on Pattern Analysis "
+        "and Machine Intelligence, 22(7), 719-725. https://doi.org/10.1109/34.865189",
+        "",
+        "Bouveyron, C., Celeux, G., Murphy, T. B., & Raftery, A. E. (2019). Model-Based "
+        "Clustering and Classification for Data Science: With Applications in R. Cambridge "
+        "University Press.",
+        "",
+        "Masyn, K. E. (2013). Latent class analysis and finite mixture modeling. In T. D. Little "
+        "(Ed.), The Oxford Handbook of Quantitative Methods (Vol. 2, pp. 551-611). Oxford "
+        "University Press. https://doi.org/10.1093/oxfordhb/9780199934898.013.0025",
+        "",
+        "McLachlan, G. J., & Peel, D. (2000). Finite Mixture Models. New York: Wiley. "
+        "https://doi.org/10.1002/0471721182",
+        "",
+        "Nylund, K. L., Asparouhov, T., & Muth\u00e9n, B. O. (2007). Structural Equation "
+        "Modeling, 14(4), 535-569. https://doi.org/10.1080/10705510701575396",
+        "",
+        "Nylund-Gibson, K., & Choi, A. Y. (2018). Translational Issues in Psychological Science, "
+        "4(4), 440-461. https://doi.org/10.1037/tps0000176",
+        "",
+        QString(72, QChar('*')),
+        "",
+        "To cite this program: The Tarnex authors (2026). Tarnex (Version 1.1) [Computer "
+        "software]. The Tarnex project.",
+        "",
+        "Tarnex comes without any warranty, express or implied, including the implied "
+        "warranties of merchantability and fitness for a particular purpose. Use it with care "
+        "and with professional judgement; it is meant for users who have the qualifications to "
+        "interpret its results. Decisions and reports based on its results are the user's "
+        "responsibility alone. The authors accept no liability to the user or to any third "
+        "party for the user's use of the program, nor for any damage arising from a "
+        "miscalculation or from misuse.",
+    };
+    return lines.join(QStringLiteral("\r\n"));
+}

@@ -1,0 +1,64 @@
+#include "helpwnd.h"
+
+#include "application.h"
+#include "controlwnd.h"
+#include "helptext.h"
+#include "implicitinstance.h"
+
+namespace {
+
+const framework::WindowSettings settings{
+    .title = QStringLiteral("Info"),
+    .size = {550, 500},
+    .resizeable = true,
+    .type = framework::WindowType::document,
+    .hasCloseButton = true,
+    .hasMinimizeButton = true,
+    .hasMaximizeButton = false,
+    .location = framework::DefaultLocation::centredOnParentScreen,
+    .backgroundColor = std::nullopt,
+};
+
+} // namespace
+
+void helpWnd::Layout()
+{
+    if (auto* app = framework::Application::instance())
+        attachMenuBar(app->menuBar());
+    applySettings(settings);
+}
+
+void helpWnd::CreateControls()
+{
+    _CreateControls0();
+}
+
+void helpWnd::_CreateControls0()
+{
+    auto* area = new framework::TextArea(content());
+    add(QStringLiteral("EditField1"), area);
+    // Fixed size at the top left: it does not follow the window when resized.
+    area->setGeometry(0, 0, 551, 498);
+    area->setMonospacedFont(QStringLiteral("Courier"), 12);
+    area->setFrameShape(QFrame::StyledPanel);
+    area->setReadOnly(false);
+    area->setFocusPolicy(Qt::ClickFocus);
+    area->setValue(helpText());
+    onOpen([this, area] { EditField1_Open(area); });
+}
+
+void helpWnd::EditField1_Open(framework::TextArea*)
+{
+    EditField1()->setBold(0, 6, true);
+}
+
+void helpWnd::AddMenuHandlers()
+{
+    _AddMenuHandler(QStringLiteral("ControlItem"), [this] { return _ControlItem_Action(); });
+}
+
+bool helpWnd::_ControlItem_Action()
+{
+    framework::implicitInstance<ControlWnd>()->Show();
+    return true;
+}
