@@ -4,6 +4,7 @@
 #include "resources.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 void useResources(const QString& folder)
@@ -11,16 +12,25 @@ void useResources(const QString& folder)
     framework::setResourceFolders({folder});
 }
 
-ControlWnd* freshMainWindow()
+void removeAllWindows()
 {
     QApplication::setQuitOnLastWindowClosed(false);
-    // Deleted rather than closed: closing the main window would ask the
-    // application to quit, and every later event loop of the test would end at once.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Deleted rather than closed: closing the main window would ask the
+    // application to quit, and every later event loop of the test would end at
+    // once. Deleting a window also deletes its menus, so collect first.
+    QList<QPointer<QWidget>> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = dynamic_cast<framework::Window*>(widget))
-            delete window;
+        if (dynamic_cast<framework::Window*>(widget))
+            windows << widget;
     }
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
+}
+
+ControlWnd* freshMainWindow()
+{
+    removeAllWindows();
     auto* window = framework::implicitInstance<ControlWnd>();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window))

@@ -10,6 +10,9 @@ class QWidget;
 // Points the picture lookup at the source tree's resources (or another folder).
 void useResources(const QString& folder = QStringLiteral(TARNEX_SOURCE_RESOURCES));
 
+// Removes every window of the program, without asking it to quit.
+void removeAllWindows();
+
 // Removes every window and builds a fresh main window, active and focused.
 ControlWnd* freshMainWindow();
 

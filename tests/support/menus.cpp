@@ -1,0 +1,30 @@
+#include "menus.h"
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+QAction* menuAction(QMainWindow* window, const QString& itemName)
+{
+    return window->menuBar()->findChild<QAction*>(itemName);
+}
+
+void choose(QMainWindow* window, const QString& itemName)
+{
+    QAction* action = menuAction(window, itemName);
+    QVERIFY2(action, qPrintable(itemName));
+    QMenuBar* bar = window->menuBar();
+    for (QMenu* menu : bar->findChildren<QMenu*>()) {
+        if (!menu->actions().contains(action))
+            continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
+        QTRY_VERIFY(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        if (menu->isVisible()) // a disabled item leaves the menu open
+            menu->close();
+        return;
+    }
+    QFAIL("item in no menu");
+}
