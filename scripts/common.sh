@@ -1,5 +1,5 @@
 # Shared by run.sh and test.sh: installs the Debian packages that are missing and
-# configures and builds Tarnex in ./build.
+# configures and builds Tarnex.
 
 TARNEX_PACKAGES=(
   g++ cmake ninja-build pkg-config
@@ -8,9 +8,12 @@ TARNEX_PACKAGES=(
   binutils-mingw-w64-x86-64
 )
 
+# ensure_packages [package...]: the given packages, or else Tarnex's own.
 ensure_packages() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${TARNEX_PACKAGES[@]}")
   local missing=()
-  for package in "${TARNEX_PACKAGES[@]}"; do
+  for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
       missing+=("$package")
   done
@@ -23,7 +26,10 @@ ensure_packages() {
     "${missing[@]}"
 }
 
+# build_tarnex DIR [cmake options...]
 build_tarnex() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build build --parallel 2
+  local dir="$1"
+  shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake --build "$dir" --parallel 2
 }

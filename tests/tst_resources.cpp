@@ -1,5 +1,6 @@
 #include "version.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -19,17 +20,21 @@ struct Resource
 QList<Resource> readResources(const QByteArray& res)
 {
     QList<Resource> entries;
-    qsizetype at = 0;
-    while (at + 8 <= res.size()) {
-        const auto dataSize = qFromLittleEndian<quint32>(res.constData() + at);
-        const auto headerSize = qFromLittleEndian<quint32>(res.constData() + at + 4);
-        const auto typeMark = qFromLittleEndian<quint16>(res.constData() + at + 8);
-        const int type =
-            typeMark == 0xFFFF ? qFromLittleEndian<quint16>(res.constData() + at + 10) : -1;
+    QDataStream in(res);
+    in.setByteOrder(QDataStream::LittleEndian);
+    while (!in.atEnd()) {
+        const qint64 start = in.device()->pos();
+        quint32 dataSize = 0, headerSize = 0;
+        quint16 typeMark = 0, typeId = 0;
+        in >> dataSize >> headerSize >> typeMark >> typeId;
+        if (in.status() != QDataStream::Ok)
+            break;
         if (dataSize > 0)
-            entries.push_back({type, res.mid(at + headerSize, dataSize)});
-        at += headerSize + dataSize;
-        at = (at + 3) & ~qsizetype(3);
+            entries.push_back({typeMark == 0xFFFF ? int(typeId) : -1,
+                               res.mid(start + headerSize, dataSize)});
+        const qint64 next = (start + headerSize + dataSize + 3) & ~qint64(3);
+        if (!in.device()->seek(next))
+            break;
     }
     return entries;
 }
