@@ -39,10 +39,15 @@ QString resourcePath(const QString& fileName)
 
 QPixmap loadPicture(const QString& fileName)
 {
+    // Far beyond any picture of a window, far below what would strain memory.
+    constexpr qint64 maximumPixels = 4096LL * 4096;
     const QString path = resourcePath(fileName);
     if (path.isEmpty())
         return {};
     QImageReader reader(path);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > maximumPixels)
+        return {};
     const QImage image = reader.read();
     return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }

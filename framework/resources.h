@@ -15,8 +15,8 @@ QStringList resourceFolders();
 QString resourcePath(const QString& fileName);
 
 // A picture from the resource folders, or a null pixmap when the file is missing
-// or cannot be read as a picture. Oversized images are refused by the reader's
-// allocation limit rather than allocated.
+// or cannot be read as a picture. A file that declares a huge picture is refused
+// before anything is allocated for it.
 QPixmap loadPicture(const QString& fileName);
 
 // A picture loaded once and kept for the rest of the process. While the file

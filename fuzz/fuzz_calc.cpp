@@ -70,8 +70,8 @@ void checkKeyFilter(const std::uint8_t* data, std::size_t size)
     std::memcpy(&code, data, sizeof code);
     const auto field = static_cast<InputField>(data[8] % 4);
     const bool decimal = field == InputField::bicFld || field == InputField::entropyFld;
-    const bool expected = (code >= '0' && code <= '9') || code == 8 || code == 9 ||
-                          code == 127 || code == 28 || code == 29 || (decimal && code == '.');
+    const bool expected = (code >= '0' && code <= '9') || code == 8 || code == 9 || code == 127 ||
+                          code == 28 || code == 29 || (decimal && code == '.');
     if ((keyFilterVerdict(field, code) == KeyVerdict::accept) != expected) {
         std::fprintf(stderr, "MISMATCH (key filter): code %lld in field %d\n",
                      static_cast<long long>(code), static_cast<int>(field));

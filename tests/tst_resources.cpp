@@ -30,8 +30,8 @@ QList<Resource> readResources(const QByteArray& res)
         if (in.status() != QDataStream::Ok)
             break;
         if (dataSize > 0)
-            entries.push_back({typeMark == 0xFFFF ? int(typeId) : -1,
-                               res.mid(start + headerSize, dataSize)});
+            entries.push_back(
+                {typeMark == 0xFFFF ? int(typeId) : -1, res.mid(start + headerSize, dataSize)});
         const qint64 next = (start + headerSize + dataSize + 3) & ~qint64(3);
         if (!in.device()->seek(next))
             break;
