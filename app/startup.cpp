@@ -15,6 +15,15 @@
 
 namespace {
 
+// One picture for each size, so that no size has to be scaled from another.
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const int side : {16, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/icons/tarnex-%1.png").arg(side), QSize(side, side));
+    return icon;
+}
+
 std::unique_ptr<Tarnex> _NewAppInstance(int& argc, char** argv)
 {
     auto app = std::make_unique<Tarnex>(argc, argv);
@@ -23,7 +32,7 @@ std::unique_ptr<Tarnex> _NewAppInstance(int& argc, char** argv)
                         QString::fromUtf8(version::packageInfo),
                         QString::fromUtf8(version::longVersion));
     app->setMenuBar(MenuBar1::instance());
-    app->setWindowIcon(QIcon(QStringLiteral(":/icons/tarnex-256.png")));
+    app->setWindowIcon(applicationIcon());
     return app;
 }
 
@@ -48,16 +57,23 @@ void _LateStartup()
     _MakeDefaultView();
 }
 
+void useInstalledResources()
+{
+    // Beside the executable in the build tree; the data folder after installation;
+    // the bundle's resources on macOS.
+    const QString dir = QCoreApplication::applicationDirPath();
+    framework::setResourceFolders({dir + QStringLiteral("/resources"),
+                                   dir + QStringLiteral("/../share/tarnex"),
+                                   dir + QStringLiteral("/../Resources")});
+}
+
 int _Main(int argc, char** argv)
 {
     if (!checkDisplayAvailable())
         return 1;
     try {
         const auto app = _EarlyStartup(argc, argv);
-        const QString dir = QCoreApplication::applicationDirPath();
-        framework::setResourceFolders({dir + QStringLiteral("/resources"),
-                                       dir + QStringLiteral("/../share/tarnex"),
-                                       dir + QStringLiteral("/../Resources")});
+        useInstalledResources();
         // Runs once the event loop has started, when initialisation is complete.
         QTimer::singleShot(0, app.get(), &_LateStartup);
         return app->exec();

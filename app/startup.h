@@ -11,6 +11,10 @@ std::unique_ptr<Tarnex> _EarlyStartup(int& argc, char** argv);
 // Opens the first window, the About window (which later shows the main window).
 void _LateStartup();
 
+// Points the picture lookup at the folders where the program's files are found
+// relative to the executable.
+void useInstalledResources();
+
 // The whole run: start-up, the event loop, and the last word on an error that
 // nothing else handled. Returns the process's exit code.
 int _Main(int argc, char** argv);
