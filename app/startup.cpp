@@ -63,7 +63,7 @@ void useInstalledResources()
     // the bundle's resources on macOS.
     const QString dir = QCoreApplication::applicationDirPath();
     framework::setResourceFolders({dir + QStringLiteral("/resources"),
-                                   dir + QStringLiteral("/../share/tarnex"),
+                                   dir + QStringLiteral("/" TARNEX_DATA_FROM_BIN),
                                    dir + QStringLiteral("/../Resources")});
 }
 

@@ -267,6 +267,10 @@ QWidget* Window::addControl(const ControlSpec& spec)
         widget->setFocusPolicy(Qt::NoFocus);
     if (spec.tabStop)
         tabStops_.emplace(spec.tabIndex, widget);
+    if (spec.accessibleName)
+        widget->setAccessibleName(QString::fromUtf8(spec.accessibleName));
+    if (spec.accessibleDescription)
+        widget->setAccessibleDescription(QString::fromUtf8(spec.accessibleDescription));
     widget->setVisible(spec.visible);
     return widget;
 }

@@ -66,6 +66,8 @@ struct ControlSpec
     bool multiline = false;
     bool transparent = false;
     QPixmap (*backdrop)() = nullptr;
+    const char* accessibleName = nullptr; // what a screen reader announces
+    const char* accessibleDescription = nullptr;
 };
 
 // A window whose controls are kept under their names. It is built in three steps

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Draws the application icon once, at 256 pixels, and writes from it
-icons/tarnex-{16,32,48,256}.png (the window icon on every platform) and
+icons/tarnex-{16,32,48,256}.png (the window icon on every platform),
+icons/tarnex.svg (the same drawing as a scalable icon), macos/tarnex.icns and
 windows/tarnex.ico (the Windows icon group: 48, 32 and 16 pixels at 8 bits per
 pixel, and 256, 48, 32 and 16 pixels at 32 bits per pixel).
 Needs Pillow (Debian: python3-pil)."""
@@ -17,25 +18,53 @@ DARK_RED = (156, 0, 2, 255)
 CLASS_COLOURS = [(120, 190, 255, 255), (255, 255, 255, 255), (140, 230, 140, 255)]
 
 
+CLASSES = [(0.22, 0.10, 0.75), (0.50, 0.11, 1.0), (0.78, 0.09, 0.7)]
+
+
+def curves(side):
+    """The three class densities and the baseline, as point lists on a square of that side."""
+    left, right, base, height = side * 0.12, side * 0.88, side * 0.78, side * 0.55
+
+    def point(u, v):
+        return (left + u * (right - left), base - v * height)
+
+    densities = [[point(i / 200, weight * math.exp(-0.5 * ((i / 200 - mean) / sd) ** 2))
+                  for i in range(201)] for mean, sd, weight in CLASSES]
+    return densities, [point(0, 0), point(1, 0)]
+
+
 def artwork(size=256):
-    """A dark red rounded square with three class densities and their envelope."""
+    """A dark red rounded square with three class densities on a baseline."""
     scale = 4  # drawn large, then reduced, for smooth edges
     big = size * scale
     image = Image.new("RGBA", (big, big), (0, 0, 0, 0))
     draw = ImageDraw.Draw(image)
     draw.rounded_rectangle((0, 0, big - 1, big - 1), radius=big // 6, fill=DARK_RED)
-    left, right, base, height = big * 0.12, big * 0.88, big * 0.78, big * 0.55
-    classes = [(0.22, 0.10, 0.75), (0.50, 0.11, 1.0), (0.78, 0.09, 0.7)]
-
-    def point(u, v):
-        return (left + u * (right - left), base - v * height)
-
-    for (mean, sd, weight), colour in zip(classes, CLASS_COLOURS):
-        curve = [point(i / 200, weight * math.exp(-0.5 * ((i / 200 - mean) / sd) ** 2))
-                 for i in range(201)]
+    densities, baseline = curves(big)
+    for curve, colour in zip(densities, CLASS_COLOURS):
         draw.line(curve, fill=colour, width=big // 40, joint="curve")
-    draw.line([point(0, 0), point(1, 0)], fill=(255, 255, 255, 255), width=big // 50)
+    draw.line(baseline, fill=(255, 255, 255, 255), width=big // 50)
     return image.resize((size, size), Image.LANCZOS)
+
+
+def svg(side=256):
+    def hex_colour(colour):
+        return "#%02x%02x%02x" % colour[:3]
+
+    def polyline(points, colour, width):
+        coordinates = " ".join("%.1f,%.1f" % point for point in points)
+        return ('  <polyline points="%s" fill="none" stroke="%s" stroke-width="%.1f" '
+                'stroke-linejoin="round" stroke-linecap="round"/>\n'
+                % (coordinates, hex_colour(colour), width))
+
+    densities, baseline = curves(side)
+    body = '  <rect width="%d" height="%d" rx="%.1f" fill="%s"/>\n' % (
+        side, side, side / 6, hex_colour(DARK_RED))
+    for curve, colour in zip(densities, CLASS_COLOURS):
+        body += polyline(curve[::4] + [curve[-1]], colour, side / 40)
+    body += polyline(baseline, (255, 255, 255), side / 50)
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
+            'viewBox="0 0 %d %d">\n%s</svg>\n' % (side, side, side, side, body))
 
 
 def dib(image, bits):
@@ -96,9 +125,20 @@ def write_ico(path, master):
     path.write_bytes(directory + b"".join(data for _, _, data in images))
 
 
+def write_icns(path, master):
+    """The macOS icon: PNG images of 16, 32, 64, 128 and 256 pixels."""
+    entries = [(b"icp4", 16), (b"icp5", 32), (b"icp6", 64), (b"ic07", 128), (b"ic08", 256)]
+    body = b"".join(kind + struct.pack(">I", 8 + len(data)) + data
+                    for kind, data in ((kind, png(master.resize((side, side), Image.LANCZOS)))
+                                       for kind, side in entries))
+    path.write_bytes(b"icns" + struct.pack(">I", 8 + len(body)) + body)
+
+
 if __name__ == "__main__":
     master = artwork()
     for size in (16, 32, 48, 256):
         master.resize((size, size), Image.LANCZOS).save(HERE / "icons" / f"tarnex-{size}.png",
                                                         optimize=True)
     write_ico(HERE / "windows" / "tarnex.ico", master)
+    write_icns(HERE / "macos" / "tarnex.icns", master)
+    (HERE / "icons" / "tarnex.svg").write_text(svg())

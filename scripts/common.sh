@@ -6,6 +6,7 @@ TARNEX_PACKAGES=(
   qt6-base-dev libgl-dev
   fonts-dejavu-core fonts-liberation
   binutils-mingw-w64-x86-64
+  desktop-file-utils appstream dpkg-dev strace file
 )
 
 # ensure_packages [package...]: the given packages, or else Tarnex's own.

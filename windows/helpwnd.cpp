@@ -44,6 +44,9 @@ void helpWnd::_CreateControls0()
     area->setReadOnly(false);
     area->setFocusPolicy(Qt::ClickFocus);
     area->setValue(helpText());
+    area->setAccessibleName(QStringLiteral("Help text"));
+    area->setAccessibleDescription(
+        QStringLiteral("Explains the criterion, with a worked example and references"));
     onOpen([this, area] { EditField1_Open(area); });
 }
 
