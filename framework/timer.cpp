@@ -4,6 +4,8 @@ namespace framework {
 
 Timer::Timer(QObject* window) : QObject(window)
 {
+    // A coarse timer may fire up to 5 % early; the period is a promise.
+    timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (mode_ == RunMode::single)
             mode_ = RunMode::off;

@@ -1,5 +1,6 @@
 #include "window.h"
 
+#include "application.h"
 #include "controls.h"
 #include "editing.h"
 #include "keys.h"
@@ -132,6 +133,12 @@ void Window::attachMenuBar(MenuBar* bar)
 {
     menuTree_ = bar;
     setMenuBar(bar ? buildMenuBar(*bar, this) : nullptr);
+}
+
+void Window::attachApplicationMenuBar()
+{
+    if (auto* app = Application::instance())
+        attachMenuBar(app->menuBar());
 }
 
 MenuItem* Window::menuItem(const QString& name) const

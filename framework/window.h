@@ -91,6 +91,8 @@ public:
 
     // Shows the shared menu tree as this window's menu bar.
     void attachMenuBar(MenuBar* bar);
+    // The same, with the application's menu bar (none without an Application).
+    void attachApplicationMenuBar();
     MenuBar* menuTree() const { return menuTree_; }
     // The item of that name anywhere in the window's menu bar, or null.
     MenuItem* menuItem(const QString& name) const;

@@ -112,9 +112,9 @@ void TestStartup::dismissedAtOnce()
 
 void TestStartup::timerDismissesAndStaysPending()
 {
-    AboutWnd* about = startUp();
-    QElapsedTimer clock;
+    QElapsedTimer clock; // started before the window, whose timer counts from its construction
     clock.start();
+    AboutWnd* about = startUp();
 
     // An early key dismisses the splash; the About command shows the same window again.
     QTest::qWait(800);
@@ -128,7 +128,7 @@ void TestStartup::timerDismissesAndStaysPending()
     // The help window comes in front; the pending timer still fires at 4000 ms.
     framework::implicitInstance<helpWnd>()->Show();
     QTRY_VERIFY_WITH_TIMEOUT(!about->isVisible(), 5000);
-    QVERIFY(clock.elapsed() >= 3900);
+    QVERIFY(clock.elapsed() >= 4000);
     QTRY_COMPARE(QApplication::activeWindow(), w);
     QCOMPARE(windowsOf<ControlWnd>(), 1);
 

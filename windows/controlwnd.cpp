@@ -1,7 +1,6 @@
 #include "controlwnd.h"
 
 #include "aboutwnd.h"
-#include "application.h"
 #include "criterion.h"
 #include "helpwnd.h"
 #include "implicitinstance.h"
@@ -94,8 +93,7 @@ int keyCode(const QString& key)
 
 void ControlWnd::Layout()
 {
-    if (auto* app = framework::Application::instance())
-        attachMenuBar(app->menuBar());
+    attachApplicationMenuBar();
     applySettings(settings);
 }
 

@@ -1,6 +1,5 @@
 #include "helpwnd.h"
 
-#include "application.h"
 #include "controlwnd.h"
 #include "helptext.h"
 #include "implicitinstance.h"
@@ -23,8 +22,7 @@ const framework::WindowSettings settings{
 
 void helpWnd::Layout()
 {
-    if (auto* app = framework::Application::instance())
-        attachMenuBar(app->menuBar());
+    attachApplicationMenuBar();
     applySettings(settings);
 }
 
