@@ -95,11 +95,11 @@ void TestCalc::results_data()
                                             << "0"
                                             << "0"
                                             << "16.6";
-    QTest::newRow("negative N truncated to zero") << "-3.9"
-                                                  << "2"
-                                                  << "0"
-                                                  << "0"
-                                                  << "-4.2"; // -3 * 2 * ln 2
+    QTest::newRow("negative N truncated toward zero") << "-3.9"
+                                                      << "2"
+                                                      << "0"
+                                                      << "0"
+                                                      << "-4.2"; // -3 * 2 * ln 2
     QTest::newRow("K=0 gives minus infinity") << "100"
                                               << "0"
                                               << "1000"
