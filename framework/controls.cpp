@@ -73,6 +73,12 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent)
     connect(this, &QLineEdit::inputRejected, this, [] { Beep(); });
 }
 
+void TextField::setKeyDownHandler(KeyDownHandler handler)
+{
+    keyDown_ = std::move(handler);
+    setAttribute(Qt::WA_InputMethodEnabled, !keyDown_);
+}
+
 void TextField::setMaximumCharactersAllowed(int limit)
 {
     limit_ = limit;
@@ -81,6 +87,10 @@ void TextField::setMaximumCharactersAllowed(int limit)
 
 bool TextField::event(QEvent* event)
 {
+    if (event->type() == QEvent::InputMethod && keyDown_) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && keyDown_) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!isModifierOnly(*key) && !isEditingShortcut(*key) &&

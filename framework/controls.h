@@ -39,7 +39,8 @@ public:
 
     explicit TextField(QWidget* parent);
 
-    void setKeyDownHandler(KeyDownHandler handler) { keyDown_ = std::move(handler); }
+    // A field with a handler takes no text from input methods, which would bypass it.
+    void setKeyDownHandler(KeyDownHandler handler);
     void setMaximumCharactersAllowed(int limit);
     int maximumCharactersAllowed() const { return limit_; }
 

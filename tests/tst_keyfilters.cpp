@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTest>
 
 namespace {
@@ -44,6 +45,7 @@ private slots:
     void resultDisplayTransitions();
     void onlyTheClassesFieldEmptiesOthers();
     void editingShortcutsPassNoFilter();
+    void inputMethodsCannotBypassTheFilter();
 
 private:
     void calculate() { click(w->calcBtn()); }
@@ -249,6 +251,16 @@ void TestKeyFilters::editingShortcutsPassNoFilter()
     QCOMPARE(w->nFld()->text(), QStringLiteral("1377"));
     QCOMPARE(framework::beepCount(), beeps);
     QCOMPARE(displayOf(w), ResultState::shown);
+}
+
+void TestKeyFilters::inputMethodsCannotBypassTheFilter()
+{
+    type(w->nFld(), QStringLiteral("12"));
+    QVERIFY(!w->nFld()->testAttribute(Qt::WA_InputMethodEnabled));
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("-x"));
+    QApplication::sendEvent(w->nFld(), &commit);
+    QCOMPARE(w->nFld()->text(), QStringLiteral("12"));
 }
 
 QTEST_MAIN(TestKeyFilters)
