@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 ensure_packages
-build_tarnex build
+TARNEX_TARGET=tarnex build_tarnex build
 exec ./build/bin/tarnex "$@"

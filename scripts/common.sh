@@ -27,10 +27,10 @@ ensure_packages() {
     "${missing[@]}"
 }
 
-# build_tarnex DIR [cmake options...]
+# build_tarnex DIR [cmake options...]; TARNEX_TARGET=name builds that target alone.
 build_tarnex() {
   local dir="$1"
   shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$dir" --parallel 2
+  cmake --build "$dir" --parallel 2 ${TARNEX_TARGET:+--target "$TARNEX_TARGET"}
 }
