@@ -81,7 +81,6 @@ void TextField::setKeyDownHandler(KeyDownHandler handler)
 
 void TextField::setMaximumCharactersAllowed(int limit)
 {
-    limit_ = limit;
     setValidator(limit > 0 ? new LengthLimit(limit, this) : nullptr);
 }
 

@@ -42,14 +42,12 @@ public:
     // A field with a handler takes no text from input methods, which would bypass it.
     void setKeyDownHandler(KeyDownHandler handler);
     void setMaximumCharactersAllowed(int limit);
-    int maximumCharactersAllowed() const { return limit_; }
 
 protected:
     bool event(QEvent* event) override;
 
 private:
     KeyDownHandler keyDown_;
-    int limit_ = 0;
 };
 
 // A push button whose MouseDown handler runs the moment the left mouse button

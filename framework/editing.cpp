@@ -15,9 +15,8 @@ struct TextControl
     QLineEdit* line = nullptr;
     QTextEdit* area = nullptr;
 
-    explicit TextControl(const QWidget* widget)
-        : line(qobject_cast<QLineEdit*>(const_cast<QWidget*>(widget))),
-          area(qobject_cast<QTextEdit*>(const_cast<QWidget*>(widget)))
+    explicit TextControl(QWidget* widget)
+        : line(qobject_cast<QLineEdit*>(widget)), area(qobject_cast<QTextEdit*>(widget))
     {
     }
     bool exists() const { return line || area; }
@@ -41,7 +40,7 @@ bool isEditingCommand(const QString& itemName)
     return names.contains(itemName);
 }
 
-bool editingCommandAvailable(const QString& itemName, const QWidget* focus)
+bool editingCommandAvailable(const QString& itemName, QWidget* focus)
 {
     const TextControl text(focus);
     if (!text.exists())

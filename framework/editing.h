@@ -12,7 +12,7 @@ namespace framework {
 bool isEditingCommand(const QString& itemName);
 // Whether the command can act on this widget now (a text control, with a
 // selection for cut, copy and delete, with clipboard text for paste).
-bool editingCommandAvailable(const QString& itemName, const QWidget* focus);
+bool editingCommandAvailable(const QString& itemName, QWidget* focus);
 void runEditingCommand(const QString& itemName, QWidget* focus);
 
 } // namespace framework

@@ -6,9 +6,8 @@ Timer::Timer(QObject* window) : QObject(window)
 {
     // A coarse timer may fire up to 5 % early; the period is a promise.
     timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] {
-        if (mode_ == RunMode::single)
-            mode_ = RunMode::off;
         if (action_)
             action_(this);
     });
@@ -16,12 +15,10 @@ Timer::Timer(QObject* window) : QObject(window)
 
 void Timer::setRunMode(RunMode mode)
 {
-    mode_ = mode;
-    timer_.setSingleShot(mode == RunMode::single);
-    if (mode == RunMode::off)
-        timer_.stop();
-    else
+    if (mode == RunMode::single)
         timer_.start();
+    else
+        timer_.stop();
 }
 
 } // namespace framework

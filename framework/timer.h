@@ -14,20 +14,18 @@ class Timer : public QObject
     Q_OBJECT
 
 public:
-    enum class RunMode { off = 0, single = 1, multiple = 2 };
+    enum class RunMode { off = 0, single = 1 };
 
     explicit Timer(QObject* window);
 
     void setPeriod(int milliseconds) { timer_.setInterval(milliseconds); }
     int Period() const { return timer_.interval(); }
     void setRunMode(RunMode mode);
-    RunMode runMode() const { return mode_; }
     bool isActive() const { return timer_.isActive(); }
     void setActionHandler(std::function<void(Timer*)> handler) { action_ = std::move(handler); }
 
 private:
     QTimer timer_;
-    RunMode mode_ = RunMode::off;
     std::function<void(Timer*)> action_;
 };
 

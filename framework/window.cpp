@@ -214,22 +214,22 @@ void Window::add(const QString& name, QObject* control)
     controls_.insert(name, control);
 }
 
-QWidget* Window::addControl(const ControlSpec& spec)
+QWidget* Window::addControl(const ControlRow& row)
 {
     QWidget* widget = nullptr;
-    switch (spec.kind) {
+    switch (row.kind) {
     case ControlKind::Label: {
         auto* label = new Label(content_);
-        label->setText(QString::fromUtf8(spec.text));
-        label->setWordWrap(spec.multiline);
+        label->setText(QString::fromUtf8(row.text));
+        label->setWordWrap(row.multiline);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
         widget = label;
         break;
     }
     case ControlKind::TextField: {
         auto* field = new TextField(content_);
-        field->setText(QString::fromUtf8(spec.text));
-        field->setMaximumCharactersAllowed(spec.maxChars);
+        field->setText(QString::fromUtf8(row.text));
+        field->setMaximumCharactersAllowed(row.maxChars);
         field->setFrame(true);
         setColour(field, QPalette::Base, Qt::white);
         setColour(field, QPalette::Text, Qt::black);
@@ -238,7 +238,7 @@ QWidget* Window::addControl(const ControlSpec& spec)
     }
     case ControlKind::PushButton: {
         auto* button = new PushButton(content_);
-        button->setText(QString::fromUtf8(spec.text));
+        button->setText(QString::fromUtf8(row.text));
         button->setAutoDefault(false);
         button->setDefault(true);
         widget = button;
@@ -246,39 +246,38 @@ QWidget* Window::addControl(const ControlSpec& spec)
     }
     case ControlKind::Canvas: {
         auto* canvas = new Canvas(content_);
-        if (spec.backdrop)
-            canvas->setBackdrop(spec.backdrop());
+        if (row.backdrop)
+            canvas->setBackdrop(row.backdrop());
         widget = canvas;
         break;
     }
     }
-    add(QString::fromUtf8(spec.name), widget);
-    widget->setGeometry(spec.geometry);
+    add(QString::fromUtf8(row.name), widget);
+    widget->setGeometry(row.geometry);
 
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setAlignment(spec.alignment | Qt::AlignVCenter);
-        label->setAutoFillBackground(!spec.transparent);
-        setColour(label, QPalette::WindowText, spec.textColor);
+        label->setAlignment(row.alignment | Qt::AlignVCenter);
+        label->setAutoFillBackground(!row.transparent);
+        setColour(label, QPalette::WindowText, row.textColor);
     } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
-        field->setAlignment(spec.alignment | Qt::AlignVCenter);
+        field->setAlignment(row.alignment | Qt::AlignVCenter);
     }
-    if (spec.kind == ControlKind::Label || spec.kind == ControlKind::PushButton)
-        applyFont(widget, spec.fontSize, spec.bold);
-    else if (spec.kind == ControlKind::TextField)
-        applyFont(widget, spec.fontSize, false);
+    if (row.kind == ControlKind::Label || row.kind == ControlKind::PushButton)
+        applyFont(widget, row.fontSize, row.bold);
+    else if (row.kind == ControlKind::TextField)
+        applyFont(widget, row.fontSize, false);
 
-    if (spec.kind == ControlKind::TextField)
-        widget->setFocusPolicy(spec.tabStop ? Qt::StrongFocus
-                                            : (spec.clickFocus ? Qt::ClickFocus : Qt::NoFocus));
+    if (row.kind == ControlKind::TextField)
+        widget->setFocusPolicy(row.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
     else
         widget->setFocusPolicy(Qt::NoFocus);
-    if (spec.tabStop)
-        tabStops_.emplace(spec.tabIndex, widget);
-    if (spec.accessibleName)
-        widget->setAccessibleName(QString::fromUtf8(spec.accessibleName));
-    if (spec.accessibleDescription)
-        widget->setAccessibleDescription(QString::fromUtf8(spec.accessibleDescription));
-    widget->setVisible(spec.visible);
+    if (row.tabStop)
+        tabStops_.emplace(row.tabIndex, widget);
+    if (row.accessibleName)
+        widget->setAccessibleName(QString::fromUtf8(row.accessibleName));
+    if (row.accessibleDescription)
+        widget->setAccessibleDescription(QString::fromUtf8(row.accessibleDescription));
+    widget->setVisible(row.visible);
     return widget;
 }
 

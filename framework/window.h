@@ -48,7 +48,7 @@ struct WindowSettings
 enum class ControlKind { Label, TextField, PushButton, Canvas };
 
 // One row of a window's control table. Geometry is relative to the content area.
-struct ControlSpec
+struct ControlRow
 {
     const char* name;
     ControlKind kind;
@@ -58,8 +58,7 @@ struct ControlSpec
     bool bold = false;
     Qt::Alignment alignment = Qt::AlignLeft;
     int tabIndex = 0;
-    bool tabStop = false;   // reached by the Tab key
-    bool clickFocus = true; // fields outside the Tab order still take a click
+    bool tabStop = false; // reached by the Tab key; other fields still take a click
     bool visible = true;
     int maxChars = 0;
     QColor textColor = Qt::black;
@@ -116,7 +115,7 @@ protected:
 
     void applySettings(const WindowSettings& settings);
     // Creates the control of a table row, adds it under its name and applies the row.
-    QWidget* addControl(const ControlSpec& spec);
+    QWidget* addControl(const ControlRow& row);
     void add(const QString& name, QObject* control);
     // Chains the Tab stops added so far in the order of their TabIndex.
     void applyTabOrder();

@@ -20,27 +20,27 @@ const framework::WindowSettings settings{
     .backgroundColor = QColor(255, 255, 255),
 };
 
-const framework::ControlSpec notice{.name = "StaticText2",
-                                    .kind = ControlKind::Label,
-                                    .geometry = {0, 265, 518, 15},
-                                    .text = "\u00a9 2026 The Tarnex authors",
-                                    .fontSize = 9,
-                                    .alignment = Qt::AlignHCenter,
-                                    .tabIndex = 3,
-                                    .textColor = QColor(128, 0, 2),
-                                    .multiline = true};
-const framework::ControlSpec morvax{.name = "Canvas1",
+const framework::ControlRow notice{.name = "StaticText2",
+                                   .kind = ControlKind::Label,
+                                   .geometry = {0, 265, 518, 15},
+                                   .text = "\u00a9 2026 The Tarnex authors",
+                                   .fontSize = 9,
+                                   .alignment = Qt::AlignHCenter,
+                                   .tabIndex = 3,
+                                   .textColor = QColor(128, 0, 2),
+                                   .multiline = true};
+const framework::ControlRow morvax{.name = "Canvas1",
+                                   .kind = ControlKind::Canvas,
+                                   .geometry = {20, 48, 310, 157},
+                                   .tabIndex = 4,
+                                   .transparent = true,
+                                   .backdrop = Morvax};
+const framework::ControlRow formula{.name = "Canvas2",
                                     .kind = ControlKind::Canvas,
-                                    .geometry = {20, 48, 310, 157},
-                                    .tabIndex = 4,
+                                    .geometry = {322, 98, 183, 100},
+                                    .tabIndex = 5,
                                     .transparent = true,
-                                    .backdrop = Morvax};
-const framework::ControlSpec formula{.name = "Canvas2",
-                                     .kind = ControlKind::Canvas,
-                                     .geometry = {322, 98, 183, 100},
-                                     .tabIndex = 5,
-                                     .transparent = true,
-                                     .backdrop = bic};
+                                    .backdrop = bic};
 
 } // namespace
 

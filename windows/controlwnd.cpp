@@ -11,7 +11,7 @@
 #include <array>
 
 using framework::ControlKind;
-using framework::ControlSpec;
+using framework::ControlRow;
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr auto centre = Qt::AlignHCenter;
 
 // In creation order. Only the four input fields are Tab stops.
 // clang-format off
-const std::array<ControlSpec, 16> controls{{
+const std::array<ControlRow, 16> controls{{
     {.name = "bicText", .kind = ControlKind::Label, .geometry = {40, 270, 80, 22}, .text = "BIC:",
      .bold = true, .alignment = right, .tabIndex = 3},
     {.name = "clearBtn", .kind = ControlKind::PushButton, .geometry = {460, 428, 120, 40},
@@ -104,8 +104,8 @@ void ControlWnd::CreateControls()
 
 void ControlWnd::_CreateControls0()
 {
-    for (const ControlSpec& spec : controls)
-        addControl(spec);
+    for (const ControlRow& row : controls)
+        addControl(row);
     applyTabOrder();
     // The captions of the input rows and of the result read as one column.
     framework::matchFontSizes({nyText(), clasTxt(), bicText(), entropyText(), TarnexText()});
