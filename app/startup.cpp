@@ -24,9 +24,19 @@ QIcon applicationIcon()
     return icon;
 }
 
-std::unique_ptr<Tarnex> _NewAppInstance(int& argc, char** argv)
+std::unique_ptr<Tarnex> _NewAppInstance(char* programName)
 {
-    auto app = std::make_unique<Tarnex>(argc, argv);
+    // Qt would act on options of its own (-reverse, -stylesheet FILE, ...); the
+    // program reads no command line, so Qt gets the program's name alone. Qt keeps
+    // references to both for the application's life.
+    static int argc = 1;
+    static char* argv[] = {programName, nullptr};
+    argv[0] = programName;
+    std::unique_ptr<Tarnex> app;
+    {
+        const PlatformStartGuard guard;
+        app = std::make_unique<Tarnex>(argc, argv);
+    }
     app->setVersionData(version::major, version::minor, version::bug, version::nonRelease,
                         version::stageCode, QString::fromUtf8(version::shortVersion),
                         QString::fromUtf8(version::packageInfo),
@@ -43,13 +53,14 @@ void _MakeDefaultView()
 
 } // namespace
 
-std::unique_ptr<Tarnex> _EarlyStartup(int& argc, char** argv)
+std::unique_ptr<Tarnex> _EarlyStartup(int argc, char** argv)
 {
     // Qt 6 scales for every screen's DPI; fractional factors are passed through
     // unrounded, as per-monitor awareness (the Windows manifest) expects.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    return _NewAppInstance(argc, argv);
+    static char unnamed[] = "tarnex";
+    return _NewAppInstance(argc > 0 && argv[0] ? argv[0] : unnamed);
 }
 
 void _LateStartup()

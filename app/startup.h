@@ -5,8 +5,8 @@
 #include <memory>
 
 // Creates the application object with its version data and menu bar; high-DPI
-// support is declared first. Command-line arguments are left to Qt alone.
-std::unique_ptr<Tarnex> _EarlyStartup(int& argc, char** argv);
+// support is declared first. Of the command line only the program's name is used.
+std::unique_ptr<Tarnex> _EarlyStartup(int argc, char** argv);
 
 // Opens the first window, the About window (which later shows the main window).
 void _LateStartup();

@@ -24,8 +24,8 @@ void Application::setVersionData(int major, int minor, int bug, int nonRelease, 
                                  const QString& longVersion)
 {
     version_ = {major, minor, bug, nonRelease, stage, shortVersion, packageInfo, longVersion};
+    // No display name: Qt would add it to every window title.
     setApplicationName(packageInfo);
-    setApplicationDisplayName(packageInfo);
     setApplicationVersion(
         QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(bug).arg(nonRelease));
 }

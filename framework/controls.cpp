@@ -1,13 +1,18 @@
 #include "controls.h"
 
 #include "keys.h"
+#include "resources.h"
 #include "system.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QValidator>
 
 #include <algorithm>
@@ -15,22 +20,31 @@
 
 namespace framework {
 
-namespace {
-
-// Refuses any text longer than the limit. QLineEdit's own maximum length would
-// cut pasted text short instead, silently changing the number.
+// Refuses a text longer than the limit, unless it is no longer than the text it
+// replaces: the program may write more than a user may type, and the user can
+// still shorten it. QLineEdit's own maximum length would cut pasted text short
+// instead, silently changing the number.
 class LengthLimit : public QValidator
 {
 public:
-    LengthLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+    LengthLimit(int limit, TextField* field) : QValidator(field), limit_(limit), field_(field) {}
     State validate(QString& text, int&) const override
     {
-        return text.size() > limit_ ? Invalid : Acceptable;
+        return text.size() > limit_ && text.size() > field_->acceptedText_.size() ? Invalid
+                                                                                  : Acceptable;
     }
 
 private:
     int limit_;
+    const TextField* field_;
 };
+
+namespace {
+
+// The smallest size a shrunk field text is set in; below it digits blur together.
+constexpr int legiblePixelSize = 9;
+// QLineEdit keeps this much room between its contents rectangle and the text.
+constexpr int lineEditTextMargin = 2;
 
 int textWidth(const QWidget* control, const QFont& font)
 {
@@ -71,6 +85,15 @@ void matchFontSizes(std::initializer_list<QWidget*> controls)
 TextField::TextField(QWidget* parent) : QLineEdit(parent)
 {
     connect(this, &QLineEdit::inputRejected, this, [] { Beep(); });
+    // A refused edit is undone inside QLineEdit, which still reports it as an edit.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text != acceptedText_)
+            emit userChangedText();
+    });
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        acceptedText_ = text;
+        fitText();
+    });
 }
 
 void TextField::setKeyDownHandler(KeyDownHandler handler)
@@ -84,21 +107,123 @@ void TextField::setMaximumCharactersAllowed(int limit)
     setValidator(limit > 0 ? new LengthLimit(limit, this) : nullptr);
 }
 
+void TextField::setText(const QString& text)
+{
+    acceptedText_ = text;
+    QLineEdit::setText(text);
+}
+
+bool TextField::refusesInsertion(const QString& inserted) const
+{
+    if (!validator())
+        return false;
+    QString candidate = text();
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    candidate.replace(start, hasSelectedText() ? selectedText().size() : 0, inserted);
+    int position = start + int(inserted.size());
+    return validator()->validate(candidate, position) == QValidator::Invalid;
+}
+
 bool TextField::event(QEvent* event)
 {
     if (event->type() == QEvent::InputMethod && keyDown_) {
         event->ignore();
         return true;
     }
-    if (event->type() == QEvent::KeyPress && keyDown_) {
+    if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!isModifierOnly(*key) && !isEditingShortcut(*key) &&
+        // QLineEdit would paste the empty text over the selection.
+        if (key->matches(QKeySequence::Paste) && QGuiApplication::clipboard()->text().isEmpty()) {
+            event->accept();
+            return true;
+        }
+        const QString typed = key->text();
+        const bool types = !typed.isEmpty() && typed.at(0).isPrint() &&
+                           !(key->modifiers() & Qt::ControlModifier) && !isReadOnly();
+        if (types && refusesInsertion(typed)) {
+            Beep();
+            event->accept();
+            return true;
+        }
+        if (keyDown_ && !isModifierOnly(*key) && !isEditingShortcut(*key) &&
             keyDown_(this, keyDownText(*key))) {
             event->accept();
             return true;
         }
     }
     return QLineEdit::event(event);
+}
+
+void TextField::dropEvent(QDropEvent* event)
+{
+    const QString before = text();
+    QLineEdit::dropEvent(event);
+    // A refused drop must be refused to the source too, or it deletes what it moved.
+    if (text() == before) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+    }
+}
+
+void TextField::setShrinkToFit(bool shrink)
+{
+    shrinkToFit_ = shrink;
+    fullPixelSize_ = font().pixelSize();
+    plainDescription_ = accessibleDescription();
+    fitText();
+}
+
+int TextField::textRoomWidth() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    return contents.marginsRemoved(textMargins()).width() - 2 * lineEditTextMargin;
+}
+
+void TextField::fitText()
+{
+    if (!shrinkToFit_)
+        return;
+    QFont shown = font();
+    shown.setPixelSize(fullPixelSize_);
+    const int room = textRoomWidth();
+    while (shown.pixelSize() > legiblePixelSize &&
+           QFontMetrics(shown).horizontalAdvance(text()) > room)
+        shown.setPixelSize(shown.pixelSize() - 1);
+    if (shown != font())
+        setFont(shown);
+    elided_ = QFontMetrics(shown).horizontalAdvance(text()) > room;
+    setToolTip(elided_ ? text() : QString());
+    setAccessibleDescription(elided_ ? text() : plainDescription_);
+    update();
+}
+
+void TextField::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    fitText();
+}
+
+void TextField::paintEvent(QPaintEvent* event)
+{
+    // While the user edits, the field scrolls as usual; otherwise a text that does
+    // not fit shows an ellipsis where characters are hidden, never a silent cut.
+    if (!elided_ || hasFocus()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    const QRect room = style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                           .marginsRemoved(textMargins())
+                           .adjusted(lineEditTextMargin, 0, -lineEditTextMargin, 0);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(room, Qt::AlignCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width()));
 }
 
 PushButton::PushButton(QWidget* parent) : QPushButton(parent) {}
@@ -126,22 +251,66 @@ Canvas::Canvas(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-void Canvas::setBackdrop(const QPixmap& picture)
+void Canvas::setBackdrop(const QPixmap& picture, DenserPicture denser)
 {
     backdrop_ = picture;
+    denser_ = std::move(denser);
+    shown_ = QPixmap();
     update();
+}
+
+void Canvas::prepareShown(qreal ratio)
+{
+    // Nearer 1 than this, a scaled picture only blurs: draw it pixel for pixel, cropped.
+    constexpr qreal cropAbove = 0.95;
+    // Scaled down by this much or more, a picture comes out sharp.
+    constexpr qreal sharpBelow = 0.6;
+
+    QSize fitted = backdrop_.deviceIndependentSize().toSize();
+    if (fitted.width() > width() || fitted.height() > height())
+        fitted.scale(size(), Qt::KeepAspectRatio);
+    const QSize needed = (QSizeF(fitted) * ratio).toSize();
+
+    std::vector<QPixmap> versions{backdrop_};
+    for (int density = 2; denser_ && density <= CachedPicture::densest; ++density) {
+        if (const QPixmap version = denser_(density); !version.isNull())
+            versions.push_back(version);
+    }
+    const QPixmap* chosen = &versions.back();
+    bool crop = false;
+    for (const QPixmap& version : versions) {
+        const qreal scale = qreal(needed.width()) / version.width();
+        if (scale <= 1 && scale >= cropAbove) {
+            chosen = &version;
+            crop = true;
+            break;
+        }
+        if (scale <= sharpBelow) {
+            chosen = &version;
+            break;
+        }
+    }
+    if (crop) {
+        shown_ = *chosen;
+        shownScale_ = 1;
+    } else {
+        shown_ = chosen->scaled(needed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        shownScale_ = qreal(needed.width()) / chosen->width();
+    }
+    shown_.setDevicePixelRatio(ratio);
+    shownFor_ = size();
+    shownRatio_ = ratio;
 }
 
 void Canvas::paintEvent(QPaintEvent*)
 {
     if (backdrop_.isNull())
         return;
+    const qreal ratio = devicePixelRatioF();
+    if (shown_.isNull() || shownFor_ != size() || shownRatio_ != ratio)
+        prepareShown(ratio);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QSize shown = backdrop_.deviceIndependentSize().toSize();
-    if (shown.width() > width() || shown.height() > height())
-        shown.scale(size(), Qt::KeepAspectRatio);
-    painter.drawPixmap(QRect(QPoint(0, 0), shown), backdrop_);
+    painter.drawPixmap(0, 0, shown_);
 }
 
 } // namespace framework

@@ -68,7 +68,9 @@ void runEditingCommand(const QString& itemName, QWidget* focus)
     } else if (itemName == QLatin1String("EditCopy")) {
         text.line ? text.line->copy() : text.area->copy();
     } else if (itemName == QLatin1String("EditPaste")) {
-        text.line ? text.line->paste() : text.area->paste();
+        // Pasting no text would still delete the selection.
+        if (!QApplication::clipboard()->text().isEmpty())
+            text.line ? text.line->paste() : text.area->paste();
     } else if (itemName == QLatin1String("EditClear")) {
         if (text.line && text.line->hasSelectedText())
             text.line->del();

@@ -59,4 +59,22 @@ QPixmap CachedPicture::get()
     return picture_;
 }
 
+QPixmap CachedPicture::get(int density)
+{
+    if (density <= 1)
+        return get();
+    if (density > densest)
+        return {};
+    std::optional<QPixmap>& picture = denser_[std::size_t(density)];
+    if (!picture) {
+        const QFileInfo name(fileName_);
+        picture = loadPicture(QStringLiteral("%1@%2x.%3")
+                                  .arg(name.completeBaseName())
+                                  .arg(density)
+                                  .arg(name.suffix()));
+        picture->setDevicePixelRatio(density);
+    }
+    return *picture;
+}
+
 } // namespace framework

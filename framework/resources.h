@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <optional>
+
 namespace framework {
 
 // The folders searched for the application's resource files, in order. Never the
@@ -20,16 +23,23 @@ QString resourcePath(const QString& fileName);
 QPixmap loadPicture(const QString& fileName);
 
 // A picture loaded once and kept for the rest of the process. While the file
-// cannot be loaded, every call asks the lookup again.
+// cannot be loaded, every call asks the lookup again. Denser versions for
+// screens that scale ("name@2x.png", "name@3x.png") are read on first request,
+// at most once each.
 class CachedPicture
 {
 public:
+    static constexpr int densest = 3;
+
     explicit CachedPicture(QString fileName) : fileName_(std::move(fileName)) {}
     QPixmap get();
+    // The picture drawn at that many pixels per unit (1 to densest), or null.
+    QPixmap get(int density);
 
 private:
     QString fileName_;
     QPixmap picture_;
+    std::array<std::optional<QPixmap>, densest + 1> denser_;
 };
 
 } // namespace framework

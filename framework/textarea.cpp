@@ -14,6 +14,13 @@ TextArea::TextArea(QWidget* parent) : QTextEdit(parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // HideSelection: no selection is drawn while the window is inactive.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                     colours.color(QPalette::Inactive, QPalette::Base));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Inactive, QPalette::Text));
+    setPalette(colours);
 }
 
 void TextArea::setValue(const QString& text)
@@ -31,7 +38,11 @@ void TextArea::setBold(int start, int length, bool bold)
     cursor.setPosition(start + length, QTextCursor::KeepAnchor);
     QTextCharFormat format;
     format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    // The program's styling is no edit of the user's: Undo must not take it back.
+    const bool undoable = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);
     cursor.mergeCharFormat(format);
+    document()->setUndoRedoEnabled(undoable);
 }
 
 void TextArea::setMonospacedFont(const QString& family, int pointSize)

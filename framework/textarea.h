@@ -16,7 +16,8 @@ public:
     explicit TextArea(QWidget* parent);
 
     void setValue(const QString& text);
-    // Sets or clears bold on a range of characters (start, length).
+    // Sets or clears bold on a range of characters (start, length), outside the
+    // undo history, which it clears: for styling the text before the user edits it.
     void setBold(int start, int length, bool bold);
     // The monospaced font of that family, or the platform's fixed-pitch font.
     void setMonospacedFont(const QString& family, int pointSize);

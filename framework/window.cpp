@@ -6,6 +6,7 @@
 #include "keys.h"
 #include "menu.h"
 #include "system.h"
+#include "windowtitle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -64,7 +65,7 @@ bool commandAvailable(Window* window, const MenuItem& item)
     if (window && window->hasMenuHandler(item.Name))
         return true;
     return window && isEditingCommand(item.Name) &&
-           editingCommandAvailable(item.Name, window->focusWidget());
+           editingCommandAvailable(item.Name, window->editingTarget());
 }
 
 } // namespace
@@ -108,13 +109,23 @@ void dispatchMenuCommand(Window* window, const MenuItem& item)
     if (item.kind() == MenuItem::Kind::quit)
         Quit(0);
     else if (window && isEditingCommand(item.Name))
-        runEditingCommand(item.Name, window->focusWidget());
+        runEditingCommand(item.Name, window->editingTarget());
 }
 
 Window::Window() : content_(new QWidget(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setCentralWidget(content_);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && content_->isAncestorOf(now))
+            contentFocus_ = now;
+    });
+}
+
+QWidget* Window::editingTarget() const
+{
+    QWidget* focus = focusWidget();
+    return focus && content_->isAncestorOf(focus) ? focus : contentFocus_.data();
 }
 
 void Window::Show()
@@ -122,6 +133,12 @@ void Window::Show()
     show();
     raise();
     activateWindow();
+    // Without a window manager nothing keeps a modal box above the window it
+    // blocks; raised over it, the box would be hidden and the program look frozen.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 void Window::Hide()
@@ -247,7 +264,7 @@ QWidget* Window::addControl(const ControlRow& row)
     case ControlKind::Canvas: {
         auto* canvas = new Canvas(content_);
         if (row.backdrop)
-            canvas->setBackdrop(row.backdrop());
+            canvas->setBackdrop(row.backdrop(1), row.backdrop);
         widget = canvas;
         break;
     }
@@ -289,6 +306,14 @@ void Window::applyTabOrder()
             setTabOrder(previous, widget);
         previous = widget;
     }
+}
+
+bool Window::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)
+        showExactTitle(this);
+    return handled;
 }
 
 void Window::closeEvent(QCloseEvent* event)

@@ -64,8 +64,8 @@ struct ControlRow
     QColor textColor = Qt::black;
     bool multiline = false;
     bool transparent = false;
-    QPixmap (*backdrop)() = nullptr;
-    const char* accessibleName = nullptr; // what a screen reader announces
+    QPixmap (*backdrop)(int density) = nullptr; // the picture at 1, 2 or 3 pixels a unit
+    const char* accessibleName = nullptr;       // what a screen reader announces
     const char* accessibleDescription = nullptr;
 };
 
@@ -101,6 +101,10 @@ public:
     bool runMenuHandler(const QString& itemName);
     bool hasMenuHandler(const QString& itemName) const { return menuHandlers_.contains(itemName); }
 
+    // The text control that the editing commands act on: the focused control, or
+    // the one that had the focus before the menu bar took it for keyboard navigation.
+    QWidget* editingTarget() const;
+
     // The building sequence; called once, by implicitInstance().
     void construct();
 
@@ -121,6 +125,7 @@ protected:
     void applyTabOrder();
     void onOpen(std::function<void()> handler) { openHandlers_.push_back(std::move(handler)); }
 
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -133,6 +138,7 @@ private:
     std::vector<std::function<void()>> openHandlers_;
     std::map<int, QWidget*> tabStops_;
     DefaultLocation location_ = DefaultLocation::platformDefault;
+    QPointer<QWidget> contentFocus_;
     bool discarded_ = false;
 };
 

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Draws the program's two pictures: Morvax.png (the title artwork, 311 x 160)
-and bic.png (the formula, 210 x 100). Run it from anywhere; it writes beside
-itself. Needs Pillow (Debian: python3-pil) and the DejaVu fonts."""
+and bic.png (the formula, 210 x 100), each also at two and three times the pixel
+density (Morvax@2x.png, Morvax@3x.png, ...) for screens that scale. Run it from
+anywhere; it writes beside itself. Needs Pillow (Debian: python3-pil) and the
+DejaVu fonts."""
 
 import math
 from pathlib import Path
@@ -13,6 +15,7 @@ FONTS = Path("/usr/share/fonts/truetype/dejavu")
 DARK_RED = (156, 0, 2)
 INK = (40, 40, 48)
 CLASS_COLOURS = [(31, 119, 180), (214, 39, 40), (44, 160, 44)]
+DENSITIES = {1: "", 2: "@2x", 3: "@3x"}
 
 
 def font(name, size):
@@ -23,9 +26,9 @@ def gaussian(x, mean, sd):
     return math.exp(-0.5 * ((x - mean) / sd) ** 2)
 
 
-def draw_mixture(draw, box):
+def draw_mixture(draw, box, s):
     """Three overlapping class densities and their mixture, filled softly."""
-    left, top, right, bottom = box
+    left, top, right, bottom = (c * s for c in box)
     classes = [(0.25, 0.09, 0.8), (0.52, 0.11, 1.0), (0.78, 0.08, 0.7)]
     width, height = right - left, bottom - top
 
@@ -36,39 +39,40 @@ def draw_mixture(draw, box):
         outline = [point(i / 200, weight * gaussian(i / 200, mean, sd)) for i in range(201)]
         fill = outline + [point(1, 0), point(0, 0)]
         draw.polygon(fill, fill=colour + (60,))
-        draw.line(outline, fill=colour + (255,), width=2)
+        draw.line(outline, fill=colour + (255,), width=2 * s)
     mixture = []
     for i in range(201):
         u = i / 200
-        total = sum(w * gaussian(u, m, s) for m, s, w in classes)
+        total = sum(w * gaussian(u, m, sd) for m, sd, w in classes)
         mixture.append(point(u, min(total, 1.08)))
-    draw.line(mixture, fill=INK + (255,), width=2)
-    draw.line([point(0, 0), point(1, 0)], fill=INK + (255,), width=1)
+    draw.line(mixture, fill=INK + (255,), width=2 * s)
+    draw.line([point(0, 0), point(1, 0)], fill=INK + (255,), width=s)
 
 
-def morvax():
-    image = Image.new("RGB", (311, 160), (255, 255, 255))
+def morvax(s):
+    image = Image.new("RGB", (311 * s, 160 * s), (255, 255, 255))
     draw = ImageDraw.Draw(image, "RGBA")
-    draw_mixture(draw, (12, 62, 299, 150))
-    draw.text((14, 4), "Tarnex", font=font("DejaVuSans-Bold.ttf", 40), fill=DARK_RED)
-    draw.text((16, 50), "choosing the number of classes",
-              font=font("DejaVuSans-Oblique.ttf", 11), fill=INK)
+    draw_mixture(draw, (12, 62, 299, 150), s)
+    draw.text((14 * s, 4 * s), "Tarnex", font=font("DejaVuSans-Bold.ttf", 40 * s), fill=DARK_RED)
+    draw.text((16 * s, 50 * s), "choosing the number of classes",
+              font=font("DejaVuSans-Oblique.ttf", 11 * s), fill=INK)
     return image
 
 
-def bic_formula():
-    image = Image.new("RGB", (210, 100), (255, 255, 255))
+def bic_formula(s):
+    image = Image.new("RGB", (210 * s, 100 * s), (255, 255, 255))
     draw = ImageDraw.Draw(image, "RGBA")
-    draw.rounded_rectangle((1, 1, 208, 98), radius=10, outline=(200, 200, 210), width=2,
-                           fill=(248, 248, 252))
-    serif = font("DejaVuSerif.ttf", 15)
-    draw.text((105, 28), "BIC + 2 (1 \u2212 entropy)", font=serif, fill=INK, anchor="mm")
-    draw.text((105, 52), "\u00d7 N \u00d7 ln K", font=serif, fill=INK, anchor="mm")
-    draw.text((105, 80), "smaller is better", font=font("DejaVuSans-Oblique.ttf", 11),
+    draw.rounded_rectangle((1 * s, 1 * s, 208 * s + s - 1, 98 * s + s - 1), radius=10 * s,
+                           outline=(200, 200, 210), width=2 * s, fill=(248, 248, 252))
+    serif = font("DejaVuSerif.ttf", 15 * s)
+    draw.text((105 * s, 28 * s), "BIC + 2 (1 \u2212 entropy)", font=serif, fill=INK, anchor="mm")
+    draw.text((105 * s, 52 * s), "\u00d7 N \u00d7 ln K", font=serif, fill=INK, anchor="mm")
+    draw.text((105 * s, 80 * s), "smaller is better", font=font("DejaVuSans-Oblique.ttf", 11 * s),
               fill=DARK_RED, anchor="mm")
     return image
 
 
 if __name__ == "__main__":
-    morvax().save(HERE / "Morvax.png", optimize=True)
-    bic_formula().save(HERE / "bic.png", optimize=True)
+    for density, suffix in DENSITIES.items():
+        morvax(density).save(HERE / f"Morvax{suffix}.png", optimize=True)
+        bic_formula(density).save(HERE / f"bic{suffix}.png", optimize=True)

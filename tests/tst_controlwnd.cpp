@@ -289,19 +289,20 @@ void TestControlWnd::failedCalculationChangesNothing()
 {
     fill(w, "1377", "2", "32062", ".747");
     click(w->calcBtn());
-    // Cut through the Edit shortcuts passes no key filter, so the result stays on view.
     w->entropyFld()->setFocus();
     QTest::keyClick(w->entropyFld(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(w->entropyFld(), Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(w->entropyFld(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(w->entropyFld(), Qt::Key_Delete); // accepted, so only "label only" stays
     QCOMPARE(w->entropyFld()->text(), QString());
-    QCOMPARE(w->TarnexFld()->text(), QStringLiteral("32545.0"));
+    QVERIFY(w->TarnexText()->isVisible());
+    QVERIFY(!w->TarnexFld()->isVisible());
 
     ModalWatcher watcher(w);
     click(w->calcBtn());
     QCOMPARE(watcher.texts.size(), 1);
     QVERIFY(w->TarnexText()->isVisible());
-    QVERIFY(w->TarnexFld()->isVisible());
-    QCOMPARE(w->TarnexFld()->text(), QStringLiteral("32545.0"));
+    QVERIFY(!w->TarnexFld()->isVisible());
+    QCOMPARE(w->TarnexFld()->text(), QString());
     QCOMPARE(w->nFld()->text(), QStringLiteral("1377"));
     QCOMPARE(w->bicFld()->text(), QStringLiteral("32062"));
 }

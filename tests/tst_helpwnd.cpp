@@ -96,7 +96,7 @@ void TestHelpWnd::storedText()
     QVERIFY(lines.contains(QString(72, QChar('*'))));
     QVERIFY(text.contains(QStringLiteral("32,374.0, 32,545.0, 32,575.8, and 32,618.5")));
     QVERIFY(text.contains(QStringLiteral("The Tarnex authors (2026). Tarnex (Version 1.1) "
-                                         "[Computer software]. The Tarnex project.")));
+                                         "[Computer software]. The Tarnex authors.")));
 
     // The references stand in alphabetical order.
     const int start = lines.indexOf(QStringLiteral("References"));

@@ -181,9 +181,9 @@ void TestKeyFilters::resultDisplayTransitions()
     if (event == QLatin1String("calculate succeeds")) {
         calculate();
     } else if (event == QLatin1String("calculate reports a missing input")) {
-        w->entropyFld()->setFocus();
-        QTest::keyClick(w->entropyFld(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(w->entropyFld(), Qt::Key_X, Qt::ControlModifier);
+        // Any edit of the user's would withdraw the result first; the program's own
+        // write reaches the state this row starts from.
+        w->entropyFld()->setText(QString());
         calculate();
         QCOMPARE(watcher.texts.size(), 1);
     } else if (event == QLatin1String("Left accepted in nFld")) {
@@ -245,12 +245,14 @@ void TestKeyFilters::editingShortcutsPassNoFilter()
     QTest::keyClick(w->nFld(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(w->nFld()->text(), QStringLiteral("1377-7"));
     QCOMPARE(framework::beepCount(), beeps);
-    QCOMPARE(displayOf(w), ResultState::shown);
+    // Not filtered, but the result no longer belongs to the inputs.
+    QCOMPARE(displayOf(w), ResultState::labelOnly);
+    QCOMPARE(w->bicFld()->text(), QStringLiteral("32062"));
 
     QTest::keyClick(w->nFld(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w->nFld()->text(), QStringLiteral("1377"));
     QCOMPARE(framework::beepCount(), beeps);
-    QCOMPARE(displayOf(w), ResultState::shown);
+    QCOMPARE(displayOf(w), ResultState::labelOnly);
 }
 
 void TestKeyFilters::inputMethodsCannotBypassTheFilter()

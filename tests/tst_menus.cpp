@@ -169,8 +169,9 @@ void TestMenus::editingShortcutsPassNoFilter()
     QTest::keyClick(w->nFld(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(w->nFld(), Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(framework::beepCount(), beeps);
-    QVERIFY(w->TarnexFld()->isVisible());
-    QCOMPARE(w->TarnexFld()->text(), QStringLiteral("32545.0"));
+    // The changed input withdrew the result; the label stays.
+    QVERIFY(!w->TarnexFld()->isVisible());
+    QVERIFY(w->TarnexText()->isVisible());
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1377"));
     QCOMPARE(w->nFld()->text(), QString());
 }

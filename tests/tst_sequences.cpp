@@ -124,8 +124,12 @@ void TestSequences::randomSequences()
             const Key& key = keys[pick(keys.size())];
             steps << QStringLiteral("key %1 in %2")
                          .arg(QKeySequence(key.key).toString(), inputNames[i]);
+            // A character that would overfill the field is refused like a filtered key.
+            const bool overfills =
+                !key.text.isNull() &&
+                before[i].size() - field(i)->selectedText().size() + 1 > limits[i];
             QTest::keyClick(field(i), key.key);
-            const bool accepted = i < 2 ? key.wholeNumber : key.decimal;
+            const bool accepted = (i < 2 ? key.wholeNumber : key.decimal) && !overfills;
             if (!accepted) {
                 CHECK(field(i)->text() == before[i], "a refused key changed the text");
             } else if (i == 1) {
@@ -168,6 +172,11 @@ void TestSequences::randomSequences()
             steps << QStringLiteral("menu %1 in the %2 window (clipboard \"%3\")")
                          .arg(command, inHelp ? "help" : "main", QApplication::clipboard()->text());
             choose(window, command);
+            // Any change of an input's text withdraws the result.
+            for (int i = 0; i < 4; ++i) {
+                if (field(i)->text() != before[i])
+                    expected.field = false;
+            }
             break;
         }
         case 7: { // the About window: its timer fires, or a key or click dismisses it

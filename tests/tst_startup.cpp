@@ -65,7 +65,10 @@ void TestStartup::versionData()
 
 void TestStartup::startsWithTheAboutWindowAlone()
 {
-    QVERIFY(QCoreApplication::arguments().contains(QStringLiteral("--unknown-option")));
+    // The program was given stray arguments and Qt options; Qt saw none of them.
+    QCOMPARE(QCoreApplication::arguments().size(), 1);
+    QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+    QCOMPARE(qApp->styleSheet(), QString());
     AboutWnd* about = startUp();
     QCOMPARE(windowsOf<AboutWnd>(), 1);
     QCOMPARE(windowsOf<ControlWnd>(), 0);

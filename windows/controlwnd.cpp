@@ -124,6 +124,11 @@ void ControlWnd::_CreateControls0()
         [this](TextField* f, const QString& key) { return bicFld_KeyDown(f, key); });
     clasFld()->setKeyDownHandler(
         [this](TextField* f, const QString& key) { return clasFld_KeyDown(f, key); });
+    // A text changed without a key (paste, drop, undo, cut) no longer matches the
+    // result either.
+    for (TextField* field : {nFld(), clasFld(), bicFld(), entropyFld()})
+        connect(field, &TextField::userChangedText, this, &ControlWnd::withdrawResultText);
+    TarnexFld()->setShrinkToFit(true);
 }
 
 void ControlWnd::AddMenuHandlers()

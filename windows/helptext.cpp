@@ -72,7 +72,7 @@ QString helpText()
         QString(72, QChar('*')),
         "",
         "To cite this program: The Tarnex authors (2026). Tarnex (Version 1.1) [Computer "
-        "software]. The Tarnex project.",
+        "software]. The Tarnex authors.",
         "",
         "Tarnex comes without any warranty, express or implied, including the implied "
         "warranties of merchantability and fitness for a particular purpose. Use it with care "

@@ -2,14 +2,14 @@
 
 #include "resources.h"
 
-QPixmap Morvax()
+QPixmap Morvax(int density)
 {
     static framework::CachedPicture picture(QStringLiteral("Morvax.png"));
-    return picture.get();
+    return picture.get(density);
 }
 
-QPixmap bic()
+QPixmap bic(int density)
 {
     static framework::CachedPicture picture(QStringLiteral("bic.png"));
-    return picture.get();
+    return picture.get(density);
 }

@@ -21,7 +21,7 @@ check() { # check DESCRIPTION COMMAND...
 }
 expect_files() { # expect_files ROOT PREFIX
   local root="$1" prefix="$2"
-  for file in bin/tarnex share/tarnex/Morvax.png share/tarnex/bic.png \
+  for file in bin/tarnex share/tarnex/Morvax.png share/tarnex/bic.png share/tarnex/bic@2x.png share/tarnex/Morvax@3x.png \
       "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
       "share/icons/hicolor/16x16/apps/$app_id.png" "share/icons/hicolor/32x32/apps/$app_id.png" \
       "share/icons/hicolor/48x48/apps/$app_id.png" "share/icons/hicolor/256x256/apps/$app_id.png" \

@@ -8,17 +8,21 @@
 
 // A test program that runs inside the real application object, with its version
 // data and menu bar. The application also gets a few stray command-line
-// arguments, which it must ignore; QtTest gets the original ones.
+// arguments, Qt's own options among them, which it must ignore; QtTest gets the
+// original ones.
 #define TARNEX_APP_TEST_MAIN(TestObject)                                                           \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
         std::vector<char*> appArgs(argv, argv + argc);                                             \
         char document[] = "some-document.txt";                                                     \
         char option[] = "--unknown-option";                                                        \
-        appArgs.push_back(document);                                                               \
-        appArgs.push_back(option);                                                                 \
+        char reverse[] = "-reverse";                                                               \
+        char styleOption[] = "-stylesheet";                                                        \
+        char styleFile[] = TARNEX_SOURCE_RESOURCES "/../tests/support/stray.qss";                  \
+        for (char* arg : {document, option, reverse, styleOption, styleFile})                      \
+            appArgs.push_back(arg);                                                                \
         appArgs.push_back(nullptr);                                                                \
-        int appArgc = argc + 2;                                                                    \
+        int appArgc = int(appArgs.size()) - 1;                                                     \
         const auto app = _EarlyStartup(appArgc, appArgs.data());                                   \
         TestObject test;                                                                           \
         return QTest::qExec(&test, argc, argv);                                                    \
