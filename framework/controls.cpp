@@ -165,6 +165,18 @@ void TextField::dropEvent(QDropEvent* event)
     }
 }
 
+void TextField::focusOutEvent(QFocusEvent* event)
+{
+    // The menu bar takes the focus when reached by keyboard; the selection must
+    // survive for its editing commands, as it does for a menu opened by mouse.
+    if (event->reason() == Qt::MenuBarFocusReason) {
+        QFocusEvent asForAMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+        QLineEdit::focusOutEvent(&asForAMenu);
+        return;
+    }
+    QLineEdit::focusOutEvent(event);
+}
+
 void TextField::setShrinkToFit(bool shrink)
 {
     shrinkToFit_ = shrink;

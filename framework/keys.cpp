@@ -28,8 +28,8 @@ bool isModifierOnly(const QKeyEvent& event)
 
 bool isEditingShortcut(const QKeyEvent& event)
 {
-    for (const auto key : {QKeySequence::Undo, QKeySequence::Cut, QKeySequence::Copy,
-                           QKeySequence::Paste, QKeySequence::SelectAll}) {
+    for (const auto key : {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut,
+                           QKeySequence::Copy, QKeySequence::Paste, QKeySequence::SelectAll}) {
         if (event.matches(key))
             return true;
     }

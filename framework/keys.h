@@ -9,7 +9,7 @@ namespace framework {
 // A modifier pressed alone (Shift, Ctrl, ...) is no key of its own.
 bool isModifierOnly(const QKeyEvent& event);
 
-// Keys that run the standard editing commands (undo, cut, copy, paste, select
+// Keys that run the standard editing commands (undo, redo, cut, copy, paste, select
 // all). They belong to the Edit menu and never reach a KeyDown handler.
 bool isEditingShortcut(const QKeyEvent& event);
 

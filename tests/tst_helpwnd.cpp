@@ -2,6 +2,7 @@
 #include "helptext.h"
 #include "helpwnd.h"
 #include "implicitinstance.h"
+#include "menus.h"
 #include "windowfixture.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -37,6 +38,8 @@ private slots:
     void tabTypesATab();
     void editsStayWhileOpenAndGoWhenClosed();
     void resizingLeavesTheTextAreaAlone();
+    void undoKeepsTheBoldTitle();
+    void selectionHiddenWhileInactive();
 
 private:
     helpWnd* openHelp()
@@ -194,6 +197,55 @@ void TestHelpWnd::resizingLeavesTheTextAreaAlone()
     help->resize(300, 200);
     QTRY_VERIFY(help->content()->width() < 400);
     QCOMPARE(help->EditField1()->geometry(), QRect(0, 0, 551, 498));
+}
+
+void TestHelpWnd::undoKeepsTheBoldTitle()
+{
+    helpWnd* help = openHelp();
+    framework::TextArea* area = help->EditField1();
+    area->setFocus();
+    QVERIFY(!enabledWhenOpened(help, QStringLiteral("EditUndo")));
+    QTest::keySequence(area, QKeySequence::Undo);
+    QVERIFY(isBold(area->document(), 0));
+
+    // Every user edit undone: the title is still bold, and Undo is off again.
+    area->moveCursor(QTextCursor::End);
+    QTest::keyClicks(area, QStringLiteral(" notes"));
+    area->moveCursor(QTextCursor::Start);
+    QTest::keyClick(area, Qt::Key_Delete);
+    QVERIFY(enabledWhenOpened(help, QStringLiteral("EditUndo")));
+    while (area->document()->isUndoAvailable())
+        QTest::keySequence(area, QKeySequence::Undo);
+    QCOMPARE(area->toPlainText().left(6), QStringLiteral("Tarnex"));
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(isBold(area->document(), i));
+    QVERIFY(!isBold(area->document(), 8));
+}
+
+void TestHelpWnd::selectionHiddenWhileInactive()
+{
+    helpWnd* help = openHelp();
+    framework::TextArea* area = help->EditField1();
+    area->setFocus();
+    area->selectAll();
+    const QColor highlight = area->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto showsSelection = [&] {
+        const QImage shown = area->viewport()->grab().toImage();
+        for (int y = 0; y < shown.height(); y += 2) {
+            for (int x = 0; x < shown.width(); x += 2) {
+                if (shown.pixelColor(x, y) == highlight)
+                    return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY(showsSelection());
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(!showsSelection());
+    help->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QVERIFY(showsSelection());
 }
 
 TARNEX_APP_TEST_MAIN(TestHelpWnd)

@@ -28,6 +28,7 @@ private slots:
     void editingShortcutsPassNoFilter();
     void pasteByMenuRefusesAnOverlongText();
     void editingCommandsInTheHelpText();
+    void editMenuReachedByKeyboard();
 
 private:
     ControlWnd* w = nullptr;
@@ -201,6 +202,50 @@ void TestMenus::editingCommandsInTheHelpText()
     QVERIFY(!menuAction(help, QStringLiteral("InfoItem"))->isEnabled());
     QCOMPARE(windowsOf<helpWnd>(), 1);
     QVERIFY(menuAction(help, QStringLiteral("FileQuit"))->isEnabled());
+}
+
+void TestMenus::editMenuReachedByKeyboard()
+{
+    const QStringList editing{"EditUndo",  "EditCut",   "EditCopy",
+                              "EditPaste", "EditClear", "EditSelectAll"};
+    const auto checkEnabled = [&](QMainWindow* window) {
+        QMenu* edit = window->menuBar()->findChild<QMenu*>(QStringLiteral("EditMenu"));
+        QTRY_VERIFY(edit->isVisible());
+        for (const QString& name : editing)
+            QVERIFY2(menuAction(window, name)->isEnabled(), qPrintable(name));
+    };
+    QApplication::clipboard()->setText(QStringLiteral("7"));
+
+    type(w->bicFld(), QStringLiteral("32062"));
+    w->bicFld()->setFocus();
+    w->bicFld()->selectAll();
+    QTest::keyClick(w, Qt::Key_F, Qt::AltModifier);
+    QMenu* file = w->menuBar()->findChild<QMenu*>(QStringLiteral("FileMenu"));
+    QTRY_VERIFY(file->isVisible());
+    QTest::keyClick(file, Qt::Key_Right);
+    checkEnabled(w);
+    // Escape, then the menu again: still the field's commands.
+    QMenu* edit = w->menuBar()->findChild<QMenu*>(QStringLiteral("EditMenu"));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QTest::keyClick(w->menuBar(), Qt::Key_Down);
+    checkEnabled(w);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QTest::keyClick(w->menuBar(), Qt::Key_Escape);
+    QTRY_COMPARE(QApplication::focusWidget(), w->bicFld());
+
+    // The help window's text, the same way.
+    helpWnd* help = framework::implicitInstance<helpWnd>();
+    help->Show();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    help->EditField1()->setFocus();
+    QTest::keyClicks(help->EditField1(), QStringLiteral("x"));
+    help->EditField1()->selectAll();
+    QTest::keyClick(help, Qt::Key_F, Qt::AltModifier);
+    file = help->menuBar()->findChild<QMenu*>(QStringLiteral("FileMenu"));
+    QTRY_VERIFY(file->isVisible());
+    QTest::keyClick(file, Qt::Key_Right);
+    checkEnabled(help);
+    QTest::keyClick(help->menuBar()->findChild<QMenu*>(QStringLiteral("EditMenu")), Qt::Key_Escape);
 }
 
 TARNEX_APP_TEST_MAIN(TestMenus)

@@ -28,3 +28,21 @@ void choose(QMainWindow* window, const QString& itemName)
     }
     QFAIL("item in no menu");
 }
+
+bool enabledWhenOpened(QMainWindow* window, const QString& itemName)
+{
+    QAction* action = menuAction(window, itemName);
+    QMenuBar* bar = window->menuBar();
+    for (QMenu* menu : bar->findChildren<QMenu*>()) {
+        if (!action || !menu->actions().contains(action))
+            continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+            return false;
+        const bool enabled = action->isEnabled();
+        menu->close();
+        return enabled;
+    }
+    return false;
+}
