@@ -283,31 +283,25 @@ void Canvas::prepareShown(qreal ratio)
         fitted.scale(size(), Qt::KeepAspectRatio);
     const QSize needed = (QSizeF(fitted) * ratio).toSize();
 
-    std::vector<QPixmap> versions{backdrop_};
-    for (int density = 2; denser_ && density <= CachedPicture::densest; ++density) {
-        if (const QPixmap version = denser_(density); !version.isNull())
-            versions.push_back(version);
-    }
-    const QPixmap* chosen = &versions.back();
+    // The least dense version that serves; denser ones are read only when needed.
+    QPixmap chosen;
     bool crop = false;
-    for (const QPixmap& version : versions) {
+    for (int density = 1; density <= CachedPicture::densest; ++density) {
+        const QPixmap version = density == 1 ? backdrop_ : denser_ ? denser_(density) : QPixmap();
+        if (version.isNull())
+            continue;
+        chosen = version;
         const qreal scale = qreal(needed.width()) / version.width();
-        if (scale <= 1 && scale >= cropAbove) {
-            chosen = &version;
-            crop = true;
+        crop = scale <= 1 && scale >= cropAbove;
+        if (crop || scale <= sharpBelow)
             break;
-        }
-        if (scale <= sharpBelow) {
-            chosen = &version;
-            break;
-        }
     }
     if (crop) {
-        shown_ = *chosen;
+        shown_ = chosen;
         shownScale_ = 1;
     } else {
-        shown_ = chosen->scaled(needed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        shownScale_ = qreal(needed.width()) / chosen->width();
+        shown_ = chosen.scaled(needed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        shownScale_ = qreal(needed.width()) / chosen.width();
     }
     shown_.setDevicePixelRatio(ratio);
     shownFor_ = size();

@@ -1,3 +1,5 @@
+#include "aboutwnd.h"
+#include "implicitinstance.h"
 #include "modalwatcher.h"
 #include "pictures.h"
 #include "windowfixture.h"
@@ -14,6 +16,9 @@ class TestPictures : public QObject
 
 private slots:
     void missingPictureLeavesItsCanvasEmpty();
+    // Alone in its process at ratio 2: there the test above looks for the denser
+    // versions in its own folder, and each is looked for once only.
+    void picturesStaySharp();
 };
 
 void TestPictures::missingPictureLeavesItsCanvasEmpty()
@@ -44,6 +49,44 @@ void TestPictures::missingPictureLeavesItsCanvasEmpty()
     QVERIFY(QFile::remove(folder.filePath("bic.png")));
     QCOMPARE(bic().cacheKey(), loaded.cacheKey());
     QCOMPARE(freshMainWindow()->Canvas2()->backdrop().cacheKey(), loaded.cacheKey());
+}
+
+// At the screen's pixel ratio (run once at 1 and once at 2): every canvas either
+// shows a version of its picture pixel for pixel, cropped at most by a few units,
+// or one scaled down by a good margin; never blown up or scaled by nearly 1.
+void TestPictures::picturesStaySharp()
+{
+    useResources();
+    ControlWnd* w = freshMainWindow();
+    auto* about = framework::implicitInstance<AboutWnd>();
+    about->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    const qreal ratio = w->devicePixelRatioF();
+
+    const struct
+    {
+        framework::Canvas* canvas;
+        QPixmap (*picture)(int);
+    } canvases[] = {{w->Canvas1(), Morvax}, {w->Canvas2(), bic},
+                    {about->Canvas1(), Morvax}, {about->Canvas2(), bic}};
+    for (const auto& [canvas, picture] : canvases) {
+        const QImage shown = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = canvas->backdropScale();
+        QVERIFY2(scale == 1 || scale <= 0.6, qPrintable(QString::number(scale)));
+        if (scale != 1)
+            continue;
+        bool matched = false;
+        for (int density = 1; density <= 3 && !matched; ++density) {
+            const QImage version = picture(density).toImage().convertToFormat(QImage::Format_RGB32);
+            const QSize common = shown.size().boundedTo(version.size());
+            matched = shown.size().width() <= version.width() + 1 &&
+                      shown.copy(QRect(QPoint(), common)) == version.copy(QRect(QPoint(), common));
+        }
+        QVERIFY2(matched, qPrintable(canvas->objectName() + " at ratio " + QString::number(ratio)));
+    }
+    // Where the picture fits, it is shown pixel for pixel.
+    QCOMPARE(w->Canvas1()->backdropScale(), 1.0);
+    QCOMPARE(w->Canvas2()->backdropScale(), 1.0);
 }
 
 QTEST_MAIN(TestPictures)
