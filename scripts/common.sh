@@ -7,6 +7,7 @@ TARNEX_PACKAGES=(
   fonts-dejavu-core fonts-liberation
   binutils-mingw-w64-x86-64
   desktop-file-utils appstream dpkg-dev strace file
+  xvfb xauth
 )
 
 # ensure_packages [package...]: the given packages, or else Tarnex's own.

@@ -1,0 +1,138 @@
+#include "aboutwnd.h"
+#include "appmain.h"
+#include "helpwnd.h"
+#include "implicitinstance.h"
+#include "windowfixture.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+// What only a real X server shows: the titles as a window manager reads them,
+// and the stacking of windows when no window manager keeps order. Runs on the
+// xcb platform under Xvfb, without a window manager.
+namespace {
+
+xcb_connection_t* connection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(const char* name)
+{
+    const auto cookie = xcb_intern_atom(connection(), false, uint16_t(qstrlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection(), cookie, nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return found;
+}
+
+// A text property of the window as the server holds it, or "(none)".
+QString windowProperty(QWidget* window, const char* name)
+{
+    const auto cookie = xcb_get_property(connection(), false, xcb_window_t(window->winId()),
+                                         atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection(), cookie, nullptr);
+    QString value = QStringLiteral("(none)");
+    if (reply && reply->type != XCB_ATOM_NONE)
+        value = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                                  xcb_get_property_value_length(reply));
+    free(reply);
+    return value;
+}
+
+// The root's children from bottom to top.
+QList<xcb_window_t> stacking()
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection(), xcb_query_tree(connection(), root), nullptr);
+    QList<xcb_window_t> order;
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+            order << children[i];
+    }
+    free(tree);
+    return order;
+}
+
+} // namespace
+
+class TestX11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void titlesAreExactlyTheTitles();
+    void messageBoxStaysAboveItsWindow();
+};
+
+void TestX11::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !connection())
+        QFAIL("runs on the xcb platform, under xvfb-run");
+    useResources();
+}
+
+void TestX11::titlesAreExactlyTheTitles()
+{
+    removeAllWindows();
+    _LateStartup();
+    auto* about = framework::implicitInstance<AboutWnd>();
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    ControlWnd* w = framework::implicitInstance<ControlWnd>();
+    auto* help = framework::implicitInstance<helpWnd>();
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    xcb_flush(connection());
+
+    for (const char* name : {"_NET_WM_NAME", "WM_NAME"}) {
+        QCOMPARE(windowProperty(about, name), QString());
+        QCOMPARE(windowProperty(w, name), QStringLiteral("Tarnex"));
+        QCOMPARE(windowProperty(help, name), QStringLiteral("Info"));
+    }
+    // Hidden and shown again, the About window keeps its empty title.
+    about->Hide();
+    about->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    QCOMPARE(windowProperty(about, "_NET_WM_NAME"), QString());
+}
+
+void TestX11::messageBoxStaysAboveItsWindow()
+{
+    removeAllWindows();
+    _LateStartup();
+    auto* about = framework::implicitInstance<AboutWnd>();
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    QTest::keyClick(about, Qt::Key_A); // dismissed early; its timer is still pending
+    ControlWnd* w = framework::implicitInstance<ControlWnd>();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    bool boxOnTop = false;
+    bool checked = false;
+    // While Calculate's box for the empty fields is up, the About timer shows the
+    // main window again.
+    QTimer::singleShot(300, about, [&] {
+        about->Timer1_Action(about->Timer1());
+        QTimer::singleShot(300, about, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box) {
+                const QList<xcb_window_t> order = stacking();
+                boxOnTop = order.indexOf(xcb_window_t(box->winId())) >
+                           order.indexOf(xcb_window_t(w->winId()));
+                box->close();
+            }
+            checked = true;
+        });
+    });
+    click(w->calcBtn());
+    QTRY_VERIFY(checked);
+    QVERIFY(boxOnTop);
+}
+
+TARNEX_APP_TEST_MAIN(TestX11)
+#include "tst_x11.moc"
