@@ -3,6 +3,7 @@
 #include "aboutwnd.h"
 #include "display.h"
 #include "implicitinstance.h"
+#include "lazyicon.h"
 #include "menubar1.h"
 #include "resources.h"
 #include "version.h"
@@ -18,10 +19,10 @@ namespace {
 // One picture for each size, so that no size has to be scaled from another.
 QIcon applicationIcon()
 {
-    QIcon icon;
+    std::map<int, QString> files;
     for (const int side : {16, 32, 48, 256})
-        icon.addFile(QStringLiteral(":/icons/tarnex-%1.png").arg(side), QSize(side, side));
-    return icon;
+        files.emplace(side, QStringLiteral(":/icons/tarnex-%1.png").arg(side));
+    return framework::lazyIcon(std::move(files));
 }
 
 std::unique_ptr<Tarnex> _NewAppInstance(char* programName)

@@ -19,15 +19,29 @@ echo "== In-process figures"
 "$bin/bench_tarnex" 2>/dev/null
 
 echo
-echo "== Start-up, whole processes"
-hyperfine --warmup 5 --runs 40 --style basic "$bin/startup_bare" "$bin/startup_tarnex" 2>/dev/null
+echo "== Start-up, whole processes: an empty window, a window with one line of text, Tarnex"
+programs=(startup_bare startup_text startup_tarnex)
+hyperfine --warmup 5 --runs 40 --style basic --export-csv build/bench-startup.csv \
+  "${programs[@]/#/$bin/}" 2>/dev/null
+mean() { awk -F, -v p="$1" '$1 ~ p"$" {print $2 * 1000}' build/bench-startup.csv; }
 
 echo
 echo "== Peak resident memory (median of 9 runs)"
-for program in startup_bare startup_tarnex; do
-  for _ in $(seq 9); do
+declare -A peak
+for program in "${programs[@]}"; do
+  peak[$program]=$(for _ in $(seq 9); do
     /usr/bin/time -f "%M" "$bin/$program" 2>&1 >/dev/null | tail -1
-  done | sort -n | sed -n 5p | xargs printf "%-16s %6d kB\n" "$program"
+  done | sort -n | sed -n 5p)
+  printf "%-16s %6d kB\n" "$program" "${peak[$program]}"
+done
+
+echo
+echo "== Tarnex against the two baselines (goal: within x1.10 of the text window's"
+echo "   start-up and x1.05 of its memory)"
+for base in startup_bare startup_text; do
+  awk -v t="$(mean startup_tarnex)" -v b="$(mean $base)" -v mt="${peak[startup_tarnex]}" \
+      -v mb="${peak[$base]}" -v name="$base" \
+      'BEGIN { printf "%-14s start-up %.1f / %.1f ms = x%.2f   memory x%.2f\n", name, t, b, t / b, mt / mb }'
 done
 
 echo

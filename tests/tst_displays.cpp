@@ -34,10 +34,18 @@ void TestDisplays::unreachableDisplay_data()
     QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("named"); // what the message must name
 
-    QTest::newRow("no display at all") << "" << "" << "DISPLAY";
-    QTest::newRow("no X server there") << ":77" << "" << ":77";
-    QTest::newRow("unknown platform") << "" << "bogus" << "bogus";
-    QTest::newRow("xcb without a server") << ":77" << "xcb" << ":77";
+    QTest::newRow("no display at all") << ""
+                                       << ""
+                                       << "DISPLAY";
+    QTest::newRow("no X server there") << ":77"
+                                       << ""
+                                       << ":77";
+    QTest::newRow("unknown platform") << ""
+                                      << "bogus"
+                                      << "bogus";
+    QTest::newRow("xcb without a server") << ":77"
+                                          << "xcb"
+                                          << ":77";
 }
 
 void TestDisplays::unreachableDisplay()

@@ -67,8 +67,10 @@ void TestPictures::picturesStaySharp()
     {
         framework::Canvas* canvas;
         QPixmap (*picture)(int);
-    } canvases[] = {{w->Canvas1(), Morvax}, {w->Canvas2(), bic},
-                    {about->Canvas1(), Morvax}, {about->Canvas2(), bic}};
+    } canvases[] = {{w->Canvas1(), Morvax},
+                    {w->Canvas2(), bic},
+                    {about->Canvas1(), Morvax},
+                    {about->Canvas2(), bic}};
     for (const auto& [canvas, picture] : canvases) {
         const QImage shown = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const qreal scale = canvas->backdropScale();
