@@ -21,17 +21,6 @@ constexpr std::array<FieldMessages, 4> messages{{
     {"Please enter the entropy value.", "Please enter a valid entropy value."},
 }};
 
-// Whole numbers are truncated toward zero; a value that a 64-bit integer cannot
-// hold is no usable count (the conversion would be undefined).
-std::optional<std::int64_t> truncateToInteger(double value)
-{
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    const double whole = std::trunc(value);
-    if (!(whole > -limit && whole < limit))
-        return std::nullopt;
-    return static_cast<std::int64_t>(whole);
-}
-
 RejectedInput reject(InputField field, bool missing)
 {
     const auto& text = messages[static_cast<std::size_t>(field)];
@@ -66,11 +55,11 @@ CriterionOutcome calcCriterion(std::string_view nText, std::string_view clasText
             return {reject(field, true), {}};
         const auto value = parseNumber(texts[i]);
         const bool wholeNumber = field == InputField::nFld || field == InputField::clasFld;
-        if (!value || (wholeNumber && !truncateToInteger(*value)))
+        if (!value || (wholeNumber && !parseCount(texts[i])))
             return {reject(field, false), {}};
         values[i] = *value;
     }
-    const double result = criterionValue(*truncateToInteger(values[0]),
-                                         *truncateToInteger(values[1]), values[2], values[3]);
+    const double result =
+        criterionValue(*parseCount(nText), *parseCount(clasText), values[2], values[3]);
     return {std::nullopt, formatOneDecimal(result)};
 }

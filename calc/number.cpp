@@ -73,6 +73,18 @@ std::optional<double> parseNumber(std::string_view text)
     return negative ? -value : value;
 }
 
+std::optional<std::int64_t> parseCount(std::string_view text)
+{
+    const auto value = parseNumber(text);
+    if (!value)
+        return std::nullopt;
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    const double whole = std::trunc(*value);
+    if (!(whole > -limit && whole < limit))
+        return std::nullopt;
+    return static_cast<std::int64_t>(whole);
+}
+
 std::string formatOneDecimal(double value)
 {
     if (std::isnan(value))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@
 // optional exponent. Anything else, and a value outside the range of a double,
 // is no number.
 std::optional<double> parseNumber(std::string_view text);
+
+// A count (N, K): a plain number with its fractional part dropped (truncation
+// toward zero, 12.7 counts 12). A value a 64-bit integer cannot hold is no count.
+std::optional<std::int64_t> parseCount(std::string_view text);
 
 // The "#.0" mask: exactly one digit after the point, rounded, no thousands
 // separators. Zero keeps its leading digit ("0.5"), a negative zero shows as

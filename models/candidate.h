@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// One candidate model as the user gave it. Every number is kept exactly as it
+// was typed or read, so that nothing is reinterpreted and the rounding of what
+// was printed can be judged; empty means "not given".
+struct Candidate
+{
+    std::string label; // the model's specification, free text
+    std::string n, k, bic, entropy;
+    std::string ll, parameters, sabic, aic;
+    std::string smallestClass, lmrP, blrtP;
+    std::string notes;
+    std::string source; // where the row came from: "typed", "calculated", a file name
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "candidate.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The numeric cells of a candidate, for naming the one that cannot be read.
+enum class Quantity { n, k, bic, entropy, ll, parameters, sabic, aic, smallestClass, lmrP, blrtP };
+
+// A cell that holds text but no plain number.
+struct CellProblem
+{
+    Quantity quantity;
+    std::string reason;
+};
+
+// What the comparison computes for one candidate. Empty where it cannot be
+// computed: a cell that is not a plain number leaves every computed cell empty.
+struct ModelResult
+{
+    std::vector<CellProblem> problems;
+    std::optional<double> tarnex;
+    std::optional<double> deltaTarnex; // from the smallest Tarnex among rows with the same N
+    std::optional<int> rank;           // 1 for the smallest Tarnex within its N
+    bool preferred = false;
+    std::optional<double> deltaBic;
+    std::optional<double> bicWeight;    // approximate posterior model probability
+    std::optional<double> bayesFactor;  // K against K + 1, same label and N
+    std::optional<double> roundingBand; // Tarnex is known to within ± this
+};
+
+enum class Criterion { tarnex, bic, sabic, aic };
+
+// The K that a criterion prefers among the models of one N.
+struct Preference
+{
+    std::int64_t n;
+    Criterion criterion;
+    std::int64_t k;
+    std::size_t row;
+};
+
+enum class WarningKind {
+    severalSampleSizes, // models of different N are compared only within their N
+    preferredAtEdge,    // the preferred K is the smallest or largest fitted
+    logLikelihoodFalls, // within a label, LL does not rise with K
+    parametersNotWhole, // (BIC + 2 LL) / ln N is not a whole number
+    entropyOutOfRange,
+    entropyMissing, // K > 1 without an entropy
+    tieWithinRounding,
+};
+
+struct Warning
+{
+    WarningKind kind;
+    std::vector<std::size_t> rows; // the rows it concerns
+    std::string text;              // one sentence for the user
+};
+
+struct Comparison
+{
+    std::vector<ModelResult> rows; // in the order of the candidates
+    std::vector<Preference> preferences;
+    std::vector<Warning> warnings;
+};
+
+// Compares the candidates: rows with the same N form one comparison.
+Comparison compare(const std::vector<Candidate>& candidates);
+
+// The name of a criterion as the user reads it ("Tarnex", "BIC", ...).
+const char* criterionName(Criterion criterion);

@@ -1,0 +1,244 @@
+#include "comparison.h"
+
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+Candidate model(const char* n, const char* k, const char* bic, const char* entropy,
+                const char* label = "")
+{
+    Candidate c;
+    c.label = label;
+    c.n = n;
+    c.k = k;
+    c.bic = bic;
+    c.entropy = entropy;
+    return c;
+}
+
+// The worked example of the help text.
+std::vector<Candidate> workedExample()
+{
+    return {model("1377", "1", "32374", "1.00"), model("1377", "2", "32062", ".747"),
+            model("1377", "3", "31892", ".774"), model("1377", "4", "31832", ".794")};
+}
+
+bool has(const Comparison& c, WarningKind kind)
+{
+    return std::any_of(c.warnings.begin(), c.warnings.end(),
+                       [kind](const Warning& w) { return w.kind == kind; });
+}
+
+std::optional<std::int64_t> preferredK(const Comparison& c, Criterion criterion,
+                                       std::int64_t n = 1377)
+{
+    for (const Preference& p : c.preferences) {
+        if (p.criterion == criterion && p.n == n)
+            return p.k;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestModels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void workedExample_();
+    void roundingBand_data();
+    void roundingBand();
+    void tieWithinRounding();
+    void weightsSurviveLargeDifferences();
+    void sampleSizesAreComparedApart();
+    void entropyOfOneClass();
+    void unreadableCellEmptiesTheRow_data();
+    void unreadableCellEmptiesTheRow();
+    void consistencyWarnings();
+};
+
+void TestModels::workedExample_()
+{
+    const Comparison c = compare(workedExample());
+    const double deltas[] = {0, 171.0, 201.8, 244.5};
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(c.rows[i].deltaTarnex);
+        QCOMPARE(std::round(*c.rows[i].deltaTarnex * 10) / 10, deltas[i]);
+        QCOMPARE(*c.rows[i].rank, i + 1);
+        QCOMPARE(c.rows[i].preferred, i == 0);
+    }
+    QCOMPARE(*c.rows[0].tarnex, 32374.0);
+    QCOMPARE(preferredK(c, Criterion::tarnex), 1);
+    QCOMPARE(preferredK(c, Criterion::bic), 4);
+    QVERIFY(!preferredK(c, Criterion::sabic)); // not given
+    QVERIFY(has(c, WarningKind::preferredAtEdge));
+    QVERIFY(!has(c, WarningKind::severalSampleSizes));
+    QVERIFY(!has(c, WarningKind::tieWithinRounding));
+    // ΔBIC and the weights: K = 4 best, the weights add up to 1.
+    QCOMPARE(*c.rows[3].deltaBic, 0.0);
+    QCOMPARE(*c.rows[2].deltaBic, 60.0);
+    double total = 0;
+    for (const ModelResult& row : c.rows)
+        total += *row.bicWeight;
+    QVERIFY(std::abs(total - 1) < 1e-12);
+    QVERIFY(*c.rows[3].bicWeight > 0.99);
+    // K = 2 against K = 3: exp((31892 - 32062) / 2), strongly for K = 3.
+    QVERIFY(std::abs(*c.rows[1].bayesFactor - std::exp(-85.0)) < 1e-40);
+    QVERIFY(!c.rows[3].bayesFactor); // no K = 5
+}
+
+void TestModels::roundingBand_data()
+{
+    QTest::addColumn<QString>("bic");
+    QTest::addColumn<QString>("entropy");
+    QTest::addColumn<double>("band");
+    const double nLnK = 1377 * std::log(4.0);
+    QTest::newRow("three decimals") << "31832"
+                                    << ".794" << 0.5 + nLnK * 1e-3;
+    QTest::newRow("two decimals") << "31832"
+                                  << ".79" << 0.5 + nLnK * 1e-2;
+    QTest::newRow("BIC with a decimal") << "31832.4"
+                                        << ".794" << 0.05 + nLnK * 1e-3;
+    QTest::newRow("exponent") << "31832"
+                              << "7.94e-1" << 0.5 + nLnK * 1e-3;
+}
+
+void TestModels::roundingBand()
+{
+    QFETCH(QString, bic);
+    QFETCH(QString, entropy);
+    QFETCH(double, band);
+    const Comparison c =
+        compare({model("1377", "4", bic.toLatin1().constData(), entropy.toLatin1().constData())});
+    QVERIFY(std::abs(*c.rows[0].roundingBand - band) < 1e-9);
+    if (QTest::currentDataTag() == QByteArray("three decimals"))
+        QCOMPARE(std::round(*c.rows[0].roundingBand * 10) / 10, 2.4);
+}
+
+void TestModels::tieWithinRounding()
+{
+    // 31900 + 2·0.2·1377·ln 3 = 32505.1 against 32545.0: 39.9 apart, bands ±30.8 and ±10.0.
+    const Comparison c =
+        compare({model("1377", "2", "32062", ".747"), model("1377", "3", "31900", ".8")});
+    QVERIFY(has(c, WarningKind::tieWithinRounding));
+    const Comparison apart =
+        compare({model("1377", "2", "32062", ".747"), model("1377", "3", "31900", ".800")});
+    QVERIFY(!has(apart, WarningKind::tieWithinRounding));
+}
+
+void TestModels::weightsSurviveLargeDifferences()
+{
+    const Comparison c = compare({model("500", "2", "1000", ".8"), model("500", "3", "3000", ".8"),
+                                  model("500", "4", "-1e5", ".8")});
+    for (const ModelResult& row : c.rows)
+        QVERIFY(row.bicWeight && std::isfinite(*row.bicWeight));
+    QCOMPARE(*c.rows[2].bicWeight, 1.0);
+    QCOMPARE(*c.rows[1].bicWeight, 0.0);
+    QCOMPARE(*c.rows[0].deltaBic, 101000.0);
+}
+
+void TestModels::sampleSizesAreComparedApart()
+{
+    const Comparison c =
+        compare({model("1377", "2", "32062", ".747"), model("500", "2", "9000", ".9"),
+                 model("1377", "3", "31892", ".774"), model("500", "3", "8990", ".6")});
+    QVERIFY(has(c, WarningKind::severalSampleSizes));
+    QVERIFY(c.rows[0].preferred);
+    QVERIFY(c.rows[1].preferred);
+    QVERIFY(!c.rows[2].preferred);
+    QVERIFY(!c.rows[3].preferred);
+    QCOMPARE(*c.rows[3].rank, 2);
+    QCOMPARE(preferredK(c, Criterion::tarnex, 500), 2);
+    QCOMPARE(preferredK(c, Criterion::bic, 500), 3);
+}
+
+void TestModels::entropyOfOneClass()
+{
+    const Comparison c =
+        compare({model("1377", "1", "32374", ""), model("1377", "2", "32062", "")});
+    QCOMPARE(*c.rows[0].tarnex, 32374.0);
+    QCOMPARE(*c.rows[0].roundingBand, 0.5);
+    QVERIFY(!c.rows[1].tarnex);
+    QVERIFY(c.rows[1].deltaBic); // the BIC is still compared
+    QCOMPARE(c.warnings.front().kind, WarningKind::entropyMissing);
+    QCOMPARE(c.warnings.front().rows, std::vector<std::size_t>{1});
+    QVERIFY(has(compare({model("100", "2", "1000", "1.5")}), WarningKind::entropyOutOfRange));
+}
+
+void TestModels::unreadableCellEmptiesTheRow_data()
+{
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("BIC with a footnote") << int(Quantity::bic) << "31892a";
+    QTest::newRow("thousands separator") << int(Quantity::bic) << "31,892";
+    QTest::newRow("N as a word") << int(Quantity::n) << "many";
+    QTest::newRow("K out of range") << int(Quantity::k) << "1e300";
+    QTest::newRow("LL, an optional cell") << int(Quantity::ll) << "-2210.x";
+    QTest::newRow("p-value") << int(Quantity::blrtP) << "<.001";
+}
+
+void TestModels::unreadableCellEmptiesTheRow()
+{
+    QFETCH(int, quantity);
+    QFETCH(QString, text);
+    std::vector<Candidate> candidates = workedExample();
+    Candidate& row = candidates[2];
+    const std::string typed = text.toStdString();
+    switch (Quantity(quantity)) {
+    case Quantity::bic:
+        row.bic = typed;
+        break;
+    case Quantity::n:
+        row.n = typed;
+        break;
+    case Quantity::k:
+        row.k = typed;
+        break;
+    case Quantity::ll:
+        row.ll = typed;
+        break;
+    default:
+        row.blrtP = typed;
+        break;
+    }
+    const Comparison c = compare(candidates);
+    const ModelResult& result = c.rows[2];
+    QCOMPARE(result.problems.size(), std::size_t(1));
+    QCOMPARE(int(result.problems[0].quantity), quantity);
+    QVERIFY(QString::fromStdString(result.problems[0].reason).contains(text));
+    QVERIFY(!result.tarnex && !result.deltaTarnex && !result.rank && !result.deltaBic &&
+            !result.bicWeight && !result.roundingBand && !result.preferred);
+    // The others are still compared among themselves.
+    QVERIFY(c.rows[0].preferred);
+    QCOMPARE(*c.rows[3].rank, 3);
+}
+
+void TestModels::consistencyWarnings()
+{
+    // p = (BIC + 2 LL) / ln N = (4500.3 - 4421.03) / ln 500 = 12.76, far from whole
+    // for numbers printed with these decimals.
+    std::vector<Candidate> rows{model("500", "2", "4500.3", ".81"),
+                                model("500", "3", "4474", ".79")};
+    rows[0].ll = "-2210.515";
+    rows[1].ll = "-2215"; // falls from K = 2 to K = 3
+    Comparison c = compare(rows);
+    QVERIFY(has(c, WarningKind::logLikelihoodFalls));
+    QVERIFY(has(c, WarningKind::parametersNotWhole));
+
+    // 7 parameters exactly: BIC = -2 LL + 7 ln 500, printed with 3 decimals.
+    rows[0].bic = "4463.503";
+    rows[0].ll = "-2210";
+    rows[1].ll = "-2180";
+    c = compare(rows);
+    QVERIFY(!has(c, WarningKind::logLikelihoodFalls));
+    const auto notWhole = std::count_if(c.warnings.begin(), c.warnings.end(), [](const Warning& w) {
+        return w.kind == WarningKind::parametersNotWhole;
+    });
+    QCOMPARE(notWhole, 1); // only K = 3 (4474 - 4360 = 114 / ln 500 = 18.34)
+}
+
+QTEST_APPLESS_MAIN(TestModels)
+#include "tst_models.moc"
