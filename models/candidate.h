@@ -7,7 +7,7 @@
 // was printed can be judged; empty means "not given".
 struct Candidate
 {
-    std::string label; // the model's specification, free text
+    std::string label; // what sets the model apart (equal or free variances, ...), free text
     std::string n, k, bic, entropy;
     std::string ll, parameters, sabic, aic;
     std::string smallestClass, lmrP, blrtP;
