@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
@@ -154,11 +155,28 @@ bool TextField::event(QEvent* event)
     return QLineEdit::event(event);
 }
 
+void TextField::dragMoveEvent(QDragMoveEvent* event)
+{
+    QLineEdit::dragMoveEvent(event); // puts the cursor where the text would go
+    // Many drag sources take the answer given while the text hovers as the
+    // outcome: a text this field would refuse is offered a copy at most, so the
+    // source never deletes what was not taken.
+    if (!event->isAccepted() || event->source() == this ||
+        !refusesInsertion(event->mimeData()->text()))
+        return;
+    if (event->possibleActions() & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
 void TextField::dropEvent(QDropEvent* event)
 {
     const QString before = text();
     QLineEdit::dropEvent(event);
-    // A refused drop must be refused to the source too, or it deletes what it moved.
+    // A refused drop is refused to the source too, or it deletes what it moved.
     if (text() == before) {
         event->setDropAction(Qt::IgnoreAction);
         event->ignore();

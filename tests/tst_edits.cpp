@@ -43,13 +43,20 @@ private:
                 w->entropyFld()->text()};
     }
     // Drops text from another program on the field, as the window system
-    // delivers it; returns whether the drop was accepted and with what action.
-    std::pair<bool, Qt::DropAction> drop(QWidget* target, const QString& text);
+    // delivers it; returns whether the drop was accepted and with what action,
+    // and the action the field answered while the text hovered over it.
+    struct Dropped
+    {
+        bool accepted;
+        Qt::DropAction action;
+        Qt::DropAction whileHovering;
+    };
+    Dropped drop(QWidget* target, const QString& text);
 
     ControlWnd* w = nullptr;
 };
 
-std::pair<bool, Qt::DropAction> TestEdits::drop(QWidget* target, const QString& text)
+TestEdits::Dropped TestEdits::drop(QWidget* target, const QString& text)
 {
     QMimeData data;
     data.setText(text);
@@ -61,7 +68,8 @@ std::pair<bool, Qt::DropAction> TestEdits::drop(QWidget* target, const QString& 
     QApplication::sendEvent(target, &move);
     QDropEvent dropped(at, offered, &data, Qt::LeftButton, {});
     QApplication::sendEvent(target, &dropped);
-    return {dropped.isAccepted(), dropped.dropAction()};
+    return {dropped.isAccepted(), dropped.dropAction(),
+            move.isAccepted() ? move.dropAction() : Qt::IgnoreAction};
 }
 
 void TestEdits::refusedDropStaysWithTheSource_data()
@@ -95,15 +103,17 @@ void TestEdits::refusedDropStaysWithTheSource()
     fill(w, "1377", "2", "32062", ".747");
     calculate();
     const int beeps = framework::beepCount();
-    const auto [accepted, action] = drop(field(name), dropped);
+    const auto [accepted, action, whileHovering] = drop(field(name), dropped);
     if (after.isEmpty()) {
         QVERIFY(!accepted);
         QCOMPARE(action, Qt::IgnoreAction);
+        QCOMPARE(whileHovering, Qt::CopyAction);
         QCOMPARE(field(name)->text(), held);
         QCOMPARE(framework::beepCount(), beeps + 1);
         QVERIFY(w->TarnexFld()->isVisible());
     } else {
         QVERIFY(accepted);
+        QVERIFY(whileHovering != Qt::IgnoreAction); // what the platform proposes
         QCOMPARE(field(name)->text(), after);
         QVERIFY(!w->TarnexFld()->isVisible());
     }

@@ -2,13 +2,17 @@
 #include "appmain.h"
 #include "helpwnd.h"
 #include "implicitinstance.h"
+#include "system.h"
 #include "windowfixture.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
 
+#include <QProcess>
+
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 // What only a real X server shows: the titles as a window manager reads them,
 // and the stacking of windows when no window manager keeps order. Runs on the
@@ -60,6 +64,18 @@ QList<xcb_window_t> stacking()
     return order;
 }
 
+// Moves the real pointer, or presses or releases its first button, as a person
+// would: through the server, so that every program sees it.
+void fakePointer(uint8_t type, QPoint at = {})
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+    const uint8_t detail = type == XCB_MOTION_NOTIFY ? 0 : 1;
+    xcb_test_fake_input(connection(), type, detail, XCB_CURRENT_TIME, root, int16_t(at.x()),
+                        int16_t(at.y()), 0);
+    xcb_flush(connection());
+    QTest::qWait(40);
+}
+
 } // namespace
 
 class TestX11 : public QObject
@@ -70,6 +86,7 @@ private slots:
     void initTestCase();
     void titlesAreExactlyTheTitles();
     void messageBoxStaysAboveItsWindow();
+    void refusedDropStaysWithTheSource();
 };
 
 void TestX11::initTestCase()
@@ -132,6 +149,40 @@ void TestX11::messageBoxStaysAboveItsWindow()
     click(w->calcBtn());
     QTRY_VERIFY(checked);
     QVERIFY(boxOnTop);
+}
+
+void TestX11::refusedDropStaysWithTheSource()
+{
+    ControlWnd* w = freshMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    type(w->bicFld(), QStringLiteral("32062"));
+
+    QProcess source;
+    source.start(QStringLiteral(DRAG_SOURCE), {QStringLiteral("32,062.5"), "700", "600"});
+    QVERIFY(source.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY2((said += source.readAllStandardOutput()).contains("ready"),
+                 said + source.readAllStandardError());
+
+    // Press on the source's text, drag it over the BIC field and let go.
+    const QPoint from(712, 615);
+    const QPoint to = w->bicFld()->mapToGlobal(w->bicFld()->rect().center());
+    const int beeps = framework::beepCount();
+    fakePointer(XCB_MOTION_NOTIFY, from);
+    fakePointer(XCB_BUTTON_PRESS);
+    for (int step = 1; step <= 20; ++step)
+        fakePointer(XCB_MOTION_NOTIFY, from + (to - from) * step / 20);
+    fakePointer(XCB_BUTTON_RELEASE);
+    QTRY_COMPARE(framework::beepCount(), beeps + 1); // the drop arrived, and was refused
+    QTest::qWait(300);
+
+    QCOMPARE(w->bicFld()->text(), QStringLiteral("32062"));
+    // The source was told so: no Move, so it keeps its text.
+    QTRY_VERIFY((said += source.readAllStandardOutput()).contains("action"));
+    QVERIFY2(!said.contains(QByteArray("action ") + QByteArray::number(int(Qt::MoveAction))),
+             said.constData());
+    source.kill();
+    source.waitForFinished();
 }
 
 TARNEX_APP_TEST_MAIN(TestX11)
