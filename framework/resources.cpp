@@ -48,8 +48,9 @@ QPixmap loadPicture(const QString& fileName)
     const QSize size = reader.size();
     if (!size.isValid() || qint64(size.width()) * size.height() > maximumPixels)
         return {};
-    const QImage image = reader.read();
-    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    QImage image = reader.read();
+    // Moved, not copied: no second copy of the picture, even for a moment.
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
 }
 
 QPixmap CachedPicture::get()
