@@ -94,5 +94,7 @@ void MenuBar1::Untitled2()
               {
                   {"ControlItem", plain, "Control", ""},
                   {"InfoItem", plain, "Info", ""},
+                  // Ctrl+M minimises a window on macOS; Shift keeps clear of it.
+                  {"ModelsItem", plain, "Models", "Ctrl+Shift+M"},
               });
 }

@@ -42,6 +42,8 @@ std::unique_ptr<Tarnex> _NewAppInstance(char* programName)
                         version::stageCode, QString::fromUtf8(version::shortVersion),
                         QString::fromUtf8(version::packageInfo),
                         QString::fromUtf8(version::longVersion));
+    // Settings and the saved models go under the program's own name.
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarnex"));
     app->setMenuBar(MenuBar1::instance());
     app->setWindowIcon(applicationIcon());
     return app;

@@ -3,6 +3,7 @@
 #include "helpwnd.h"
 #include "implicitinstance.h"
 #include "menus.h"
+#include "modelswnd.h"
 #include "system.h"
 #include "windowfixture.h"
 
@@ -29,6 +30,7 @@ private slots:
     void pasteByMenuRefusesAnOverlongText();
     void editingCommandsInTheHelpText();
     void editMenuReachedByKeyboard();
+    void modelsShortcutClashesWithNothing();
 
 private:
     ControlWnd* w = nullptr;
@@ -39,6 +41,7 @@ void TestMenus::menuTreeMatchesTheTable_data()
     QTest::addColumn<QString>("window");
     QTest::newRow("main window") << "main";
     QTest::newRow("help window") << "help";
+    QTest::newRow("models window") << "models";
 }
 
 void TestMenus::menuTreeMatchesTheTable()
@@ -47,14 +50,27 @@ void TestMenus::menuTreeMatchesTheTable()
     QMainWindow* shown = w;
     if (window == QLatin1String("help"))
         shown = framework::implicitInstance<helpWnd>();
+    if (window == QLatin1String("models"))
+        shown = framework::implicitInstance<ModelsWnd>();
 
     // Name, text, shortcut, role; separators as "-".
     const QStringList expected{
-        "FileMenu|&File",         "  FileQuit|E&xit||quit",   "  AboutItem|About Title||prefs",
-        "EditMenu|&Edit",         "  EditUndo|&Undo|Ctrl+Z|", "  UntitledMenu1|-",
-        "  EditCut|Cu&t|Ctrl+X|", "  EditCopy|&Copy|Ctrl+C|", "  EditPaste|&Paste|Ctrl+V|",
-        "  EditClear|&Delete||",  "  UntitledMenu0|-",        "  EditSelectAll|Select &All|Ctrl+A|",
-        "InfoMenu|Window",        "  ControlItem|Control||",  "  InfoItem|Info||",
+        "FileMenu|&File",
+        "  FileQuit|E&xit||quit",
+        "  AboutItem|About Title||prefs",
+        "EditMenu|&Edit",
+        "  EditUndo|&Undo|Ctrl+Z|",
+        "  UntitledMenu1|-",
+        "  EditCut|Cu&t|Ctrl+X|",
+        "  EditCopy|&Copy|Ctrl+C|",
+        "  EditPaste|&Paste|Ctrl+V|",
+        "  EditClear|&Delete||",
+        "  UntitledMenu0|-",
+        "  EditSelectAll|Select &All|Ctrl+A|",
+        "InfoMenu|Window",
+        "  ControlItem|Control||",
+        "  InfoItem|Info||",
+        "  ModelsItem|Models|Ctrl+Shift+M|",
     };
     QStringList actual;
     for (QAction* menuAction : shown->menuBar()->actions()) {
@@ -72,6 +88,21 @@ void TestMenus::menuTreeMatchesTheTable()
         }
     }
     QCOMPARE(actual, expected);
+}
+
+void TestMenus::modelsShortcutClashesWithNothing()
+{
+    const QKeySequence models(QStringLiteral("Ctrl+Shift+M"));
+    QStringList shortcuts;
+    for (QAction* action : w->menuBar()->findChildren<QAction*>()) {
+        if (!action->shortcut().isEmpty())
+            shortcuts << action->shortcut().toString();
+    }
+    QCOMPARE(shortcuts.count(models.toString()), 1);
+    QCOMPARE(QSet<QString>(shortcuts.begin(), shortcuts.end()).size(), shortcuts.size());
+    // No standard key of the platform (Undo, Find, Minimise, ...) is bound to it.
+    for (int key = QKeySequence::HelpContents; key <= QKeySequence::Cancel; ++key)
+        QVERIFY(!QKeySequence::keyBindings(QKeySequence::StandardKey(key)).contains(models));
 }
 
 void TestMenus::itemAccessorsFindTheirItems()

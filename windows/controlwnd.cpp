@@ -5,6 +5,8 @@
 #include "helpwnd.h"
 #include "implicitinstance.h"
 #include "keyfilter.h"
+#include "modelstable.h"
+#include "modelswnd.h"
 #include "pictures.h"
 #include "system.h"
 
@@ -136,6 +138,7 @@ void ControlWnd::AddMenuHandlers()
     _AddMenuHandler(QStringLiteral("FileQuit"), [this] { return _FileQuit_Action(); });
     _AddMenuHandler(QStringLiteral("InfoItem"), [this] { return _InfoItem_Action(); });
     _AddMenuHandler(QStringLiteral("AboutItem"), [this] { return _AboutItem_Action(); });
+    _AddMenuHandler(QStringLiteral("ModelsItem"), [] { return showModels(); });
 }
 
 bool ControlWnd::_FileQuit_Action()
@@ -197,6 +200,9 @@ bool ControlWnd::calcBtn_MouseDown(PushButton*, qint64, qint64)
     TarnexText()->setVisible(true);
     TarnexFld()->setVisible(true);
     TarnexFld()->setText(QString::fromStdString(outcome.resultText));
+    // Every calculated model is kept for the comparison of the Models window.
+    modelsTable()->addCalculated(nFld()->text(), clasFld()->text(), bicFld()->text(),
+                                 entropyFld()->text());
     return false;
 }
 

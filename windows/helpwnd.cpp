@@ -3,6 +3,7 @@
 #include "controlwnd.h"
 #include "helptext.h"
 #include "implicitinstance.h"
+#include "modelswnd.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ void helpWnd::EditField1_Open(framework::TextArea*)
 void helpWnd::AddMenuHandlers()
 {
     _AddMenuHandler(QStringLiteral("ControlItem"), [this] { return _ControlItem_Action(); });
+    _AddMenuHandler(QStringLiteral("ModelsItem"), [] { return showModels(); });
 }
 
 bool helpWnd::_ControlItem_Action()

@@ -12,6 +12,7 @@ public:
     MenuItem* InfoMenu() const { return item("InfoMenu"); }
     MenuItem* InfoItem() const { return item("InfoItem"); }
     MenuItem* ControlItem() const { return item("ControlItem"); }
+    MenuItem* ModelsItem() const { return item("ModelsItem"); }
     MenuItem* EditMenu() const { return item("EditMenu"); }
     MenuItem* EditSelectAll() const { return item("EditSelectAll"); }
     MenuItem* UntitledMenu0() const { return item("UntitledMenu0"); }

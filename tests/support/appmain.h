@@ -2,6 +2,7 @@
 
 #include "startup.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <vector>
@@ -13,6 +14,10 @@
 #define TARNEX_APP_TEST_MAIN(TestObject)                                                           \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
+        /* Settings and saved models go to a folder of the test's own. */                          \
+        const QTemporaryDir home;                                                                  \
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());         \
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());             \
         std::vector<char*> appArgs(argv, argv + argc);                                             \
         char document[] = "some-document.txt";                                                     \
         char option[] = "--unknown-option";                                                        \

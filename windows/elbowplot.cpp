@@ -1,0 +1,310 @@
+#include "elbowplot.h"
+
+#include "modelstable.h"
+#include "number.h"
+
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgGenerator>
+#include <QToolTip>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+QColor colourOf(Criterion criterion)
+{
+    switch (criterion) {
+    case Criterion::tarnex:
+        return {156, 0, 2};
+    case Criterion::bic:
+        return {31, 119, 180};
+    case Criterion::sabic:
+        return {44, 140, 44};
+    case Criterion::aic:
+        return {128, 90, 10};
+    }
+    return Qt::black;
+}
+
+// Labels are told apart by the line's dashes, criteria by colour and name.
+Qt::PenStyle dashesOf(std::size_t labelIndex)
+{
+    constexpr Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                       Qt::DashDotDotLine};
+    return styles[labelIndex % std::size(styles)];
+}
+
+QString nameOf(const ElbowPlot::Series& series)
+{
+    const QString criterion = QString::fromLatin1(criterionName(series.criterion));
+    return series.label.isEmpty() ? criterion : criterion + QStringLiteral(", ") + series.label;
+}
+
+QString valueText(double value)
+{
+    return QString::fromStdString(formatOneDecimal(value));
+}
+
+// About five round steps across the range.
+double tickStep(double range)
+{
+    const double raw = range / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double factor : {1.0, 2.0, 5.0}) {
+        if (raw <= factor * power)
+            return factor * power;
+    }
+    return 10 * power;
+}
+
+constexpr double legendWidth = 200;
+
+} // namespace
+
+ElbowPlot::ElbowPlot(ModelsTable* table, QWidget* parent) : QWidget(parent), table_(table)
+{
+    setMouseTracking(true);
+    setMinimumSize(320, 200);
+    setAccessibleName(QStringLiteral("Criteria by number of classes"));
+    connect(table_, &ModelsTable::changed, this, &ElbowPlot::rebuild);
+    rebuild();
+}
+
+void ElbowPlot::rebuild()
+{
+    series_.clear();
+    const std::vector<Candidate>& candidates = table_->candidates();
+    const Comparison& comparison = table_->comparison();
+    std::map<std::pair<std::string, int>, Series> byName;
+    std::map<std::string, std::size_t> labels;
+    for (std::size_t row = 0; row < candidates.size(); ++row) {
+        const ModelResult& result = comparison.rows[row];
+        const auto k = parseCount(candidates[row].k);
+        if (!result.problems.empty() || !k)
+            continue;
+        labels.emplace(candidates[row].label, labels.size());
+        const auto add = [&](Criterion criterion, std::optional<double> value, double band) {
+            if (!value || !std::isfinite(*value))
+                return;
+            Series& series = byName[{candidates[row].label, int(criterion)}];
+            series.label = QString::fromStdString(candidates[row].label);
+            series.criterion = criterion;
+            series.points.push_back({*k, *value, band});
+        };
+        add(Criterion::tarnex, result.tarnex, result.roundingBand.value_or(0));
+        add(Criterion::bic, parseNumber(candidates[row].bic), 0);
+        add(Criterion::sabic, parseNumber(candidates[row].sabic), 0);
+        add(Criterion::aic, parseNumber(candidates[row].aic), 0);
+    }
+    bool first = true;
+    for (auto& [key, series] : byName) {
+        std::sort(series.points.begin(), series.points.end(),
+                  [](const Point& a, const Point& b) { return a.k < b.k; });
+        for (std::size_t i = 0; i < series.points.size(); ++i) {
+            const Point& point = series.points[i];
+            if (point.value < series.points[series.minimum].value)
+                series.minimum = i;
+            if (first) {
+                low_ = point.value - point.band;
+                high_ = point.value + point.band;
+                firstK_ = lastK_ = point.k;
+                first = false;
+            }
+            low_ = std::min(low_, point.value - point.band);
+            high_ = std::max(high_, point.value + point.band);
+            firstK_ = std::min(firstK_, point.k);
+            lastK_ = std::max(lastK_, point.k);
+        }
+        series_.push_back(std::move(series));
+    }
+    if (high_ - low_ < 1e-9) {
+        low_ -= 1;
+        high_ += 1;
+    }
+    if (firstK_ == lastK_) {
+        --firstK_;
+        ++lastK_;
+    }
+    setAccessibleDescription(textAlternative());
+    update();
+}
+
+QRectF ElbowPlot::frameIn(const QRectF& area) const
+{
+    return area.adjusted(78, 14, -legendWidth - 10, -46);
+}
+
+QPointF ElbowPlot::position(const Series& series, std::size_t point, const QRectF& area) const
+{
+    const QRectF frame = frameIn(area);
+    const Point& p = series.points[point];
+    const double padding = (high_ - low_) * 0.06;
+    const double x =
+        frame.left() + frame.width() * double(p.k - firstK_) / double(lastK_ - firstK_);
+    const double y = frame.bottom() - frame.height() * (p.value - (low_ - padding)) /
+                                          ((high_ + padding) - (low_ - padding));
+    return {x, y};
+}
+
+void ElbowPlot::render(QPainter& painter, const QRectF& area) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(area, Qt::white);
+    const QRectF frame = frameIn(area);
+    const QFontMetricsF metrics(painter.font());
+    painter.setPen(QPen(Qt::darkGray, 1));
+    painter.drawRect(frame);
+
+    if (series_.empty()) {
+        painter.setPen(Qt::darkGray);
+        painter.drawText(frame, Qt::AlignCenter | Qt::TextWordWrap,
+                         QStringLiteral("No model with N, K and a BIC yet."));
+        painter.restore();
+        return;
+    }
+
+    // Axes: K below, the criterion's value to the left.
+    const double padding = (high_ - low_) * 0.06;
+    const double bottom = low_ - padding, top = high_ + padding;
+    const double step = tickStep(top - bottom);
+    painter.setPen(Qt::black);
+    for (double tick = std::ceil(bottom / step) * step; tick <= top; tick += step) {
+        const double y = frame.bottom() - frame.height() * (tick - bottom) / (top - bottom);
+        painter.setPen(QPen(QColor(225, 225, 225), 1));
+        painter.drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(area.left(), y - 9, frame.left() - area.left() - 6, 18),
+                         Qt::AlignRight | Qt::AlignVCenter, QString::number(tick, 'g', 7));
+    }
+    for (std::int64_t k = firstK_; k <= lastK_; ++k) {
+        const double x =
+            frame.left() + frame.width() * double(k - firstK_) / double(lastK_ - firstK_);
+        painter.drawLine(QPointF(x, frame.bottom()), QPointF(x, frame.bottom() + 4));
+        painter.drawText(QRectF(x - 20, frame.bottom() + 5, 40, 16), Qt::AlignCenter,
+                         QString::number(k));
+    }
+    painter.drawText(QRectF(frame.left(), frame.bottom() + 22, frame.width(), 18), Qt::AlignCenter,
+                     QStringLiteral("K, the number of classes"));
+    painter.save();
+    painter.translate(area.left() + 12, frame.center().y());
+    painter.rotate(-90);
+    painter.drawText(QRectF(-frame.height() / 2, -9, frame.height(), 18), Qt::AlignCenter,
+                     metrics.elidedText(QStringLiteral("value, smaller is better"), Qt::ElideRight,
+                                        frame.height()));
+    painter.restore();
+
+    std::map<QString, std::size_t> labels;
+    for (const Series& series : series_)
+        labels.emplace(series.label, labels.size());
+    double legendY = frame.top();
+    for (const Series& series : series_) {
+        QPen pen(colourOf(series.criterion), 2, dashesOf(labels[series.label]));
+        painter.setPen(pen);
+        QPainterPath line;
+        for (std::size_t i = 0; i < series.points.size(); ++i) {
+            const QPointF at = position(series, i, area);
+            i == 0 ? line.moveTo(at) : line.lineTo(at);
+        }
+        painter.drawPath(line);
+        painter.setPen(QPen(colourOf(series.criterion), 1.5));
+        for (std::size_t i = 0; i < series.points.size(); ++i) {
+            const QPointF at = position(series, i, area);
+            const Point& point = series.points[i];
+            if (point.band > 0) {
+                const double half = frame.height() * point.band / (top - bottom);
+                painter.drawLine(at + QPointF(0, -half), at + QPointF(0, half));
+                painter.drawLine(at + QPointF(-4, -half), at + QPointF(4, -half));
+                painter.drawLine(at + QPointF(-4, half), at + QPointF(4, half));
+            }
+            painter.setBrush(colourOf(series.criterion));
+            painter.drawEllipse(at, 3, 3);
+            painter.setBrush(Qt::NoBrush);
+        }
+        // The minimum, ringed.
+        painter.setPen(QPen(colourOf(series.criterion), 2));
+        painter.drawEllipse(position(series, series.minimum, area), 8, 8);
+
+        painter.setPen(pen);
+        painter.drawLine(QPointF(frame.right() + 12, legendY + 8),
+                         QPointF(frame.right() + 36, legendY + 8));
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(frame.right() + 40, legendY, legendWidth - 34, 16),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(nameOf(series), Qt::ElideRight, legendWidth - 34));
+        legendY += 18;
+    }
+    painter.restore();
+}
+
+void ElbowPlot::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    render(painter, rect());
+}
+
+void ElbowPlot::mouseMoveEvent(QMouseEvent* event)
+{
+    // The value of the nearest point, within a few pixels.
+    const QPointF at = event->position();
+    for (const Series& series : series_) {
+        for (std::size_t i = 0; i < series.points.size(); ++i) {
+            if (QLineF(position(series, i, rect()), at).length() <= 6) {
+                const Point& point = series.points[i];
+                QString text = QStringLiteral("%1\nK = %2: %3")
+                                   .arg(nameOf(series))
+                                   .arg(point.k)
+                                   .arg(valueText(point.value));
+                if (point.band > 0)
+                    text += QStringLiteral(" \u00b1 %1").arg(valueText(point.band));
+                QToolTip::showText(event->globalPosition().toPoint(), text, this);
+                return;
+            }
+        }
+    }
+    QToolTip::hideText();
+}
+
+QString ElbowPlot::textAlternative() const
+{
+    if (series_.empty())
+        return QStringLiteral("No model with N, K and a BIC yet.");
+    QStringList lines;
+    for (const Series& series : series_) {
+        QStringList values;
+        for (const Point& point : series.points)
+            values << QStringLiteral("K = %1: %2").arg(point.k).arg(valueText(point.value));
+        lines << QStringLiteral("%1: %2; smallest at K = %3.")
+                     .arg(nameOf(series), values.join(QStringLiteral(", ")))
+                     .arg(series.points[series.minimum].k);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool ElbowPlot::savePicture(const QString& path) const
+{
+    const QSize size(800, 450);
+    if (QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
+        QSvgGenerator svg;
+        svg.setFileName(path);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(), size));
+        svg.setTitle(QStringLiteral("Criteria by number of classes"));
+        svg.setDescription(textAlternative());
+        QPainter painter;
+        if (!painter.begin(&svg))
+            return false;
+        render(painter, QRectF(QPointF(), size));
+        return painter.end();
+    }
+    QImage image(size * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    QPainter painter(&image);
+    render(painter, QRectF(QPointF(), size));
+    painter.end();
+    return image.save(path);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "comparison.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class ModelsTable;
+
+// The criteria against K: one line per label and criterion (Tarnex, BIC, and
+// SABIC and AIC where given), the minimum of each ringed, Tarnex's rounding band
+// as an error bar. Values show on hover; the accessible description reads the
+// same as text. Redraws whenever the table changes.
+class ElbowPlot : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Point
+    {
+        std::int64_t k;
+        double value;
+        double band; // 0 where none is drawn
+    };
+    struct Series
+    {
+        QString label;
+        Criterion criterion;
+        std::vector<Point> points; // by K
+        std::size_t minimum = 0;   // index of the smallest value
+    };
+
+    explicit ElbowPlot(ModelsTable* table, QWidget* parent = nullptr);
+
+    const std::vector<Series>& series() const { return series_; }
+    // Draws the plot into any painter: the widget, a picture file or an SVG.
+    void render(QPainter& painter, const QRectF& area) const;
+    // Where a point of a series is drawn when the plot fills the area.
+    QPointF position(const Series& series, std::size_t point, const QRectF& area) const;
+    // The plot as text, for screen readers and the window's text alternative.
+    QString textAlternative() const;
+    bool savePicture(const QString& path) const; // PNG, or SVG by the suffix
+
+    QSize sizeHint() const override { return {640, 320}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void rebuild();
+    QRectF frameIn(const QRectF& area) const;
+
+    ModelsTable* table_;
+    std::vector<Series> series_;
+    double low_ = 0, high_ = 1;
+    std::int64_t firstK_ = 1, lastK_ = 2;
+};

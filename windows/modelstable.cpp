@@ -1,0 +1,370 @@
+#include "modelstable.h"
+
+#include "number.h"
+#include "session.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QFont>
+#include <QPointer>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+struct ColumnInfo
+{
+    const char* name;
+    const char* description;
+    std::string Candidate::*field = nullptr; // the typed columns
+};
+
+const std::array<ColumnInfo, ModelsTable::columnTotal> columns{{
+    {"Label", "What sets the model apart (equal or free variances, ...)", &Candidate::label},
+    {"N", "The number of subjects the model was fitted to", &Candidate::n},
+    {"K", "The number of classes or profiles", &Candidate::k},
+    {"BIC", "The Bayesian information criterion", &Candidate::bic},
+    {"Entropy", "The relative entropy of the classification, 0 to 1", &Candidate::entropy},
+    {"LL", "The log-likelihood", &Candidate::ll},
+    {"p", "The number of free parameters", &Candidate::parameters},
+    {"SABIC", "The sample-size adjusted BIC", &Candidate::sabic},
+    {"AIC", "Akaike's information criterion", &Candidate::aic},
+    {"Smallest class", "The smallest class, as a share or a count", &Candidate::smallestClass},
+    {"LMR p", "The p-value of the Lo-Mendell-Rubin test", &Candidate::lmrP},
+    {"BLRT p", "The p-value of the bootstrapped likelihood ratio test", &Candidate::blrtP},
+    {"Notes", "Free text", &Candidate::notes},
+    {"Tarnex", "BIC + 2 (1 - entropy) N ln K"},
+    {"\u0394Tarnex", "Tarnex minus the smallest Tarnex among the models of the same N"},
+    {"Rank", "1 for the smallest Tarnex among the models of the same N"},
+    {"\u00b1 rounding", "How far Tarnex can move with the rounding of the typed entropy and BIC"},
+    {"\u0394BIC", "BIC minus the smallest BIC among the models of the same N"},
+    {"BIC weight", "The approximate posterior probability of the model among those of its N"},
+    {"BF K:K+1", "Bayes factor of this K against K + 1 of the same label: below 1 favours K + 1"},
+}};
+
+QString oneDecimal(double value)
+{
+    return QString::fromStdString(formatOneDecimal(value));
+}
+
+QString bayesFactorText(double value)
+{
+    if (value == 0 || !std::isfinite(value) || value >= 1e6 || value < 1e-3)
+        return QString::number(value, 'e', 1);
+    return QString::number(value, 'g', 3);
+}
+
+} // namespace
+
+// The rows' bookkeeping as one undoable step: the rows before and after.
+class RowsCommand : public QUndoCommand
+{
+public:
+    RowsCommand(ModelsTable* table, std::vector<Candidate> before, std::vector<Candidate> after,
+                const QString& text)
+        : QUndoCommand(text), table_(table), before_(std::move(before)), after_(std::move(after))
+    {
+    }
+    void redo() override
+    {
+        if (table_)
+            table_->setRows(after_);
+    }
+    void undo() override
+    {
+        if (table_)
+            table_->setRows(before_);
+    }
+
+private:
+    QPointer<ModelsTable> table_;
+    std::vector<Candidate> before_, after_;
+};
+
+class CellCommand : public QUndoCommand
+{
+public:
+    CellCommand(ModelsTable* table, int row, int column, QString before, QString after)
+        : QUndoCommand(QStringLiteral("Edit %1").arg(ModelsTable::columnName(column))),
+          table_(table), row_(row), column_(column), before_(std::move(before)),
+          after_(std::move(after))
+    {
+    }
+    void redo() override
+    {
+        if (table_)
+            table_->setCell(row_, column_, after_);
+    }
+    void undo() override
+    {
+        if (table_)
+            table_->setCell(row_, column_, before_);
+    }
+
+private:
+    QPointer<ModelsTable> table_;
+    int row_, column_;
+    QString before_, after_;
+};
+
+ModelsTable::ModelsTable(QObject* parent) : QAbstractTableModel(parent) {}
+
+int ModelsTable::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int ModelsTable::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(columnTotal);
+}
+
+QString ModelsTable::columnName(int column)
+{
+    return QString::fromUtf8(columns[std::size_t(column)].name);
+}
+
+bool ModelsTable::isCriterion(int column)
+{
+    return column == bic || column == sabic || column == aic || column == tarnex;
+}
+
+QString ModelsTable::cellText(int row, int column) const
+{
+    return QString::fromStdString(rows_[std::size_t(row)].*columns[std::size_t(column)].field);
+}
+
+QVariant ModelsTable::computed(int row, int column) const
+{
+    const ModelResult& result = comparison_.rows[std::size_t(row)];
+    const auto value = [&]() -> std::optional<double> {
+        switch (column) {
+        case tarnex:
+            return result.tarnex;
+        case deltaTarnex:
+            return result.deltaTarnex;
+        case rank:
+            return result.rank ? std::optional<double>(*result.rank) : std::nullopt;
+        case roundingBand:
+            return result.roundingBand;
+        case deltaBic:
+            return result.deltaBic;
+        case bicWeight:
+            return result.bicWeight;
+        case bayesFactor:
+            return result.bayesFactor;
+        }
+        return std::nullopt;
+    }();
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariant ModelsTable::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const int row = index.row();
+    const int column = index.column();
+    const ModelResult& result = comparison_.rows[std::size_t(row)];
+    const auto problem = [&]() -> const CellProblem* {
+        for (const CellProblem& p : result.problems) {
+            if (int(p.quantity) + n == column)
+                return &p;
+        }
+        return nullptr;
+    }();
+
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        if (!isComputed(column))
+            return cellText(row, column);
+        const QVariant value = computed(row, column);
+        if (!value.isValid() || role == Qt::EditRole)
+            return value.isValid() ? value : QVariant(QString());
+        const double number = value.toDouble();
+        switch (column) {
+        case rank:
+            return result.preferred ? QStringLiteral("1 \u2605 preferred")
+                                    : QString::number(number);
+        case roundingBand:
+            return QStringLiteral("\u00b1") + oneDecimal(number);
+        case bicWeight:
+            return QString::number(number, 'f', 3);
+        case bayesFactor:
+            return bayesFactorText(number);
+        default:
+            return oneDecimal(number);
+        }
+    }
+    case numberRole:
+        return isComputed(column) ? computed(row, column) : QVariant(cellText(row, column));
+    case Qt::ToolTipRole:
+        if (problem)
+            return QString::fromStdString(problem->reason);
+        if (!rows_[std::size_t(row)].source.empty() && column == label)
+            return QStringLiteral("From: %1")
+                .arg(QString::fromStdString(rows_[std::size_t(row)].source));
+        return {};
+    case Qt::BackgroundRole:
+        if (problem)
+            return QBrush(QColor(255, 205, 205));
+        if (result.preferred)
+            return QBrush(QColor(214, 240, 214));
+        return {};
+    case Qt::FontRole: {
+        // The best value of each criterion within its N is bold.
+        if (!isCriterion(column))
+            return {};
+        const Criterion criterion = column == tarnex  ? Criterion::tarnex
+                                    : column == bic   ? Criterion::bic
+                                    : column == sabic ? Criterion::sabic
+                                                      : Criterion::aic;
+        for (const Preference& preference : comparison_.preferences) {
+            if (preference.criterion == criterion && preference.row == std::size_t(row)) {
+                QFont bold;
+                bold.setBold(true);
+                return bold;
+            }
+        }
+        return {};
+    }
+    case Qt::TextAlignmentRole:
+        return column == label || column == notes ? QVariant()
+                                                  : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::AccessibleDescriptionRole:
+        if (problem)
+            return QString::fromStdString(problem->reason);
+        return result.preferred ? QStringLiteral("preferred model") : QVariant();
+    }
+    return {};
+}
+
+QVariant ModelsTable::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    if (section < 0 || section >= columnTotal)
+        return {};
+    if (role == Qt::DisplayRole)
+        return isCriterion(section) ? columnName(section) + QStringLiteral("\nsmaller is better")
+                                    : columnName(section);
+    if (role == Qt::ToolTipRole)
+        return QString::fromUtf8(columns[std::size_t(section)].description);
+    return {};
+}
+
+Qt::ItemFlags ModelsTable::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!isComputed(index.column()))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool ModelsTable::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || isComputed(index.column()))
+        return false;
+    const QString before = cellText(index.row(), index.column());
+    const QString after = value.toString();
+    if (before == after)
+        return false;
+    undo_.push(new CellCommand(this, index.row(), index.column(), before, after));
+    return true;
+}
+
+void ModelsTable::setCell(int row, int column, const QString& text)
+{
+    if (row >= rowCount())
+        return;
+    rows_[std::size_t(row)].*columns[std::size_t(column)].field = text.toStdString();
+    recompute();
+    // Any cell can change every computed cell of the rows of its N.
+    emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, columnTotal - 1));
+    emit changed();
+}
+
+void ModelsTable::setRows(std::vector<Candidate> rows)
+{
+    beginResetModel();
+    rows_ = std::move(rows);
+    recompute();
+    endResetModel();
+    emit changed();
+}
+
+void ModelsTable::recompute()
+{
+    comparison_ = compare(rows_);
+}
+
+void ModelsTable::addCalculated(const QString& n, const QString& k, const QString& bic,
+                                const QString& entropy)
+{
+    Candidate row;
+    row.n = n.toStdString();
+    row.k = k.toStdString();
+    row.bic = bic.toStdString();
+    row.entropy = entropy.toStdString();
+    row.source = "calculated";
+    const bool known = std::any_of(rows_.begin(), rows_.end(), [&](const Candidate& c) {
+        return c.n == row.n && c.k == row.k && c.bic == row.bic && c.entropy == row.entropy;
+    });
+    if (!known)
+        insertCandidates(rowCount(), {row}, QStringLiteral("Add calculated model"));
+}
+
+void ModelsTable::insertCandidates(int at, const std::vector<Candidate>& candidates,
+                                   const QString& what)
+{
+    std::vector<Candidate> after = rows_;
+    at = std::clamp(at, 0, rowCount());
+    after.insert(after.begin() + at, candidates.begin(), candidates.end());
+    undo_.push(new RowsCommand(this, rows_, std::move(after), what));
+}
+
+void ModelsTable::removeRowsAt(std::vector<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<Candidate> after;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (!std::binary_search(rows.begin(), rows.end(), row))
+            after.push_back(rows_[std::size_t(row)]);
+    }
+    if (after.size() != rows_.size())
+        undo_.push(new RowsCommand(this, rows_, std::move(after),
+                                   rows.size() == 1 ? QStringLiteral("Delete row")
+                                                    : QStringLiteral("Delete rows")));
+}
+
+void ModelsTable::moveRowBy(int row, int by)
+{
+    const int to = row + by;
+    if (row < 0 || row >= rowCount() || to < 0 || to >= rowCount())
+        return;
+    std::vector<Candidate> after = rows_;
+    std::swap(after[std::size_t(row)], after[std::size_t(to)]);
+    undo_.push(new RowsCommand(this, rows_, std::move(after), QStringLiteral("Move row")));
+}
+
+void ModelsTable::replaceAll(std::vector<Candidate> candidates)
+{
+    undo_.clear();
+    setRows(std::move(candidates));
+}
+
+ModelsTable* modelsTable()
+{
+    static QPointer<ModelsTable> table;
+    if (!table) {
+        table = new ModelsTable(qApp);
+        restoreSession(table);
+    }
+    return table;
+}

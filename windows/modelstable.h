@@ -1,0 +1,103 @@
+#pragma once
+
+#include "candidate.h"
+#include "comparison.h"
+
+#include <QAbstractTableModel>
+#include <QUndoStack>
+
+#include <vector>
+
+// The candidate models of the Models window as a table: the columns the user
+// types, then the columns the comparison computes. Every change goes through the
+// undo stack and recomputes the comparison; the window and the main window's
+// Calculate share the one table of the process (modelsTable()).
+class ModelsTable : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column {
+        label,
+        n,
+        k,
+        bic,
+        entropy,
+        ll,
+        parameters,
+        sabic,
+        aic,
+        smallestClass,
+        lmrP,
+        blrtP,
+        notes,
+        firstComputed,
+        tarnex = firstComputed,
+        deltaTarnex,
+        rank,
+        roundingBand,
+        deltaBic,
+        bicWeight,
+        bayesFactor,
+        columnTotal
+    };
+    // Where a cell's full-precision number is found for copying (Qt::UserRole).
+    static constexpr int numberRole = Qt::UserRole;
+
+    explicit ModelsTable(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    const std::vector<Candidate>& candidates() const { return rows_; }
+    const Comparison& comparison() const { return comparison_; }
+    QUndoStack* undoStack() { return &undo_; }
+
+    // A successful calculation of the main window; the same four texts again add nothing.
+    void addCalculated(const QString& n, const QString& k, const QString& bic,
+                       const QString& entropy);
+    // Undoable edits of the whole rows.
+    void insertCandidates(int at, const std::vector<Candidate>& candidates, const QString& what);
+    void removeRowsAt(std::vector<int> rows);
+    void moveRowBy(int row, int by);
+    // Replaces every row, as opening a session does; not undoable.
+    void replaceAll(std::vector<Candidate> candidates);
+    // Why the models saved last time could not be brought back, if they could not.
+    QString restoreProblem() const { return restoreProblem_; }
+    void setRestoreProblem(const QString& problem) { restoreProblem_ = problem; }
+    // What went wrong when the rows were last saved between runs; empty if nothing.
+    QString saveProblem() const { return saveProblem_; }
+    void setSaveProblem(const QString& problem) { saveProblem_ = problem; }
+
+    // The text of a column's header without its notes, for exports.
+    static QString columnName(int column);
+    static bool isComputed(int column) { return column >= firstComputed; }
+    static bool isCriterion(int column);
+
+signals:
+    // After every change of the rows, for saving and redrawing.
+    void changed();
+
+private:
+    friend class RowsCommand;
+    friend class CellCommand;
+    void setRows(std::vector<Candidate> rows);
+    void setCell(int row, int column, const QString& text);
+    QString cellText(int row, int column) const;
+    QVariant computed(int row, int column) const;
+    void recompute();
+
+    std::vector<Candidate> rows_;
+    Comparison comparison_;
+    QUndoStack undo_;
+    QString restoreProblem_;
+    QString saveProblem_;
+};
+
+// The process's one table of candidate models, made on first use and kept in
+// step with the session saved in the user's application-data folder.
+ModelsTable* modelsTable();

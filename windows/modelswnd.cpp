@@ -1,0 +1,462 @@
+#include "modelswnd.h"
+
+#include "controlwnd.h"
+#include "elbowplot.h"
+#include "helpwnd.h"
+#include "implicitinstance.h"
+#include "modelstable.h"
+#include "number.h"
+#include "session.h"
+#include "system.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QSettings>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+const framework::WindowSettings settings{
+    .title = QStringLiteral("Models"),
+    .size = {980, 640},
+    .resizeable = true,
+    .type = framework::WindowType::document,
+    .hasCloseButton = true,
+    .hasMinimizeButton = true,
+    .hasMaximizeButton = true,
+    .location = framework::DefaultLocation::centredOnParentScreen,
+    .backgroundColor = std::nullopt,
+};
+
+const QString placeKey = QStringLiteral("ModelsWindow/geometry");
+const QString formulaNote =
+    QStringLiteral("Tarnex = BIC + 2 \u00b7 (1 \u2212 entropy) \u00b7 N \u00b7 ln K; for every "
+                   "criterion, smaller is better. Models are compared only with models of the "
+                   "same N.");
+
+// Sorts numbers as numbers, other texts as texts.
+class NumberAwareSort : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+    {
+        const QVariant a = left.data(ModelsTable::numberRole);
+        const QVariant b = right.data(ModelsTable::numberRole);
+        const auto number = [](const QVariant& v) -> std::optional<double> {
+            if (v.typeId() == QMetaType::Double)
+                return v.toDouble();
+            return parseNumber(v.toString().toStdString());
+        };
+        const auto x = number(a), y = number(b);
+        if (x && y)
+            return *x < *y;
+        if (x || y)
+            return bool(x); // numbers before empty or unreadable cells
+        return a.toString().localeAwareCompare(b.toString()) < 0;
+    }
+};
+
+// A number at full precision, as a spreadsheet reads it back.
+QString fullPrecision(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 17);
+    return value.toString();
+}
+
+QString csvField(QString text)
+{
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+        text.contains(QLatin1Char('\n'))) {
+        text.replace(QLatin1String("\""), QLatin1String("\"\""));
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return text;
+}
+
+} // namespace
+
+ElbowPlot* ModelsWnd::plot() const
+{
+    return control<ElbowPlot>(QStringLiteral("plot"));
+}
+
+void ModelsWnd::Layout()
+{
+    attachApplicationMenuBar();
+    applySettings(settings);
+    const QByteArray place = QSettings().value(placeKey).toByteArray();
+    if (!place.isEmpty())
+        restoreGeometry(place);
+}
+
+void ModelsWnd::CreateControls()
+{
+    _CreateControls0();
+}
+
+void ModelsWnd::_CreateControls0()
+{
+    table_ = modelsTable();
+    auto* layout = new QVBoxLayout(content());
+
+    auto* buttons = new QHBoxLayout;
+    const struct
+    {
+        const char* name;
+        const char* text;
+        void (ModelsWnd::*action)();
+        const char* description;
+    } rows[] = {
+        {"addBtn", "Add row", nullptr, "Adds an empty row for a model"},
+        {"deleteBtn", "Delete rows", &ModelsWnd::deleteRows, "Deletes the selected rows"},
+        {"upBtn", "Move up", nullptr, "Moves the current row up"},
+        {"downBtn", "Move down", nullptr, "Moves the current row down"},
+        {"copyBtn", "Copy", &ModelsWnd::copyRows,
+         "Copies the selected rows, or all, as a table and as tab-separated text"},
+        {"openBtn", "Open\u2026", &ModelsWnd::openSession, "Opens a session file"},
+        {"saveAsBtn", "Save as\u2026", &ModelsWnd::saveSessionAs,
+         "Saves the models as a session file"},
+        {"saveTableBtn", "Save table\u2026", &ModelsWnd::saveTable, "Saves the table as CSV"},
+        {"exportPlotBtn", "Export plot\u2026", &ModelsWnd::exportPlot,
+         "Saves the plot as PNG or SVG"},
+    };
+    for (const auto& row : rows) {
+        auto* button = new QPushButton(QString::fromUtf8(row.text), content());
+        add(QString::fromLatin1(row.name), button);
+        button->setAutoDefault(false);
+        button->setAccessibleDescription(QString::fromUtf8(row.description));
+        if (row.action)
+            connect(button, &QPushButton::clicked, this, row.action);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(button("addBtn"), &QPushButton::clicked, this, [this] {
+        Candidate empty;
+        empty.source = "typed";
+        table_->insertCandidates(table_->rowCount(), {empty}, QStringLiteral("Add row"));
+        grid()->setCurrentIndex(sorted_->mapFromSource(table_->index(table_->rowCount() - 1, 0)));
+        grid()->setFocus();
+    });
+    connect(button("upBtn"), &QPushButton::clicked, this, [this] { moveRow(-1); });
+    connect(button("downBtn"), &QPushButton::clicked, this, [this] { moveRow(1); });
+
+    auto* splitter = new QSplitter(Qt::Vertical, content());
+    auto* upper = new QWidget(splitter);
+    auto* upperLayout = new QVBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+
+    sorted_ = new NumberAwareSort(this);
+    sorted_->setSourceModel(table_);
+    auto* view = new QTableView(upper);
+    add(QStringLiteral("grid"), view);
+    view->setModel(sorted_);
+    view->setSortingEnabled(true);
+    view->sortByColumn(-1, Qt::AscendingOrder);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+    // The decision first: the computed columns right after the four inputs.
+    QHeaderView* header = view->horizontalHeader();
+    for (int column = ModelsTable::firstComputed; column < ModelsTable::columnTotal; ++column)
+        header->moveSection(header->visualIndex(column), header->visualIndex(ModelsTable::entropy) +
+                                                             1 +
+                                                             (column - ModelsTable::firstComputed));
+    view->verticalHeader()->setDefaultSectionSize(22);
+    view->setAccessibleName(QStringLiteral("Candidate models"));
+    view->setAccessibleDescription(formulaNote);
+    upperLayout->addWidget(view);
+
+    auto* summary = new QLabel(upper);
+    add(QStringLiteral("summaryText"), summary);
+    summary->setWordWrap(true);
+    summary->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    summary->setAccessibleName(QStringLiteral("Summary"));
+    upperLayout->addWidget(summary);
+
+    auto* elbow = new ElbowPlot(table_, splitter);
+    add(QStringLiteral("plot"), elbow);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter, 1);
+
+    connect(table_, &ModelsTable::changed, this, &ModelsWnd::refreshSummary);
+    refreshSummary();
+    fitColumns();
+    onOpen([this] { grid()->setFocus(); });
+}
+
+void ModelsWnd::AddMenuHandlers()
+{
+    _AddMenuHandler(QStringLiteral("ControlItem"), [this] { return _ControlItem_Action(); });
+    _AddMenuHandler(QStringLiteral("InfoItem"), [this] { return _InfoItem_Action(); });
+    // The editing commands act on the grid while it has the focus; in a cell
+    // being edited, they are the text field's own.
+    _AddMenuHandler(QStringLiteral("EditCopy"), [this] {
+        if (!gridHasFocus())
+            return false;
+        copyRows();
+        return true;
+    });
+    _AddMenuHandler(QStringLiteral("EditUndo"), [this] {
+        if (!gridHasFocus())
+            return false;
+        table_->undoStack()->undo();
+        return true;
+    });
+    _AddMenuHandler(QStringLiteral("EditClear"), [this] {
+        if (!gridHasFocus())
+            return false;
+        deleteRows();
+        return true;
+    });
+    _AddMenuHandler(QStringLiteral("EditSelectAll"), [this] {
+        if (!gridHasFocus())
+            return false;
+        grid()->selectAll();
+        return true;
+    });
+}
+
+bool showModels()
+{
+    framework::implicitInstance<ModelsWnd>()->Show();
+    return true;
+}
+
+bool ModelsWnd::_ControlItem_Action()
+{
+    framework::implicitInstance<ControlWnd>()->Show();
+    return true;
+}
+
+bool ModelsWnd::_InfoItem_Action()
+{
+    framework::implicitInstance<helpWnd>()->Show();
+    return true;
+}
+
+bool ModelsWnd::gridHasFocus() const
+{
+    return editingTarget() == grid();
+}
+
+void ModelsWnd::Event_Close()
+{
+    rememberPlace();
+}
+
+void ModelsWnd::hideEvent(QHideEvent* event)
+{
+    rememberPlace();
+    framework::Window::hideEvent(event);
+}
+
+void ModelsWnd::rememberPlace()
+{
+    QSettings().setValue(placeKey, saveGeometry());
+}
+
+std::vector<int> ModelsWnd::chosenRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : grid()->selectionModel()->selectedRows())
+        rows.push_back(sorted_->mapToSource(index).row());
+    if (rows.empty()) {
+        for (int row = 0; row < table_->rowCount(); ++row)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QString ModelsWnd::rowsAsTabSeparated(const std::vector<int>& rows) const
+{
+    QStringList lines;
+    QStringList header;
+    for (int column = 0; column < ModelsTable::columnTotal; ++column)
+        header << ModelsTable::columnName(column);
+    lines << header.join(QLatin1Char('\t'));
+    for (const int row : rows) {
+        QStringList cells;
+        for (int column = 0; column < ModelsTable::columnTotal; ++column) {
+            QString cell = fullPrecision(table_->index(row, column).data(ModelsTable::numberRole));
+            cell.replace(QLatin1Char('\t'), QLatin1Char(' '))
+                .replace(QLatin1Char('\n'), QLatin1Char(' '));
+            cells << cell;
+        }
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString ModelsWnd::rowsAsCsv(const std::vector<int>& rows) const
+{
+    QStringList lines;
+    QStringList header;
+    for (int column = 0; column < ModelsTable::columnTotal; ++column)
+        header << csvField(ModelsTable::columnName(column));
+    lines << header.join(QLatin1Char(','));
+    for (const int row : rows) {
+        QStringList cells;
+        for (int column = 0; column < ModelsTable::columnTotal; ++column)
+            cells << csvField(
+                fullPrecision(table_->index(row, column).data(ModelsTable::numberRole)));
+        lines << cells.join(QLatin1Char(','));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString ModelsWnd::rowsAsHtml(const std::vector<int>& rows) const
+{
+    QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr>");
+    for (int column = 0; column < ModelsTable::columnTotal; ++column)
+        html += QStringLiteral("<th>%1</th>").arg(ModelsTable::columnName(column).toHtmlEscaped());
+    html += QStringLiteral("</tr>");
+    for (const int row : rows) {
+        html += QStringLiteral("<tr>");
+        for (int column = 0; column < ModelsTable::columnTotal; ++column) {
+            const QModelIndex index = table_->index(row, column);
+            const bool bold = index.data(Qt::FontRole).value<QFont>().bold();
+            const QString text = index.data(Qt::DisplayRole).toString().toHtmlEscaped();
+            html += bold ? QStringLiteral("<td><b>%1</b></td>").arg(text)
+                         : QStringLiteral("<td>%1</td>").arg(text);
+        }
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table><p><i>%1</i></p>").arg(formulaNote.toHtmlEscaped());
+    return html;
+}
+
+void ModelsWnd::copyRows()
+{
+    const std::vector<int> rows = chosenRows();
+    auto* data = new QMimeData;
+    data->setHtml(rowsAsHtml(rows));
+    data->setText(rowsAsTabSeparated(rows));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void ModelsWnd::deleteRows()
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : grid()->selectionModel()->selectedRows())
+        rows.push_back(sorted_->mapToSource(index).row());
+    if (rows.empty() && grid()->currentIndex().isValid())
+        rows.push_back(sorted_->mapToSource(grid()->currentIndex()).row());
+    table_->removeRowsAt(rows);
+}
+
+void ModelsWnd::moveRow(int by)
+{
+    const QModelIndex current = sorted_->mapToSource(grid()->currentIndex());
+    if (!current.isValid())
+        return;
+    // Moving means the table's own order: sorting by a column would undo it.
+    grid()->sortByColumn(-1, Qt::AscendingOrder);
+    sorted_->sort(-1);
+    const int to = current.row() + by;
+    table_->moveRowBy(current.row(), by);
+    if (to >= 0 && to < table_->rowCount())
+        grid()->setCurrentIndex(sorted_->mapFromSource(table_->index(to, current.column())));
+}
+
+void ModelsWnd::openSession()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Open session"), {},
+                                     QStringLiteral("Tarnex sessions (*.json);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    const SessionContents contents = readSession(path);
+    if (!contents.problem.isEmpty()) {
+        framework::MsgBox(contents.problem);
+        return;
+    }
+    table_->replaceAll(contents.candidates);
+}
+
+void ModelsWnd::saveSessionAs()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save session"),
+                                                      QStringLiteral("models.json"),
+                                                      QStringLiteral("Tarnex sessions (*.json)"));
+    if (path.isEmpty())
+        return;
+    if (const QString problem = writeSession(path, table_->candidates()); !problem.isEmpty())
+        framework::MsgBox(QStringLiteral("The session could not be saved to %1: %2")
+                              .arg(QDir::toNativeSeparators(path), problem));
+}
+
+void ModelsWnd::saveTable()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save table"),
+                                                      QStringLiteral("models.csv"),
+                                                      QStringLiteral("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(rowsAsCsv(chosenRows()).toUtf8()) < 0 ||
+        !file.commit())
+        framework::MsgBox(QStringLiteral("The table could not be saved to %1: %2")
+                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+void ModelsWnd::exportPlot()
+{
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Export plot"), QStringLiteral("criteria.svg"),
+        QStringLiteral("SVG pictures (*.svg);;PNG pictures (*.png)"));
+    if (!path.isEmpty() && !plot()->savePicture(path))
+        framework::MsgBox(QStringLiteral("The plot could not be saved to %1.")
+                              .arg(QDir::toNativeSeparators(path)));
+}
+
+QString ModelsWnd::summary() const
+{
+    const Comparison& comparison = table_->comparison();
+    QStringList parts;
+    std::map<std::int64_t, QStringList> byN;
+    for (const Preference& preference : comparison.preferences)
+        byN[preference.n] << QStringLiteral("%1 prefers K = %2")
+                                 .arg(QString::fromLatin1(criterionName(preference.criterion)))
+                                 .arg(preference.k);
+    for (const auto& [n, preferences] : byN)
+        parts << QStringLiteral("N = %1: %2.").arg(n).arg(preferences.join(QStringLiteral(", ")));
+    if (parts.isEmpty())
+        parts << QStringLiteral("No model can be compared yet: each needs N, K, a BIC and, for "
+                                "K > 1, an entropy.");
+    for (const Warning& warning : comparison.warnings)
+        parts << QStringLiteral("\u26a0 ") + QString::fromStdString(warning.text);
+    for (const QString& problem : {table_->restoreProblem(), table_->saveProblem()}) {
+        if (!problem.isEmpty())
+            parts << QStringLiteral("\u26a0 ") + problem;
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+void ModelsWnd::fitColumns()
+{
+    // Sized by the header and the rows on view, so a long table costs no more.
+    grid()->resizeColumnsToContents();
+    QHeaderView* header = grid()->horizontalHeader();
+    header->resizeSection(ModelsTable::label,
+                          std::max(header->sectionSize(ModelsTable::label), 110));
+    header->resizeSection(ModelsTable::notes,
+                          std::max(header->sectionSize(ModelsTable::notes), 110));
+}
+
+void ModelsWnd::refreshSummary()
+{
+    summaryText()->setText(summary());
+    summaryText()->setAccessibleDescription(summaryText()->text());
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "controls.h"
+#include "menuitems.h"
+#include "window.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+
+class ElbowPlot;
+class ModelsTable;
+
+// The Models window: every candidate model in a grid, the comparison's
+// decision in a summary line, and the criteria plotted by K. One modeless,
+// resizable window, built on first use through framework::implicitInstance and
+// reached by Window > Models; it remembers its size and place between runs.
+class ModelsWnd : public framework::Window, public MenuItemAccessors<ModelsWnd>
+{
+public:
+    QTableView* grid() const { return control<QTableView>(QStringLiteral("grid")); }
+    QLabel* summaryText() const { return control<QLabel>(QStringLiteral("summaryText")); }
+    ElbowPlot* plot() const;
+    QPushButton* button(const char* name) const
+    {
+        return control<QPushButton>(QString::fromLatin1(name));
+    }
+    ModelsTable* table() const { return table_; }
+
+    // The rows of the table that are selected, in the table's order; all when none are.
+    std::vector<int> chosenRows() const;
+    // The chosen rows as an HTML table and as tab-separated text with a header row.
+    QString rowsAsHtml(const std::vector<int>& rows) const;
+    QString rowsAsTabSeparated(const std::vector<int>& rows) const;
+    QString rowsAsCsv(const std::vector<int>& rows) const;
+    QString summary() const;
+
+    bool _ControlItem_Action();
+    bool _InfoItem_Action();
+
+protected:
+    void Layout() override;
+    void CreateControls() override;
+    void AddMenuHandlers() override;
+    void Event_Close() override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void _CreateControls0();
+    // True when the grid itself, not a cell being edited, has the focus.
+    bool gridHasFocus() const;
+    void copyRows();
+    void deleteRows();
+    void moveRow(int by);
+    void openSession();
+    void saveSessionAs();
+    void saveTable();
+    void exportPlot();
+    void refreshSummary();
+    void fitColumns();
+    void rememberPlace();
+
+    ModelsTable* table_ = nullptr;
+    QSortFilterProxyModel* sorted_ = nullptr;
+};
+
+// Window > Models in the other windows: shows the Models window, building it on
+// first use. Returns true, as a menu handler does.
+bool showModels();

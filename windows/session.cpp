@@ -1,0 +1,160 @@
+#include "session.h"
+
+#include "modelstable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <array>
+
+namespace {
+
+constexpr auto formatName = "Tarnex session";
+constexpr int formatVersion = 1;
+// Far beyond any real session (a thousand models take some 300 kB).
+constexpr qint64 largestSession = 16 * 1024 * 1024;
+
+struct Field
+{
+    const char* key;
+    std::string Candidate::*member;
+};
+
+const std::array<Field, 14> fields{{
+    {"label", &Candidate::label},
+    {"N", &Candidate::n},
+    {"K", &Candidate::k},
+    {"BIC", &Candidate::bic},
+    {"entropy", &Candidate::entropy},
+    {"LL", &Candidate::ll},
+    {"parameters", &Candidate::parameters},
+    {"SABIC", &Candidate::sabic},
+    {"AIC", &Candidate::aic},
+    {"smallest_class", &Candidate::smallestClass},
+    {"LMR_p", &Candidate::lmrP},
+    {"BLRT_p", &Candidate::blrtP},
+    {"notes", &Candidate::notes},
+    {"source", &Candidate::source},
+}};
+
+SessionContents failure(const QString& path, const QString& problem)
+{
+    return {{}, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), problem)};
+}
+
+} // namespace
+
+SessionContents readSession(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(path, QStringLiteral("cannot be read (%1).").arg(file.errorString()));
+    if (file.size() > largestSession)
+        return failure(path, QStringLiteral("is too large to be a Tarnex session (%1 MB).")
+                                 .arg(double(file.size()) / (1024 * 1024), 0, 'f', 1));
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return failure(path,
+                       QStringLiteral("is not a Tarnex session, or is damaged (%1 at byte %2).")
+                           .arg(error.errorString())
+                           .arg(error.offset));
+    const QJsonObject root = document.object();
+    if (root.value(QLatin1String("format")).toString() != QLatin1String(formatName))
+        return failure(path, QStringLiteral("is not a Tarnex session."));
+    const QJsonValue version = root.value(QLatin1String("version"));
+    if (!version.isDouble() || version.toDouble() < 1)
+        return failure(path, QStringLiteral("has no valid format version."));
+    if (version.toDouble() > formatVersion)
+        return failure(path, QStringLiteral("was written by a newer Tarnex (format version %1); "
+                                            "this one reads version %2.")
+                                 .arg(version.toDouble())
+                                 .arg(formatVersion));
+    const QJsonValue models = root.value(QLatin1String("models"));
+    if (!models.isArray())
+        return failure(path, QStringLiteral("holds no list of models."));
+
+    SessionContents contents;
+    int number = 0;
+    for (const QJsonValue& entry : models.toArray()) {
+        ++number;
+        if (!entry.isObject())
+            return failure(path, QStringLiteral("model %1 is damaged.").arg(number));
+        const QJsonObject model = entry.toObject();
+        Candidate candidate;
+        for (const Field& field : fields) {
+            const QJsonValue value = model.value(QLatin1String(field.key));
+            if (value.isUndefined())
+                continue;
+            // Numbers are kept as typed: a session holds them as text.
+            if (!value.isString())
+                return failure(path, QStringLiteral("model %1: %2 is not a text.")
+                                         .arg(number)
+                                         .arg(QLatin1String(field.key)));
+            candidate.*field.member = value.toString().toStdString();
+        }
+        contents.candidates.push_back(std::move(candidate));
+    }
+    return contents;
+}
+
+QString writeSession(const QString& path, const std::vector<Candidate>& candidates)
+{
+    QJsonArray models;
+    for (const Candidate& candidate : candidates) {
+        QJsonObject model;
+        for (const Field& field : fields)
+            model.insert(QLatin1String(field.key), QString::fromStdString(candidate.*field.member));
+        models.append(model);
+    }
+    const QJsonObject root{{QStringLiteral("format"), QLatin1String(formatName)},
+                           {QStringLiteral("version"), formatVersion},
+                           {QStringLiteral("models"), models}};
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    return file.commit() ? QString() : file.errorString();
+}
+
+QString autosavePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/session.json");
+}
+
+void restoreSession(ModelsTable* table)
+{
+    const QString path = autosavePath();
+    if (QFile::exists(path)) {
+        const SessionContents saved = readSession(path);
+        if (saved.problem.isEmpty()) {
+            table->replaceAll(saved.candidates);
+        } else {
+            QString kept = path + QStringLiteral(".damaged");
+            for (int i = 2; QFile::exists(kept); ++i)
+                kept = path + QStringLiteral(".damaged-%1").arg(i);
+            QFile::rename(path, kept);
+            table->setRestoreProblem(
+                QStringLiteral("The models of the last session could not be brought back: %1 "
+                               "The file was kept as %2.")
+                    .arg(saved.problem, QDir::toNativeSeparators(kept)));
+        }
+    }
+    // Connected before any window's handler, so a window sees the outcome.
+    QObject::connect(table, &ModelsTable::changed, table, [table, path] {
+        const QString problem = writeSession(path, table->candidates());
+        table->setSaveProblem(problem.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("The models could not be saved "
+                                                   "to %1 (%2).")
+                                        .arg(QDir::toNativeSeparators(path), problem));
+    });
+}
