@@ -84,6 +84,14 @@ QString csvField(QString text)
 
 } // namespace
 
+ModelsWnd::~ModelsWnd()
+{
+    // The table outlives the window; a cell still being edited is committed
+    // while the widgets go, and must not reach this half-destroyed window.
+    if (table_)
+        disconnect(table_, nullptr, this, nullptr);
+}
+
 ElbowPlot* ModelsWnd::plot() const
 {
     return control<ElbowPlot>(QStringLiteral("plot"));

@@ -19,6 +19,8 @@ class ModelsTable;
 class ModelsWnd : public framework::Window, public MenuItemAccessors<ModelsWnd>
 {
 public:
+    ~ModelsWnd() override;
+
     QTableView* grid() const { return control<QTableView>(QStringLiteral("grid")); }
     QLabel* summaryText() const { return control<QLabel>(QStringLiteral("summaryText")); }
     ElbowPlot* plot() const;

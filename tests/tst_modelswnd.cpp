@@ -1,0 +1,362 @@
+#include "appmain.h"
+#include "elbowplot.h"
+#include "implicitinstance.h"
+#include "menus.h"
+#include "modalwatcher.h"
+#include "modelstable.h"
+#include "modelswnd.h"
+#include "session.h"
+#include "windowfixture.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QFile>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QPainter>
+#include <QTemporaryDir>
+
+// The Models window through real events: the main window's Calculate feeds it,
+// cells are typed, rows deleted and brought back, the clipboard and the plot
+// read back, and the models survive a restart.
+class TestModelsWnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useResources(); }
+    void init();
+
+    void calculateAddsARow();
+    void oneWindowReachedByTheMenu();
+    void editingACellRecomputes();
+    void unreadableCellIsShown();
+    void deleteAndUndo();
+    void clipboardHoldsTableAndText();
+    void plotRingsTheMinimum();
+    void modelsSurviveARestart();
+    void damagedSessionIsReportedAndKept_data();
+    void damagedSessionIsReportedAndKept();
+    void remembersItsPlace();
+    void readableByScreenReaders();
+
+private:
+    ModelsWnd* openModels()
+    {
+        choose(w, QStringLiteral("ModelsItem"));
+        auto* models = framework::implicitInstance<ModelsWnd>();
+        if (!QTest::qWaitForWindowActive(models))
+            qWarning("Models window did not become active");
+        return models;
+    }
+    void calculate(const char* n, const char* k, const char* bic, const char* entropy)
+    {
+        click(w->clearBtn());
+        fill(w, n, k, bic, entropy);
+        click(w->calcBtn());
+    }
+    // Types into a cell as a person does: select it, type, Return.
+    void typeInCell(ModelsWnd* models, int row, int column, const QString& text)
+    {
+        QTableView* grid = models->grid();
+        const QModelIndex index = grid->model()->index(row, column);
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        QTest::keyClicks(grid, text.left(1)); // the first key opens the editor
+        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+        QWidget* editor = QApplication::focusWidget();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(QApplication::focusWidget() == grid); // committed on the next turn
+    }
+    void workedExample()
+    {
+        calculate("1377", "1", "32374", "1.00");
+        calculate("1377", "2", "32062", ".747");
+        calculate("1377", "3", "31892", ".774");
+        calculate("1377", "4", "31832", ".794");
+    }
+
+    ControlWnd* w = nullptr;
+};
+
+void TestModelsWnd::init()
+{
+    w = freshMainWindow();
+    modelsTable()->replaceAll({});
+}
+
+void TestModelsWnd::calculateAddsARow()
+{
+    calculate("1377", "2", "32062", ".747");
+    calculate("1377", "2", "32062", ".747");  // the same four texts: no second row
+    calculate("1377", "2", "32062", ".7470"); // typed otherwise: a row of its own
+    const std::vector<Candidate>& rows = modelsTable()->candidates();
+    QCOMPARE(rows.size(), std::size_t(2));
+    QCOMPARE(rows[0].n, std::string("1377"));
+    QCOMPARE(rows[0].entropy, std::string(".747"));
+    QCOMPARE(rows[1].entropy, std::string(".7470"));
+    QCOMPARE(rows[0].source, std::string("calculated"));
+    // A calculation that fails adds nothing.
+    click(w->clearBtn());
+    ModalWatcher watcher(w);
+    click(w->calcBtn());
+    QCOMPARE(modelsTable()->rowCount(), 2);
+    // The main window shows what it always showed.
+    QCOMPARE(w->TarnexFld()->text(), QString());
+}
+
+void TestModelsWnd::oneWindowReachedByTheMenu()
+{
+    QVERIFY(enabledWhenOpened(w, QStringLiteral("ModelsItem")));
+    ModelsWnd* models = openModels();
+    QCOMPARE(models->windowTitle(), QStringLiteral("Models"));
+    w->Show();
+    QTest::keySequence(w, QKeySequence(QStringLiteral("Ctrl+Shift+M")));
+    QTRY_COMPARE(QApplication::activeWindow(), models);
+    QCOMPARE(windowsOf<ModelsWnd>(), 1);
+    QVERIFY(!enabledWhenOpened(models, QStringLiteral("ModelsItem")));
+    QVERIFY(enabledWhenOpened(models, QStringLiteral("ControlItem")));
+    choose(models, QStringLiteral("ControlItem"));
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+    models->close();
+    QCOMPARE(windowsOf<ModelsWnd>(), 0);
+    QVERIFY(openModels() != nullptr);
+    QCOMPARE(windowsOf<ModelsWnd>(), 1);
+}
+
+void TestModelsWnd::editingACellRecomputes()
+{
+    workedExample();
+    ModelsWnd* models = openModels();
+    const QAbstractItemModel* shown = models->grid()->model();
+    QCOMPARE(shown->index(0, ModelsTable::rank).data().toString(),
+             QStringLiteral("1 \u2605 preferred"));
+    QCOMPARE(shown->index(1, ModelsTable::deltaTarnex).data().toString(), QStringLiteral("171.0"));
+
+    // An entropy of .990 for K = 2 makes it the best: 32062 + 2·0.01·1377·ln 2 = 32081.1.
+    typeInCell(models, 1, ModelsTable::entropy, QStringLiteral(".990"));
+    QCOMPARE(modelsTable()->candidates()[1].entropy, std::string(".990"));
+    QCOMPARE(shown->index(1, ModelsTable::tarnex).data().toString(), QStringLiteral("32081.1"));
+    QCOMPARE(shown->index(1, ModelsTable::rank).data().toString(),
+             QStringLiteral("1 \u2605 preferred"));
+    QCOMPARE(shown->index(0, ModelsTable::rank).data().toString(), QStringLiteral("2"));
+    QVERIFY(models->summaryText()->text().contains(QStringLiteral("Tarnex prefers K = 2")));
+    QVERIFY(shown->index(1, ModelsTable::tarnex).data(Qt::FontRole).value<QFont>().bold());
+
+    // A label typed into the first column.
+    typeInCell(models, 0, ModelsTable::label, QStringLiteral("equal variances"));
+    QCOMPARE(modelsTable()->candidates()[0].label, std::string("equal variances"));
+}
+
+void TestModelsWnd::unreadableCellIsShown()
+{
+    workedExample();
+    ModelsWnd* models = openModels();
+    typeInCell(models, 2, ModelsTable::bic, QStringLiteral("31,892"));
+    const QAbstractItemModel* shown = models->grid()->model();
+    const QModelIndex cell = shown->index(2, ModelsTable::bic);
+    QCOMPARE(cell.data().toString(), QStringLiteral("31,892")); // kept as typed
+    QVERIFY(cell.data(Qt::ToolTipRole).toString().contains(QStringLiteral("not a plain number")));
+    QVERIFY(cell.data(Qt::BackgroundRole).isValid());
+    for (int column = ModelsTable::firstComputed; column < ModelsTable::columnTotal; ++column)
+        QCOMPARE(shown->index(2, column).data().toString(), QString());
+    QCOMPARE(shown->index(3, ModelsTable::rank).data().toString(), QStringLiteral("3"));
+}
+
+void TestModelsWnd::deleteAndUndo()
+{
+    workedExample();
+    ModelsWnd* models = openModels();
+    QTableView* grid = models->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, ModelsTable::k)).center());
+    grid->setFocus();
+    choose(models, QStringLiteral("EditClear"));
+    QCOMPARE(modelsTable()->rowCount(), 3);
+    QCOMPARE(modelsTable()->candidates()[1].k, std::string("3"));
+    grid->setFocus();
+    QTest::keySequence(grid, QKeySequence::Undo);
+    QCOMPARE(modelsTable()->rowCount(), 4);
+    QCOMPARE(modelsTable()->candidates()[1].k, std::string("2"));
+
+    // The buttons: delete, add, move.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, ModelsTable::k)).center());
+    click(models->button("deleteBtn"));
+    QCOMPARE(modelsTable()->rowCount(), 3);
+    click(models->button("addBtn"));
+    QCOMPARE(modelsTable()->rowCount(), 4);
+    QCOMPARE(modelsTable()->candidates()[3].source, std::string("typed"));
+    click(models->button("upBtn"));
+    QCOMPARE(modelsTable()->candidates()[2].k, std::string());
+    QCOMPARE(modelsTable()->candidates()[3].k, std::string("4"));
+}
+
+void TestModelsWnd::clipboardHoldsTableAndText()
+{
+    workedExample();
+    ModelsWnd* models = openModels();
+    models->grid()->setFocus();
+    QTest::keySequence(models->grid(), QKeySequence::Copy);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    QVERIFY(copied->hasHtml());
+    QVERIFY(copied->html().contains(QStringLiteral("<table")));
+    QVERIFY(copied->html().contains(QStringLiteral("smaller is better")));
+    const QStringList lines = copied->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5); // the header and all four rows
+    const QStringList header = lines[0].split(QLatin1Char('\t'));
+    const QStringList second = lines[2].split(QLatin1Char('\t'));
+    QCOMPARE(header[ModelsTable::tarnex], QStringLiteral("Tarnex"));
+    QCOMPARE(second[ModelsTable::entropy], QStringLiteral(".747")); // as typed
+    QVERIFY2(second[ModelsTable::tarnex].startsWith(QStringLiteral("32544.95861582")),
+             qPrintable(second[ModelsTable::tarnex])); // full precision
+
+    // The selected rows only.
+    QTest::mouseClick(models->grid()->viewport(), Qt::LeftButton, {},
+                      models->grid()->visualRect(models->grid()->model()->index(3, 0)).center());
+    click(models->button("copyBtn"));
+    QCOMPARE(QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(),
+             2);
+}
+
+void TestModelsWnd::plotRingsTheMinimum()
+{
+    workedExample();
+    ModelsWnd* models = openModels();
+    ElbowPlot* plot = models->plot();
+    QCOMPARE(plot->series().size(), std::size_t(2)); // Tarnex and BIC
+    QImage image(640, 360, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const QRectF area(0, 0, 640, 360);
+    plot->render(painter, area);
+    painter.end();
+    for (const ElbowPlot::Series& series : plot->series()) {
+        const std::int64_t expected = series.criterion == Criterion::tarnex ? 1 : 4;
+        QCOMPARE(series.points[series.minimum].k, expected);
+        // The ring: coloured pixels 8 units around the point, none at 5.
+        const QPointF centre = plot->position(series, series.minimum, area);
+        int ringed = 0;
+        for (int degrees = 0; degrees < 360; degrees += 30) {
+            const double angle = qDegreesToRadians(double(degrees));
+            const QPoint on = (centre + 8 * QPointF(std::cos(angle), std::sin(angle))).toPoint();
+            if (image.pixelColor(on) != Qt::white)
+                ++ringed;
+        }
+        QVERIFY2(ringed >= 10, qPrintable(QString::number(ringed)));
+    }
+    QVERIFY(plot->textAlternative().contains(QStringLiteral("smallest at K = 1")));
+
+    QTemporaryDir folder;
+    QVERIFY(plot->savePicture(folder.filePath(QStringLiteral("plot.svg"))));
+    QVERIFY(plot->savePicture(folder.filePath(QStringLiteral("plot.png"))));
+    QFile svg(folder.filePath(QStringLiteral("plot.svg")));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QVERIFY(svg.readAll().contains("<svg"));
+    QVERIFY(!QImage(folder.filePath(QStringLiteral("plot.png"))).isNull());
+}
+
+void TestModelsWnd::modelsSurviveARestart()
+{
+    workedExample();
+    ModelsWnd* models = openModels();
+    typeInCell(models, 0, ModelsTable::notes, QStringLiteral("first try"));
+    // Saved after every change: a new run reads back exactly what was there.
+    ModelsTable restarted;
+    restoreSession(&restarted);
+    QCOMPARE(restarted.rowCount(), 4);
+    QCOMPARE(restarted.candidates()[0].notes, std::string("first try"));
+    QCOMPARE(restarted.candidates()[1].entropy, std::string(".747"));
+    QCOMPARE(restarted.candidates()[1].source, std::string("calculated"));
+    QVERIFY(restarted.restoreProblem().isEmpty());
+
+    // Closed and opened again, the window shows the same models.
+    models->close();
+    QCOMPARE(openModels()->grid()->model()->rowCount(), 4);
+}
+
+void TestModelsWnd::damagedSessionIsReportedAndKept_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("problem");
+    const QByteArray whole = R"({"format": "Tarnex session", "version": 1, "models": [)"
+                             R"({"N": "1377", "K": "2", "BIC": "32062", "entropy": ".747"}]})";
+    QTest::newRow("truncated") << whole.left(whole.size() - 9) << "damaged";
+    QTest::newRow("newer version")
+        << QByteArray(whole).replace("\"version\": 1", "\"version\": 2") << "newer Tarnex";
+    QTest::newRow("not JSON") << QByteArray("N,K,BIC\n1377,2,32062\n") << "not a Tarnex session";
+    QTest::newRow("other JSON") << QByteArray(R"({"models": []})") << "not a Tarnex session";
+    QTest::newRow("a number where text belongs")
+        << QByteArray(whole).replace("\"32062\"", "32062") << "BIC is not a text";
+    QTest::newRow("50 MB") << QByteArray(50 * 1024 * 1024, ' ') << "too large";
+}
+
+void TestModelsWnd::damagedSessionIsReportedAndKept()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, problem);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("damaged.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    file.close();
+
+    const SessionContents read = readSession(path);
+    QVERIFY2(read.problem.contains(problem), qPrintable(read.problem));
+    QVERIFY(read.problem.contains(QStringLiteral("damaged.json")));
+    QVERIFY(read.candidates.empty());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), contents); // never changed
+    file.close();
+
+    // The same as the autosave of the last run: kept aside, reported, never overwritten.
+    calculate("1377", "2", "32062", ".747");
+    QFile::remove(autosavePath());
+    QVERIFY(QFile::copy(path, autosavePath()));
+    ModelsTable restarted;
+    restoreSession(&restarted);
+    QCOMPARE(restarted.rowCount(), 0);
+    QVERIFY(restarted.restoreProblem().contains(problem));
+    QFile kept(autosavePath() + QStringLiteral(".damaged"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), contents);
+    kept.close();
+    kept.remove();
+}
+
+void TestModelsWnd::remembersItsPlace()
+{
+    ModelsWnd* models = openModels();
+    models->resize(700, 450);
+    models->close();
+    models = openModels();
+    QCOMPARE(models->size(), QSize(700, 450));
+}
+
+void TestModelsWnd::readableByScreenReaders()
+{
+    workedExample();
+    ModelsWnd* models = openModels();
+    for (QWidget* widget :
+         {static_cast<QWidget*>(models->grid()), static_cast<QWidget*>(models->summaryText()),
+          static_cast<QWidget*>(models->plot())}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible);
+        QVERIFY(!accessible->text(QAccessible::Name).isEmpty());
+    }
+    QAccessibleInterface* plot = QAccessible::queryAccessibleInterface(models->plot());
+    QVERIFY(plot->text(QAccessible::Description).contains(QStringLiteral("K = 4: 32618.5")));
+    QAccessibleInterface* summary = QAccessible::queryAccessibleInterface(models->summaryText());
+    QVERIFY(summary->text(QAccessible::Name).contains(QStringLiteral("Summary")));
+    QVERIFY(summary->text(QAccessible::Description).contains(QStringLiteral("BIC prefers K = 4")));
+    // A cell of the grid, with its text.
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(models->grid());
+    QAccessibleTableInterface* cells = grid->tableInterface();
+    QVERIFY(cells);
+    QAccessibleInterface* cell = cells->cellAt(1, ModelsTable::bic);
+    QVERIFY(cell);
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("32062"));
+}
+
+TARNEX_APP_TEST_MAIN(TestModelsWnd)
+#include "tst_modelswnd.moc"
