@@ -214,12 +214,13 @@ Comparison compare(const std::vector<Candidate>& candidates)
             }
             for (const std::size_t row : withBic)
                 result.rows[row].bicWeight = std::exp(-*result.rows[row].deltaBic / 2) / total;
+            std::map<std::pair<std::string, std::int64_t>, std::size_t> byLabelAndK;
+            for (const std::size_t row : withBic)
+                byLabelAndK.emplace(std::pair(candidates[row].label, *readings[row].k), row);
             for (const std::size_t row : withBic) {
-                for (const std::size_t next : withBic) {
-                    if (candidates[next].label == candidates[row].label &&
-                        *readings[next].k == *readings[row].k + 1)
-                        result.rows[row].bayesFactor = std::exp((*bic[next] - *bic[row]) / 2);
-                }
+                const auto next = byLabelAndK.find({candidates[row].label, *readings[row].k + 1});
+                if (next != byLabelAndK.end())
+                    result.rows[row].bayesFactor = std::exp((*bic[next->second] - *bic[row]) / 2);
             }
         }
 

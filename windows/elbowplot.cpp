@@ -6,12 +6,13 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSvgGenerator>
 #include <QToolTip>
 
 #include <cmath>
 #include <map>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -38,12 +39,6 @@ Qt::PenStyle dashesOf(std::size_t labelIndex)
     return styles[labelIndex % std::size(styles)];
 }
 
-QString nameOf(const ElbowPlot::Series& series)
-{
-    const QString criterion = QString::fromLatin1(criterionName(series.criterion));
-    return series.label.isEmpty() ? criterion : criterion + QStringLiteral(", ") + series.label;
-}
-
 QString valueText(double value)
 {
     return QString::fromStdString(formatOneDecimal(value));
@@ -65,6 +60,14 @@ constexpr double legendWidth = 200;
 
 } // namespace
 
+QString ElbowPlot::nameOf(const Series& series) const
+{
+    QString name = QString::fromLatin1(criterionName(series.criterion));
+    if (!series.label.isEmpty())
+        name += QStringLiteral(", ") + series.label;
+    return name;
+}
+
 ElbowPlot::ElbowPlot(ModelsTable* table, QWidget* parent) : QWidget(parent), table_(table)
 {
     setMouseTracking(true);
@@ -74,17 +77,43 @@ ElbowPlot::ElbowPlot(ModelsTable* table, QWidget* parent) : QWidget(parent), tab
     rebuild();
 }
 
+void ElbowPlot::showSampleSize(std::optional<std::int64_t> n)
+{
+    if (n == wantedN_)
+        return;
+    wantedN_ = n;
+    rebuild();
+}
+
 void ElbowPlot::rebuild()
 {
     series_.clear();
     const std::vector<Candidate>& candidates = table_->candidates();
     const Comparison& comparison = table_->comparison();
+    std::map<std::int64_t, int> modelsOfN;
+    for (std::size_t row = 0; row < candidates.size(); ++row) {
+        const auto n = parseCount(candidates[row].n);
+        if (comparison.rows[row].problems.empty() && n && parseCount(candidates[row].k))
+            ++modelsOfN[*n];
+    }
+    shownN_.reset();
+    if (wantedN_ && modelsOfN.count(*wantedN_)) {
+        shownN_ = wantedN_;
+    } else {
+        for (const auto& [n, count] : modelsOfN) {
+            if (!shownN_ || count > modelsOfN[*shownN_])
+                shownN_ = n;
+        }
+    }
+    severalN_ = modelsOfN.size() > 1;
+
     std::map<std::pair<std::string, int>, Series> byName;
     std::map<std::string, std::size_t> labels;
     for (std::size_t row = 0; row < candidates.size(); ++row) {
         const ModelResult& result = comparison.rows[row];
         const auto k = parseCount(candidates[row].k);
-        if (!result.problems.empty() || !k)
+        const auto n = parseCount(candidates[row].n);
+        if (!result.problems.empty() || !k || !n || n != shownN_)
             continue;
         labels.emplace(candidates[row].label, labels.size());
         const auto add = [&](Criterion criterion, std::optional<double> value, double band) {
@@ -190,6 +219,9 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
     }
     painter.drawText(QRectF(frame.left(), frame.bottom() + 22, frame.width(), 18), Qt::AlignCenter,
                      QStringLiteral("K, the number of classes"));
+    if (severalN_)
+        painter.drawText(frame.adjusted(6, 2, -6, 0), Qt::AlignTop | Qt::AlignRight,
+                         QStringLiteral("N = %1 (one sample size at a time)").arg(*shownN_));
     painter.save();
     painter.translate(area.left() + 12, frame.center().y());
     painter.rotate(-90);
@@ -205,12 +237,10 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
     for (const Series& series : series_) {
         QPen pen(colourOf(series.criterion), 2, dashesOf(labels[series.label]));
         painter.setPen(pen);
-        QPainterPath line;
-        for (std::size_t i = 0; i < series.points.size(); ++i) {
-            const QPointF at = position(series, i, area);
-            i == 0 ? line.moveTo(at) : line.lineTo(at);
-        }
-        painter.drawPath(line);
+        QPolygonF line;
+        for (std::size_t i = 0; i < series.points.size(); ++i)
+            line << position(series, i, area);
+        painter.drawPolyline(line);
         painter.setPen(QPen(colourOf(series.criterion), 1.5));
         for (std::size_t i = 0; i < series.points.size(); ++i) {
             const QPointF at = position(series, i, area);
@@ -221,10 +251,10 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
                 painter.drawLine(at + QPointF(-4, -half), at + QPointF(4, -half));
                 painter.drawLine(at + QPointF(-4, half), at + QPointF(4, half));
             }
-            painter.setBrush(colourOf(series.criterion));
-            painter.drawEllipse(at, 3, 3);
-            painter.setBrush(Qt::NoBrush);
         }
+        // The points, as round dots of one wide pen: one call for the whole line.
+        painter.setPen(QPen(colourOf(series.criterion), 6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPoints(line);
         // The minimum, ringed.
         painter.setPen(QPen(colourOf(series.criterion), 2));
         painter.drawEllipse(position(series, series.minimum, area), 8, 8);
@@ -274,6 +304,8 @@ QString ElbowPlot::textAlternative() const
     if (series_.empty())
         return QStringLiteral("No model with N, K and a BIC yet.");
     QStringList lines;
+    if (severalN_)
+        lines << QStringLiteral("The models of N = %1.").arg(*shownN_);
     for (const Series& series : series_) {
         QStringList values;
         for (const Point& point : series.points)

@@ -8,10 +8,10 @@
 
 class ModelsTable;
 
-// The criteria against K: one line per label and criterion (Tarnex, BIC, and
-// SABIC and AIC where given), the minimum of each ringed, Tarnex's rounding band
-// as an error bar. Values show on hover; the accessible description reads the
-// same as text. Redraws whenever the table changes.
+// The criteria against K for the models of one N: one line per label and
+// criterion (Tarnex, BIC, and SABIC and AIC where given), the minimum of each ringed, Tarnex's
+// rounding band as an error bar. Values show on hover; the accessible description reads the same as
+// text. Redraws whenever the table changes.
 class ElbowPlot : public QWidget
 {
     Q_OBJECT
@@ -33,6 +33,11 @@ public:
 
     explicit ElbowPlot(ModelsTable* table, QWidget* parent = nullptr);
 
+    // Models of different N are never compared, so the plot shows one N: this
+    // one when the table has it, else the N with the most models.
+    void showSampleSize(std::optional<std::int64_t> n);
+    std::optional<std::int64_t> shownSampleSize() const { return shownN_; }
+
     const std::vector<Series>& series() const { return series_; }
     // Draws the plot into any painter: the widget, a picture file or an SVG.
     void render(QPainter& painter, const QRectF& area) const;
@@ -50,10 +55,13 @@ protected:
 
 private:
     void rebuild();
+    QString nameOf(const Series& series) const;
     QRectF frameIn(const QRectF& area) const;
 
     ModelsTable* table_;
     std::vector<Series> series_;
     double low_ = 0, high_ = 1;
     std::int64_t firstK_ = 1, lastK_ = 2;
+    bool severalN_ = false;
+    std::optional<std::int64_t> wantedN_, shownN_;
 };

@@ -81,6 +81,8 @@ public:
 signals:
     // After every change of the rows, for saving and redrawing.
     void changed();
+    // Saving the rows between runs failed, or works again.
+    void saveProblemChanged();
 
 private:
     friend class RowsCommand;

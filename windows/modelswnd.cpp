@@ -193,11 +193,20 @@ void ModelsWnd::_CreateControls0()
 
     auto* elbow = new ElbowPlot(table_, splitter);
     add(QStringLiteral("plot"), elbow);
+    // The plot follows the sample size of the row in hand.
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, elbow,
+            [this, elbow](const QModelIndex& current) {
+                const QModelIndex row = sorted_->mapToSource(current);
+                elbow->showSampleSize(
+                    row.isValid() ? parseCount(table_->candidates()[std::size_t(row.row())].n)
+                                  : std::nullopt);
+            });
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     layout->addWidget(splitter, 1);
 
     connect(table_, &ModelsTable::changed, this, &ModelsWnd::refreshSummary);
+    connect(table_, &ModelsTable::saveProblemChanged, this, &ModelsWnd::refreshSummary);
     refreshSummary();
     fitColumns();
     onOpen([this] { grid()->setFocus(); });
@@ -443,12 +452,12 @@ QString ModelsWnd::summary() const
     if (parts.isEmpty())
         parts << QStringLiteral("No model can be compared yet: each needs N, K, a BIC and, for "
                                 "K > 1, an entropy.");
-    for (const Warning& warning : comparison.warnings)
-        parts << QStringLiteral("\u26a0 ") + QString::fromStdString(warning.text);
     for (const QString& problem : {table_->restoreProblem(), table_->saveProblem()}) {
         if (!problem.isEmpty())
             parts << QStringLiteral("\u26a0 ") + problem;
     }
+    for (const Warning& warning : comparison.warnings)
+        parts << QStringLiteral("\u26a0 ") + QString::fromStdString(warning.text);
     return parts.join(QLatin1Char('\n'));
 }
 
@@ -465,6 +474,18 @@ void ModelsWnd::fitColumns()
 
 void ModelsWnd::refreshSummary()
 {
-    summaryText()->setText(summary());
-    summaryText()->setAccessibleDescription(summaryText()->text());
+    // A long list of warnings is cut short on screen; the tooltip and screen
+    // readers have all of it.
+    constexpr int shownLines = 8;
+    const QString whole = summary();
+    QStringList lines = whole.split(QLatin1Char('\n'));
+    if (lines.size() > shownLines) {
+        const qsizetype more = lines.size() - (shownLines - 1);
+        lines.resize(shownLines - 1);
+        lines << QStringLiteral("\u2026 and %1 more (all of them in the tooltip)").arg(more);
+    }
+    summaryText()->setText(lines.join(QLatin1Char('\n')));
+    summaryText()->setToolTip(lines.size() < whole.count(QLatin1Char('\n')) + 1 ? whole
+                                                                                : QString());
+    summaryText()->setAccessibleDescription(whole);
 }

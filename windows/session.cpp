@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <array>
 
@@ -148,13 +149,22 @@ void restoreSession(ModelsTable* table)
                     .arg(saved.problem, QDir::toNativeSeparators(kept)));
         }
     }
-    // Connected before any window's handler, so a window sees the outcome.
-    QObject::connect(table, &ModelsTable::changed, table, [table, path] {
+    // Saved as soon as the event loop is free again: a burst of changes (a
+    // pasted table, an undo of many rows) is written once, and no edit waits
+    // for the disk. A crash between two edits loses at most the edit in progress.
+    auto* pending = new QTimer(table);
+    pending->setSingleShot(true);
+    pending->setInterval(0);
+    QObject::connect(pending, &QTimer::timeout, table, [table, path] {
         const QString problem = writeSession(path, table->candidates());
-        table->setSaveProblem(problem.isEmpty()
-                                  ? QString()
-                                  : QStringLiteral("The models could not be saved "
-                                                   "to %1 (%2).")
-                                        .arg(QDir::toNativeSeparators(path), problem));
+        const QString report = problem.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("The models could not be saved to %1 (%2).")
+                                         .arg(QDir::toNativeSeparators(path), problem);
+        if (report != table->saveProblem()) {
+            table->setSaveProblem(report);
+            emit table->saveProblemChanged();
+        }
     });
+    QObject::connect(table, &ModelsTable::changed, pending, qOverload<>(&QTimer::start));
 }
