@@ -34,6 +34,7 @@ private slots:
     void deleteAndUndo();
     void clipboardHoldsTableAndText();
     void plotRingsTheMinimum();
+    void plotShowsOneSampleSize();
     void modelsSurviveARestart();
     void damagedSessionIsReportedAndKept_data();
     void damagedSessionIsReportedAndKept();
@@ -253,6 +254,24 @@ void TestModelsWnd::plotRingsTheMinimum()
     QVERIFY(svg.open(QIODevice::ReadOnly));
     QVERIFY(svg.readAll().contains("<svg"));
     QVERIFY(!QImage(folder.filePath(QStringLiteral("plot.png"))).isNull());
+}
+
+void TestModelsWnd::plotShowsOneSampleSize()
+{
+    workedExample();
+    calculate("500", "2", "9000", ".9");
+    ModelsWnd* models = openModels();
+    ElbowPlot* plot = models->plot();
+    QCOMPARE(plot->shownSampleSize(), std::optional<std::int64_t>(1377)); // the most models
+    QVERIFY(plot->textAlternative().startsWith(QStringLiteral("The models of N = 1377.")));
+    QVERIFY(models->summaryText()->text().contains(QStringLiteral("different sample sizes")));
+    // The row in hand decides.
+    QTableView* grid = models->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(4, ModelsTable::k)).center());
+    QCOMPARE(plot->shownSampleSize(), std::optional<std::int64_t>(500));
+    for (const ElbowPlot::Series& series : plot->series())
+        QCOMPARE(series.points.size(), std::size_t(1));
 }
 
 void TestModelsWnd::modelsSurviveARestart()

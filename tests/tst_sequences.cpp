@@ -4,6 +4,8 @@
 #include "implicitinstance.h"
 #include "menus.h"
 #include "modalwatcher.h"
+#include "modelstable.h"
+#include "modelswnd.h"
 #include "windowfixture.h"
 
 #include <QClipboard>
@@ -116,7 +118,7 @@ void TestSequences::randomSequences()
         QString expectedMessage;
         const int messagesBefore = watcher.texts.size();
 
-        switch (pick(10)) {
+        switch (pick(11)) {
         case 0:
         case 1:
         case 2: { // a key in an input field
@@ -150,8 +152,18 @@ void TestSequences::randomSequences()
                     expectedMessage = invalidMessages[i];
             }
             click(w->calcBtn());
-            if (expectedMessage.isEmpty())
+            if (expectedMessage.isEmpty()) {
                 expected = {true, true};
+                const auto& rows = modelsTable()->candidates();
+                CHECK(std::any_of(rows.begin(), rows.end(),
+                                  [&](const Candidate& c) {
+                                      return c.n == before[0].toStdString() &&
+                                             c.k == before[1].toStdString() &&
+                                             c.bic == before[2].toStdString() &&
+                                             c.entropy == before[3].toStdString();
+                                  }),
+                      "the calculated model is not in the Models window's table");
+            }
             break;
         }
         case 4:
@@ -209,6 +221,61 @@ void TestSequences::randomSequences()
                 CHECK(field(i)->text() == values[i], "typing " + values[i]);
             }
             expected = {};
+            break;
+        }
+        case 10: { // the Models window: open, type in a cell, delete, undo, close
+            ModelsWnd* models = framework::implicitInstance<ModelsWnd>();
+            QTableView* grid = models->grid();
+            const int rows = grid->model()->rowCount();
+            const int what = rows ? pick(5) : 0;
+            const auto cell = [&](int row, int column) {
+                const QModelIndex index = grid->model()->index(row, column);
+                grid->scrollTo(index);
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(index).center());
+            };
+            if (what == 0) {
+                steps << QStringLiteral("open Models");
+                models->Show();
+            } else if (what == 1) {
+                const QStringList texts{"2", "abc", ".5", "1e3", "-4", "31,892", "7"};
+                const int row = pick(rows), column = pick(ModelsTable::notes + 1);
+                const QString text = texts[pick(texts.size())];
+                steps << QStringLiteral("type %1 in Models row %2 column %3")
+                             .arg(text)
+                             .arg(row)
+                             .arg(column);
+                models->Show();
+                CHECK(QTest::qWaitForWindowActive(models),
+                      "the Models window did not come forward");
+                cell(row, column);
+                QTest::keyClicks(grid, text.left(1));
+                CHECK(QApplication::focusWidget() && QApplication::focusWidget() != grid,
+                      "typing in a cell opened no editor");
+                QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTRY_VERIFY(QApplication::focusWidget() == grid);
+            } else if (what == 2) {
+                steps << QStringLiteral("delete a Models row");
+                cell(pick(rows), ModelsTable::k);
+                click(models->button("deleteBtn"));
+                CHECK(grid->model()->rowCount() == rows - 1, "Delete rows deleted no row");
+            } else if (what == 3) {
+                steps << QStringLiteral("undo in Models");
+                grid->setFocus();
+                QTest::keySequence(grid, QKeySequence::Undo);
+            } else {
+                steps << QStringLiteral("close Models");
+                models->close();
+            }
+            CHECK(windowsOf<ModelsWnd>() <= 1, "more than one Models window");
+            const Comparison& comparison = modelsTable()->comparison();
+            CHECK(comparison.rows.size() == modelsTable()->candidates().size(),
+                  "the comparison lost step with the table");
+            for (const ModelResult& result : comparison.rows)
+                CHECK(result.problems.empty() || (!result.tarnex && !result.rank),
+                      "a row with an unreadable cell was computed");
+            w->activateWindow();
             break;
         }
         case 8: { // close the help or the About window
