@@ -8,7 +8,7 @@
 #include "implicitinstance.h"
 #include "modelstable.h"
 #include "modelswnd.h"
-#include "session.h"
+#include "sessionfile.h"
 #include "startup.h"
 
 #include <QElapsedTimer>

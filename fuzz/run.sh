@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Builds the calculation core's libFuzzer harness with clang and runs it.
-#   fuzz/run.sh          about 60 seconds
-#   fuzz/run.sh 3600     an hour; any mismatch or crash stops it and leaves a crash-* file
+# Builds the libFuzzer harnesses with clang and runs each: the calculation core,
+# then the session reader.
+#   fuzz/run.sh          about 60 seconds each
+#   fuzz/run.sh 3600     an hour each; any mismatch or crash stops it and leaves a crash-* file
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
-ensure_packages clang libclang-rt-14-dev cmake ninja-build
+ensure_packages clang libclang-rt-14-dev cmake ninja-build qt6-base-dev
 
 seconds="${1:-60}"
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-fuzz --parallel 2
-mkdir -p build-fuzz/corpus build-fuzz/artifacts
-# New finds go to build-fuzz/corpus; fuzz/corpus holds the seeds kept in the repository.
+mkdir -p build-fuzz/corpus build-fuzz/corpus-session build-fuzz/artifacts
+# New finds go to build-fuzz/corpus*; fuzz/corpus* hold the seeds kept in the repository.
 ./build-fuzz/fuzz_calc -max_total_time="$seconds" -print_final_stats=1 -max_len=256 \
   -artifact_prefix=build-fuzz/artifacts/ build-fuzz/corpus fuzz/corpus
+QT_QPA_PLATFORM=offscreen ./build-fuzz/fuzz_session -max_total_time="$seconds" \
+  -print_final_stats=1 -max_len=4096 -artifact_prefix=build-fuzz/artifacts/session- \
+  build-fuzz/corpus-session fuzz/corpus-session

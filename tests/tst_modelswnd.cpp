@@ -5,7 +5,8 @@
 #include "modalwatcher.h"
 #include "modelstable.h"
 #include "modelswnd.h"
-#include "session.h"
+#include "autosave.h"
+#include "sessionfile.h"
 #include "windowfixture.h"
 
 #include <QAccessible>

@@ -1,7 +1,7 @@
 #include "modelstable.h"
 
 #include "number.h"
-#include "session.h"
+#include "autosave.h"
 
 #include <QApplication>
 #include <QBrush>

@@ -6,7 +6,7 @@
 #include "implicitinstance.h"
 #include "modelstable.h"
 #include "number.h"
-#include "session.h"
+#include "sessionfile.h"
 #include "system.h"
 
 #include <QApplication>

@@ -1,6 +1,4 @@
-#include "session.h"
-
-#include "modelstable.h"
+#include "sessionfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +8,6 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <array>
 
@@ -59,8 +56,16 @@ SessionContents readSession(const QString& path)
     if (file.size() > largestSession)
         return failure(path, QStringLiteral("is too large to be a Tarnex session (%1 MB).")
                                  .arg(double(file.size()) / (1024 * 1024), 0, 'f', 1));
+    return readSessionData(file.readAll(), path);
+}
+
+SessionContents readSessionData(const QByteArray& data, const QString& path)
+{
+    if (data.size() > largestSession)
+        return failure(path, QStringLiteral("is too large to be a Tarnex session (%1 MB).")
+                                 .arg(double(data.size()) / (1024 * 1024), 0, 'f', 1));
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError)
         return failure(path,
                        QStringLiteral("is not a Tarnex session, or is damaged (%1 at byte %2).")
@@ -105,7 +110,7 @@ SessionContents readSession(const QString& path)
     return contents;
 }
 
-QString writeSession(const QString& path, const std::vector<Candidate>& candidates)
+QByteArray sessionData(const std::vector<Candidate>& candidates)
 {
     QJsonArray models;
     for (const Candidate& candidate : candidates) {
@@ -117,11 +122,16 @@ QString writeSession(const QString& path, const std::vector<Candidate>& candidat
     const QJsonObject root{{QStringLiteral("format"), QLatin1String(formatName)},
                            {QStringLiteral("version"), formatVersion},
                            {QStringLiteral("models"), models}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+QString writeSession(const QString& path, const std::vector<Candidate>& candidates)
+{
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    file.write(sessionData(candidates));
     return file.commit() ? QString() : file.errorString();
 }
 
@@ -129,42 +139,4 @@ QString autosavePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
            QStringLiteral("/session.json");
-}
-
-void restoreSession(ModelsTable* table)
-{
-    const QString path = autosavePath();
-    if (QFile::exists(path)) {
-        const SessionContents saved = readSession(path);
-        if (saved.problem.isEmpty()) {
-            table->replaceAll(saved.candidates);
-        } else {
-            QString kept = path + QStringLiteral(".damaged");
-            for (int i = 2; QFile::exists(kept); ++i)
-                kept = path + QStringLiteral(".damaged-%1").arg(i);
-            QFile::rename(path, kept);
-            table->setRestoreProblem(
-                QStringLiteral("The models of the last session could not be brought back: %1 "
-                               "The file was kept as %2.")
-                    .arg(saved.problem, QDir::toNativeSeparators(kept)));
-        }
-    }
-    // Saved as soon as the event loop is free again: a burst of changes (a
-    // pasted table, an undo of many rows) is written once, and no edit waits
-    // for the disk. A crash between two edits loses at most the edit in progress.
-    auto* pending = new QTimer(table);
-    pending->setSingleShot(true);
-    pending->setInterval(0);
-    QObject::connect(pending, &QTimer::timeout, table, [table, path] {
-        const QString problem = writeSession(path, table->candidates());
-        const QString report = problem.isEmpty()
-                                   ? QString()
-                                   : QStringLiteral("The models could not be saved to %1 (%2).")
-                                         .arg(QDir::toNativeSeparators(path), problem);
-        if (report != table->saveProblem()) {
-            table->setSaveProblem(report);
-            emit table->saveProblemChanged();
-        }
-    });
-    QObject::connect(table, &ModelsTable::changed, pending, qOverload<>(&QTimer::start));
 }
