@@ -1,11 +1,11 @@
 #include "appmain.h"
+#include "autosave.h"
 #include "elbowplot.h"
 #include "implicitinstance.h"
 #include "menus.h"
 #include "modalwatcher.h"
 #include "modelstable.h"
 #include "modelswnd.h"
-#include "autosave.h"
 #include "sessionfile.h"
 #include "windowfixture.h"
 
@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 // The Models window through real events: the main window's Calculate feeds it,
 // cells are typed, rows deleted and brought back, the clipboard and the plot
@@ -39,6 +40,9 @@ private slots:
     void modelsSurviveARestart();
     void damagedSessionIsReportedAndKept_data();
     void damagedSessionIsReportedAndKept();
+    void openingADamagedSessionChangesNothing();
+    void sortsNumbersAsNumbers();
+    void plotShowsValuesOnHover();
     void remembersItsPlace();
     void readableByScreenReaders();
 
@@ -342,6 +346,64 @@ void TestModelsWnd::damagedSessionIsReportedAndKept()
     QCOMPARE(kept.readAll(), contents);
     kept.close();
     kept.remove();
+}
+
+void TestModelsWnd::openingADamagedSessionChangesNothing()
+{
+    workedExample();
+    ModelsWnd* models = openModels();
+    QTemporaryDir folder;
+    const QString saved = folder.filePath(QStringLiteral("four.json"));
+    models->saveSessionFile(saved);
+    const QString damaged = folder.filePath(QStringLiteral("damaged.json"));
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"format": "Tarnex session", "version": 1, "models": [{"N": "5)");
+    file.close();
+
+    calculate("500", "2", "9000", ".9"); // five models now
+    ModalWatcher watcher;
+    models->openSessionFile(damaged);
+    QCOMPARE(watcher.texts.size(), 1);
+    QVERIFY(watcher.texts[0].contains(QStringLiteral("damaged.json")));
+    QCOMPARE(modelsTable()->rowCount(), 5);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().endsWith("\"5")); // untouched
+
+    models->openSessionFile(saved);
+    QCOMPARE(watcher.texts.size(), 1);
+    QCOMPARE(modelsTable()->rowCount(), 4);
+    QCOMPARE(modelsTable()->candidates()[3].entropy, std::string(".794"));
+}
+
+void TestModelsWnd::sortsNumbersAsNumbers()
+{
+    calculate("1377", "10", "31000", ".8");
+    calculate("1377", "9", "32000", ".8");
+    calculate("1377", "2", "32062", ".747");
+    ModelsWnd* models = openModels();
+    QHeaderView* header = models->grid()->horizontalHeader();
+    const int x = header->sectionViewportPosition(ModelsTable::k) + 5;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    const QAbstractItemModel* shown = models->grid()->model();
+    QStringList order;
+    for (int row = 0; row < shown->rowCount(); ++row)
+        order << shown->index(row, ModelsTable::k).data().toString();
+    QCOMPARE(order, (QStringList{"2", "9", "10"}));
+}
+
+void TestModelsWnd::plotShowsValuesOnHover()
+{
+    workedExample();
+    ModelsWnd* models = openModels();
+    ElbowPlot* plot = models->plot();
+    const ElbowPlot::Series& tarnex = plot->series().front();
+    QCOMPARE(tarnex.criterion, Criterion::tarnex);
+    const QPoint at = plot->position(tarnex, 3, plot->rect()).toPoint();
+    QTest::mouseMove(plot, at);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().contains(QStringLiteral("K = 4: 32618.5 \u00b1 2.4")),
+             qPrintable(QToolTip::text()));
 }
 
 void TestModelsWnd::remembersItsPlace()

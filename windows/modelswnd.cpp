@@ -392,8 +392,12 @@ void ModelsWnd::openSession()
     const QString path =
         QFileDialog::getOpenFileName(this, QStringLiteral("Open session"), {},
                                      QStringLiteral("Tarnex sessions (*.json);;All files (*)"));
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        openSessionFile(path);
+}
+
+void ModelsWnd::openSessionFile(const QString& path)
+{
     const SessionContents contents = readSession(path);
     if (!contents.problem.isEmpty()) {
         framework::MsgBox(contents.problem);
@@ -407,8 +411,12 @@ void ModelsWnd::saveSessionAs()
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save session"),
                                                       QStringLiteral("models.json"),
                                                       QStringLiteral("Tarnex sessions (*.json)"));
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        saveSessionFile(path);
+}
+
+void ModelsWnd::saveSessionFile(const QString& path)
+{
     if (const QString problem = writeSession(path, table_->candidates()); !problem.isEmpty())
         framework::MsgBox(QStringLiteral("The session could not be saved to %1: %2")
                               .arg(QDir::toNativeSeparators(path), problem));

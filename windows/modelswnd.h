@@ -37,6 +37,10 @@ public:
     QString rowsAsTabSeparated(const std::vector<int>& rows) const;
     QString rowsAsCsv(const std::vector<int>& rows) const;
     QString summary() const;
+    // What Open… and Save as… do once the user has named the file: a file that
+    // cannot be read is reported by a message box and changes nothing.
+    void openSessionFile(const QString& path);
+    void saveSessionFile(const QString& path);
 
     bool _ControlItem_Action();
     bool _InfoItem_Action();
