@@ -1,6 +1,7 @@
 // Prints how long the calculation, building and first painting each window, and
 // typing take. Run by bench/run.sh; figures are medians where a step repeats.
 #include "aboutwnd.h"
+#include "autosave.h"
 #include "controlwnd.h"
 #include "criterion.h"
 #include "elbowplot.h"

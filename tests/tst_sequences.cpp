@@ -1,5 +1,6 @@
 #include "aboutwnd.h"
 #include "appmain.h"
+#include "autosave.h"
 #include "helpwnd.h"
 #include "implicitinstance.h"
 #include "menus.h"

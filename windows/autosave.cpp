@@ -3,8 +3,10 @@
 #include "modelstable.h"
 #include "sessionfile.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTimer>
 
 void restoreSession(ModelsTable* table)
@@ -43,4 +45,14 @@ void restoreSession(ModelsTable* table)
         }
     });
     QObject::connect(table, &ModelsTable::changed, pending, qOverload<>(&QTimer::start));
+}
+
+ModelsTable* modelsTable()
+{
+    static QPointer<ModelsTable> table;
+    if (!table) {
+        table = new ModelsTable(qApp);
+        restoreSession(table);
+    }
+    return table;
 }

@@ -1,6 +1,7 @@
 #include "controlwnd.h"
 
 #include "aboutwnd.h"
+#include "autosave.h"
 #include "criterion.h"
 #include "helpwnd.h"
 #include "implicitinstance.h"

@@ -1,9 +1,7 @@
 #include "modelstable.h"
 
 #include "number.h"
-#include "autosave.h"
 
-#include <QApplication>
 #include <QBrush>
 #include <QFont>
 #include <QPointer>
@@ -357,14 +355,4 @@ void ModelsTable::replaceAll(std::vector<Candidate> candidates)
 {
     undo_.clear();
     setRows(std::move(candidates));
-}
-
-ModelsTable* modelsTable()
-{
-    static QPointer<ModelsTable> table;
-    if (!table) {
-        table = new ModelsTable(qApp);
-        restoreSession(table);
-    }
-    return table;
 }

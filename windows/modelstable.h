@@ -11,7 +11,7 @@
 // The candidate models of the Models window as a table: the columns the user
 // types, then the columns the comparison computes. Every change goes through the
 // undo stack and recomputes the comparison; the window and the main window's
-// Calculate share the one table of the process (modelsTable()).
+// Calculate share the one table of the process (modelsTable(), autosave.h).
 class ModelsTable : public QAbstractTableModel
 {
     Q_OBJECT
@@ -99,7 +99,3 @@ private:
     QString restoreProblem_;
     QString saveProblem_;
 };
-
-// The process's one table of candidate models, made on first use and kept in
-// step with the session saved in the user's application-data folder.
-ModelsTable* modelsTable();

@@ -1,5 +1,6 @@
 #include "modelswnd.h"
 
+#include "autosave.h"
 #include "controlwnd.h"
 #include "elbowplot.h"
 #include "helpwnd.h"
