@@ -217,6 +217,12 @@ void TestModelsWnd::clipboardHoldsTableAndText()
     QVERIFY2(second[ModelsTable::tarnex].startsWith(QStringLiteral("32544.95861582")),
              qPrintable(second[ModelsTable::tarnex])); // full precision
 
+    // CSV for Save table…: the same columns, a label with a comma quoted.
+    typeInCell(models, 0, ModelsTable::label, QStringLiteral("equal, diagonal"));
+    const QStringList csv = models->rowsAsCsv(models->chosenRows()).split(QLatin1Char('\n'));
+    QVERIFY(csv[0].startsWith(QStringLiteral("Label,N,K,BIC,Entropy,")));
+    QVERIFY(csv[1].startsWith(QStringLiteral("\"equal, diagonal\",1377,1,32374,1.00,")));
+
     // The selected rows only.
     QTest::mouseClick(models->grid()->viewport(), Qt::LeftButton, {},
                       models->grid()->visualRect(models->grid()->model()->index(3, 0)).center());
