@@ -1,0 +1,125 @@
+#include "mplusoutput.h"
+
+#include <QFile>
+#include <QTest>
+
+// Mplus output files read for the comparison, from a fixture written after the
+// layout that researchers bring, and variants of it made by editing its text.
+namespace {
+
+std::string fixture()
+{
+    QFile file(QStringLiteral(TARNEX_FIXTURES "/three-classes.out"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("fixture missing");
+    return file.readAll().toStdString();
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        qFatal("fixture has no %s", from.c_str());
+    return text.replace(at, from.size(), to);
+}
+
+} // namespace
+
+class TestMplus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsTheModel();
+    void crLfLineEnds();
+    void unusableFiles_data();
+    void unusableFiles();
+    void warnings();
+};
+
+void TestMplus::readsTheModel()
+{
+    const MplusReading r = readMplusOutput(fixture(), "three.out");
+    QVERIFY(r.read);
+    const Candidate& m = r.model;
+    QCOMPARE(m.label, std::string("three classes, equal variances"));
+    QCOMPARE(m.n, std::string("850"));
+    QCOMPARE(m.k, std::string("3"));
+    QCOMPARE(m.ll, std::string("-4120.515"));
+    QCOMPARE(m.parameters, std::string("23"));
+    QCOMPARE(m.aic, std::string("8287.030"));
+    QCOMPARE(m.bic, std::string("8396.164"));
+    QCOMPARE(m.sabic, std::string("8323.124"));
+    QCOMPARE(m.entropy, std::string("0.774"));
+    QCOMPARE(m.smallestClass, std::string("0.15985")); // the estimated model's block
+    QCOMPARE(m.lmrP, std::string("0.0013"));           // the adjusted test
+    QCOMPARE(m.notes, std::string("VLMR p = 0.0011"));
+    QCOMPARE(m.blrtP, std::string("0.0000"));
+    QCOMPARE(m.source, std::string("three.out"));
+    QVERIFY(r.replicated && r.terminatedNormally && r.warnings.empty());
+}
+
+void TestMplus::crLfLineEnds()
+{
+    std::string text = fixture(), windows;
+    for (const char c : text)
+        windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const MplusReading r = readMplusOutput(windows, "three.out");
+    QVERIFY(r.read);
+    QCOMPARE(r.model.bic, std::string("8396.164"));
+    QCOMPARE(r.model.label, std::string("three classes, equal variances"));
+}
+
+void TestMplus::unusableFiles_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("problem");
+    const std::string base = fixture();
+    QTest::newRow("not Mplus") << QByteArray("N,K,BIC\n850,3,8396.164\n") << "not an Mplus output";
+    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << "not an Mplus output";
+    QTest::newRow("an error") << QByteArray::fromStdString(
+                                     replaced(base, "SUMMARY OF ANALYSIS",
+                                              "*** ERROR in VARIABLE command\nSUMMARY"))
+                              << "error";
+    QTest::newRow("no fit information")
+        << QByteArray::fromStdString(replaced(base, "MODEL FIT INFORMATION", "MODEL RESULTS"))
+        << "no MODEL FIT INFORMATION";
+    QTest::newRow("two latent variables")
+        << QByteArray::fromStdString(replaced(base, "CLASSES = c(3);", "CLASSES = c1(2) c2(3);"))
+        << "more than one categorical latent variable";
+    QTest::newRow("a value not read whole")
+        << QByteArray::fromStdString(
+               replaced(base, "Number of observations                                         850",
+                        "Number of observations                                         850x"))
+        << "no number of classes or of observations";
+}
+
+void TestMplus::unusableFiles()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, problem);
+    const MplusReading r = readMplusOutput(text.toStdString(), "model.out");
+    QVERIFY(!r.read);
+    QVERIFY2(QString::fromStdString(r.problem).contains(problem), r.problem.c_str());
+    QCOMPARE(r.model.bic, std::string()); // nothing of it is offered
+}
+
+void TestMplus::warnings()
+{
+    std::string text = replaced(fixture(), "THE BEST LOGLIKELIHOOD VALUE HAS BEEN REPLICATED",
+                                "WARNING:  THE BEST LOGLIKELIHOOD VALUE WAS NOT REPLICATED");
+    text = replaced(text, "THE MODEL ESTIMATION TERMINATED NORMALLY",
+                    "THE MODEL ESTIMATION DID NOT TERMINATE NORMALLY DUE TO AN ERROR");
+    text = replaced(text, "  TITLE: three classes, equal variances\n", "");
+    text = replaced(text, "CLASSES = c(3);", "classes = c (3);");
+    const MplusReading r = readMplusOutput(text, "c3.out");
+    QVERIFY(r.read);
+    QCOMPARE(r.model.k, std::string("3"));
+    QCOMPARE(r.model.label, std::string("c3.out")); // no TITLE: the file's name
+    QCOMPARE(r.warnings.size(), std::size_t(2));
+    QVERIFY(r.model.source.find("did not terminate normally") != std::string::npos);
+    QVERIFY(r.model.source.find("not replicated") != std::string::npos);
+}
+
+QTEST_APPLESS_MAIN(TestMplus)
+#include "tst_mplus.moc"
