@@ -68,8 +68,15 @@ Reading read(const Candidate& candidate, std::vector<CellProblem>& problems)
     reading.sabic = number(Quantity::sabic, candidate.sabic);
     reading.aic = number(Quantity::aic, candidate.aic);
     number(Quantity::smallestClass, candidate.smallestClass);
-    number(Quantity::lmrP, candidate.lmrP);
-    number(Quantity::blrtP, candidate.blrtP);
+    // A p-value may be printed as a bound: "<.001".
+    const auto pValue = [&](Quantity quantity, const std::string& text) {
+        const std::string value = trimmed(text);
+        const bool bound = !value.empty() && (value.front() == '<' || value.front() == '>');
+        if (!(bound && parseNumber(std::string_view(value).substr(1))))
+            number(quantity, text);
+    };
+    pValue(Quantity::lmrP, candidate.lmrP);
+    pValue(Quantity::blrtP, candidate.blrtP);
     reading.bicDecimals = decimalsOf(trimmed(candidate.bic));
     reading.entropyDecimals = decimalsOf(trimmed(candidate.entropy));
     reading.llDecimals = decimalsOf(trimmed(candidate.ll));

@@ -1,0 +1,464 @@
+#include "fittable.h"
+
+#include "number.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+
+namespace {
+
+const std::string unicodeMinus = "\xe2\x88\x92";
+const std::array<std::string, 3> dashes{"\xe2\x80\x94", "\xe2\x80\x93", "-"}; // em, en, hyphen
+
+struct Synonyms
+{
+    Meaning meaning;
+    std::vector<std::string> names;
+};
+
+const std::vector<Synonyms> synonyms{
+    {Meaning::k,
+     {"k", "classes", "class", "nclass", "nclasses", "g", "profiles", "number of classes"}},
+    {Meaning::n, {"n", "obs", "nobs", "number of observations", "sample size"}},
+    {Meaning::bic, {"bic", "bayesian (bic)", "bic(2)"}},
+    {Meaning::sabic,
+     {"sabic", "abic", "ssbic", "adj. bic", "sample-size adjusted bic",
+      "sample size adjusted bic"}},
+    {Meaning::ll,
+     {"ll", "loglik", "llike", "h0 value", "log-likelihood", "loglikelihood", "log likelihood"}},
+    {Meaning::parameters, {"p", "npar", "npm", "parameters", "number of free parameters"}},
+    {Meaning::entropy, {"entropy", "rel.entropy", "relative entropy"}},
+    {Meaning::aic, {"aic"}},
+    {Meaning::lmrP, {"lmr p", "vlmr p", "lmr", "vlmr", "lmr_p", "vlmr_p", "t11_lmr_pvalue"}},
+    {Meaning::blrtP, {"blrt p", "blrt_p", "blrt", "t14_blrt_pvalue"}},
+    {Meaning::smallestClass, {"n_min", "min_n", "smallest class", "prob_min", "smallest"}},
+    {Meaning::label, {"model", "label", "specification"}},
+    {Meaning::notes, {"notes", "warnings"}},
+};
+
+std::string lower(std::string_view text)
+{
+    std::string result;
+    bool space = false;
+    for (const char c : text) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            space = !result.empty();
+            continue;
+        }
+        if (space)
+            result += ' ';
+        space = false;
+        result += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return result;
+}
+
+std::string_view trim(std::string_view text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool endsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// Splits one line into cells; quotes are honoured where the delimiter is "," or ";".
+std::vector<std::string> cellsOf(std::string_view line, char delimiter)
+{
+    std::vector<std::string> cells;
+    if (delimiter == ' ') {
+        std::string_view rest = trim(line);
+        while (!rest.empty()) {
+            const std::size_t end = rest.find_first_of(" \t");
+            cells.emplace_back(rest.substr(0, end));
+            if (end == std::string_view::npos)
+                break;
+            rest = trim(rest.substr(end));
+        }
+        return cells;
+    }
+    std::string cell;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (delimiter != '\t' && c == '"') {
+            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                cell += '"';
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == delimiter && !quoted) {
+            cells.push_back(cell);
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    cells.push_back(cell);
+    return cells;
+}
+
+std::vector<std::string_view> linesOf(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+bool isDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+}
+
+// "292,840" or "1,234,567.5": digits grouped in threes by the separator.
+bool groupedByThousands(std::string_view text, char separator, char decimal)
+{
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+        text.remove_prefix(1);
+    const std::size_t point = text.find(decimal);
+    std::string_view whole = text.substr(0, point);
+    const std::size_t first = whole.find(separator);
+    // A first group of "0" ("0,794") is a decimal comma, never thousands.
+    if (first == std::string_view::npos || first == 0 || first > 3 ||
+        !isDigits(whole.substr(0, first)) || whole[0] == '0')
+        return false;
+    whole.remove_prefix(first);
+    while (!whole.empty()) {
+        if (whole.size() < 4 || whole[0] != separator || !isDigits(whole.substr(1, 3)))
+            return false;
+        whole.remove_prefix(4);
+    }
+    return point == std::string_view::npos || isDigits(text.substr(point + 1));
+}
+
+// A cell made ready to read: marks that papers carry taken off, each change
+// named. Empty for "no value"; otherwise the text to read as a number.
+std::string cleaned(std::string cell, Meaning meaning, DecimalMark mark,
+                    std::vector<std::string>& conversions)
+{
+    std::string text(trim(cell));
+    const std::string original = text;
+    if (startsWith(text, "**") && endsWith(text, "**") && text.size() >= 4)
+        text = std::string(trim(std::string_view(text).substr(2, text.size() - 4)));
+    const std::string low = lower(text);
+    if (text.empty() || low == "na" || low == "n/a" ||
+        std::find(dashes.begin(), dashes.end(), text) != dashes.end())
+        return {};
+    if (startsWith(text, unicodeMinus))
+        text = "-" + text.substr(unicodeMinus.size());
+    // Footnote marks after the number: "31892a", "7332.0*".
+    if (!parseNumber(text)) {
+        std::size_t end = text.size();
+        while (end > 1 &&
+               (std::isalpha(static_cast<unsigned char>(text[end - 1])) || text[end - 1] == '*'))
+            --end;
+        if (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end - 1])))
+            text.resize(end);
+    }
+    // A p-value printed as a bound keeps its sign of bound.
+    std::string bound;
+    if ((meaning == Meaning::lmrP || meaning == Meaning::blrtP) && !text.empty() &&
+        (text.front() == '<' || text.front() == '>')) {
+        bound = text.substr(0, 1);
+        text = std::string(trim(std::string_view(text).substr(1)));
+    }
+    if (mark == DecimalMark::comma) {
+        if (groupedByThousands(text, '.', ','))
+            text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
+        std::replace(text.begin(), text.end(), ',', '.');
+    } else if (groupedByThousands(text, ',', '.')) {
+        text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+    }
+    if (!parseNumber(text))
+        return original; // reported by the caller
+    text = bound + text;
+    if (text != original)
+        conversions.push_back("\u201c" + original + "\u201d read as " + text);
+    return text;
+}
+
+char delimiterOf(const std::vector<std::string_view>& lines)
+{
+    for (const char candidate : {'\t', ';', ','}) {
+        if (!lines.empty() && lines.front().find(candidate) != std::string_view::npos)
+            return candidate;
+    }
+    return ' ';
+}
+
+} // namespace
+
+const char* meaningName(Meaning meaning)
+{
+    switch (meaning) {
+    case Meaning::ignored:
+        return "ignored";
+    case Meaning::label:
+        return "label";
+    case Meaning::n:
+        return "N";
+    case Meaning::k:
+        return "K";
+    case Meaning::bic:
+        return "BIC";
+    case Meaning::entropy:
+        return "entropy";
+    case Meaning::ll:
+        return "LL";
+    case Meaning::parameters:
+        return "parameters";
+    case Meaning::sabic:
+        return "SABIC";
+    case Meaning::aic:
+        return "AIC";
+    case Meaning::smallestClass:
+        return "smallest class";
+    case Meaning::lmrP:
+        return "LMR p";
+    case Meaning::blrtP:
+        return "BLRT p";
+    case Meaning::notes:
+        return "notes";
+    }
+    return "";
+}
+
+bool meaningFromName(std::string_view name, Meaning& meaning)
+{
+    for (int m = int(Meaning::ignored); m <= int(Meaning::notes); ++m) {
+        if (lower(meaningName(Meaning(m))) == lower(name)) {
+            meaning = Meaning(m);
+            return true;
+        }
+    }
+    return false;
+}
+
+TableReading readFitTable(std::string_view text, const TableOptions& options)
+{
+    TableReading reading;
+    // The lines that hold the table: not the "# A tibble" line, the type row or
+    // empty lines. Line numbers count every line of the text.
+    std::vector<std::string_view> lines;
+    std::vector<std::size_t> lineNumbers;
+    std::size_t number = 0;
+    for (const std::string_view line : linesOf(text)) {
+        ++number;
+        const std::string_view content = trim(line);
+        if (content.empty() || startsWith(content, "#"))
+            continue;
+        lines.push_back(line);
+        lineNumbers.push_back(number);
+    }
+    if (lines.empty()) {
+        reading.missing = {"K", "BIC", "entropy"};
+        return reading;
+    }
+    reading.delimiter = delimiterOf(lines);
+    std::vector<std::vector<std::string>> table;
+    for (const std::string_view line : lines)
+        table.push_back(cellsOf(line, reading.delimiter));
+    // R's type row ("<dbl> <int> ...").
+    if (table.size() > 1 && std::all_of(table[1].begin(), table[1].end(), [](const std::string& c) {
+            return c.size() > 2 && c.front() == '<' && c.back() == '>';
+        })) {
+        table.erase(table.begin() + 1);
+        lineNumbers.erase(lineNumbers.begin() + 1);
+    }
+    const std::vector<std::string> header = table.front();
+
+    // Meanings from the headers, then the user's choices over them.
+    for (const std::string& name : header) {
+        ColumnReading column{name, Meaning::ignored, "not a quantity Tarnex knows"};
+        const std::string key = lower(name);
+        for (const Synonyms& s : synonyms) {
+            if (std::find(s.names.begin(), s.names.end(), key) != s.names.end()) {
+                column.meaning = s.meaning;
+                column.why = "by its header";
+            }
+        }
+        if (key == "df")
+            column.why = "\u201cdf\u201d is the number of parameters in some tables and the "
+                         "residual degrees of freedom in others: say which";
+        if (key.find("entropy r") == 0)
+            column.why = "Entropy R\u00b2 is not relative entropy; it can be converted only "
+                         "with the class proportions, which this table does not give";
+        if (const auto chosen = options.meaningOf.find(name); chosen != options.meaningOf.end()) {
+            column.meaning = chosen->second;
+            column.why = "as chosen";
+        }
+        reading.columns.push_back(column);
+    }
+
+    // R prints a row number before each row, under no header.
+    const auto values = [&](std::size_t row) {
+        std::vector<std::string> cells = table[row];
+        if (cells.size() == header.size() + 1 && isDigits(cells.front()))
+            cells.erase(cells.begin());
+        return cells;
+    };
+    const auto columnOf = [&](Meaning meaning) -> std::optional<std::size_t> {
+        for (std::size_t c = 0; c < reading.columns.size(); ++c) {
+            if (reading.columns[c].meaning == meaning)
+                return c;
+        }
+        return std::nullopt;
+    };
+
+    // A header alone is no proof: an "N" of small whole numbers is the number of classes.
+    if (const auto n = columnOf(Meaning::n);
+        n && !columnOf(Meaning::k) && reading.columns[*n].why != "as chosen") {
+        bool small = table.size() > 1;
+        for (std::size_t row = 1; row < table.size(); ++row) {
+            const std::vector<std::string> cells = values(row);
+            bool classes = false;
+            if (*n < cells.size()) {
+                if (const auto count = parseCount(trim(cells[*n])))
+                    classes = *count >= 1 && *count <= 20;
+            }
+            small = small && classes;
+        }
+        if (small) {
+            reading.columns[*n].meaning = Meaning::k;
+            reading.columns[*n].why = "headed \u201cN\u201d, but its values (1 to 20) are numbers "
+                                      "of classes";
+        }
+    }
+
+    // The decimal mark: a comma followed by anything but three digits is a
+    // decimal comma; commas before three digits alone could be either.
+    reading.decimalMark = options.decimalMark;
+    if (options.decimalMark == DecimalMark::automatic) {
+        bool decimalComma = false, thousands = false;
+        for (std::size_t row = 1; row < table.size() && reading.delimiter != ','; ++row) {
+            for (const std::string& cell : values(row)) {
+                const std::string_view c = trim(cell);
+                if (c.find(',') == std::string_view::npos)
+                    continue;
+                if (groupedByThousands(c, ',', '.'))
+                    thousands = true;
+                else if (parseNumber(std::string(c).replace(c.find(','), 1, ".")))
+                    decimalComma = true;
+            }
+        }
+        reading.decimalMark = decimalComma ? DecimalMark::comma : DecimalMark::point;
+        reading.decimalMarkAmbiguous = thousands && !decimalComma && reading.delimiter == ';';
+    }
+
+    for (const Meaning needed : {Meaning::k, Meaning::bic, Meaning::entropy}) {
+        if (!columnOf(needed))
+            reading.missing.push_back(meaningName(needed));
+    }
+    if (!columnOf(Meaning::n) && options.n.empty())
+        reading.missing.push_back("N");
+
+    for (std::size_t row = 1; row < table.size(); ++row) {
+        const std::vector<std::string> cells = values(row);
+        if (cells.size() != header.size()) {
+            reading.problems.push_back({lineNumbers[row], "has " + std::to_string(cells.size()) +
+                                                              " cells where the header has " +
+                                                              std::to_string(header.size())});
+            continue;
+        }
+        Candidate candidate;
+        candidate.n = options.n;
+        std::vector<std::string> conversions;
+        std::string problem;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const Meaning meaning = reading.columns[c].meaning;
+            if (meaning == Meaning::ignored)
+                continue;
+            if (meaning == Meaning::label || meaning == Meaning::notes) {
+                (meaning == Meaning::label ? candidate.label : candidate.notes) =
+                    std::string(trim(cells[c]));
+                continue;
+            }
+            const std::string value = cleaned(cells[c], meaning, reading.decimalMark, conversions);
+            std::string numberText = value;
+            if (!numberText.empty() && (numberText[0] == '<' || numberText[0] == '>'))
+                numberText.erase(0, 1);
+            if (!value.empty() && !parseNumber(numberText)) {
+                problem = "\u201c" + value + "\u201d in column \u201c" + header[c] +
+                          "\u201d is not a number";
+                break;
+            }
+            std::string* field = nullptr;
+            switch (meaning) {
+            case Meaning::n:
+                field = &candidate.n;
+                break;
+            case Meaning::k:
+                field = &candidate.k;
+                break;
+            case Meaning::bic:
+                field = &candidate.bic;
+                break;
+            case Meaning::entropy:
+                field = &candidate.entropy;
+                break;
+            case Meaning::ll:
+                field = &candidate.ll;
+                break;
+            case Meaning::parameters:
+                field = &candidate.parameters;
+                break;
+            case Meaning::sabic:
+                field = &candidate.sabic;
+                break;
+            case Meaning::aic:
+                field = &candidate.aic;
+                break;
+            case Meaning::smallestClass:
+                field = &candidate.smallestClass;
+                break;
+            case Meaning::lmrP:
+                field = &candidate.lmrP;
+                break;
+            case Meaning::blrtP:
+                field = &candidate.blrtP;
+                break;
+            default:
+                break;
+            }
+            if (field)
+                *field = value;
+        }
+        if (!problem.empty()) {
+            reading.problems.push_back({lineNumbers[row], problem});
+            continue;
+        }
+        if (options.bicScale == BicScale::mclust && !candidate.bic.empty()) {
+            candidate.bic = candidate.bic[0] == '-' ? candidate.bic.substr(1) : "-" + candidate.bic;
+            conversions.push_back("BIC negated from mclust's larger-is-better scale");
+        }
+        candidate.source = options.source;
+        for (const std::string& conversion : conversions)
+            candidate.source += "; " + conversion;
+        reading.rows.push_back(std::move(candidate));
+    }
+    return reading;
+}

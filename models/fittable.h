@@ -1,0 +1,76 @@
+#pragma once
+
+#include "candidate.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Fit tables as researchers bring them: tab-separated from a spreadsheet, CSV
+// with "," or ";", or space-aligned from an R console. Headers are matched by
+// their synonyms, cells cleaned of the marks papers carry, and every conversion
+// named in the row's source. Never throws; a number is taken only from a cell
+// read whole, and a row with a cell that is not one is reported, not added.
+
+// What a column holds.
+enum class Meaning {
+    ignored,
+    label,
+    n,
+    k,
+    bic,
+    entropy,
+    ll,
+    parameters,
+    sabic,
+    aic,
+    smallestClass,
+    lmrP,
+    blrtP,
+    notes
+};
+
+enum class DecimalMark { automatic, point, comma };
+enum class BicScale { usual, mclust }; // mclust: 2 LL - p ln N, larger is better
+
+struct TableOptions
+{
+    DecimalMark decimalMark = DecimalMark::automatic;
+    BicScale bicScale = BicScale::usual;
+    std::map<std::string, Meaning> meaningOf; // by header, over the synonyms
+    std::string n;                            // N for every row, when no column gives it
+    std::string source = "pasted";            // where the rows came from
+};
+
+struct ColumnReading
+{
+    std::string header;
+    Meaning meaning = Meaning::ignored;
+    std::string why; // how the meaning was found, or why the column is left out
+};
+
+struct RowProblem
+{
+    std::size_t line; // 1 for the first line of the text
+    std::string reason;
+};
+
+struct TableReading
+{
+    std::vector<ColumnReading> columns;
+    std::vector<Candidate> rows;
+    std::vector<RowProblem> problems;
+    std::vector<std::string> missing; // quantities the comparison needs that no column gives
+    char delimiter = '\t';            // '\t', ',', ';' or ' ' for space-aligned
+    DecimalMark decimalMark = DecimalMark::point; // the one used
+    bool decimalMarkAmbiguous = false; // commas that could be either; the user should say
+};
+
+TableReading readFitTable(std::string_view text, const TableOptions& options = {});
+
+// "K", "BIC", ...: the names of the meanings, as the user chooses them.
+const char* meaningName(Meaning meaning);
+// The meaning of a name as meaningName gives it (any case), if any.
+bool meaningFromName(std::string_view name, Meaning& meaning);
