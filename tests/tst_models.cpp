@@ -57,6 +57,7 @@ private slots:
     void entropyOfOneClass();
     void unreadableCellEmptiesTheRow_data();
     void unreadableCellEmptiesTheRow();
+    void pValueAsABound();
     void consistencyWarnings();
 };
 
@@ -177,7 +178,7 @@ void TestModels::unreadableCellEmptiesTheRow_data()
     QTest::newRow("N as a word") << int(Quantity::n) << "many";
     QTest::newRow("K out of range") << int(Quantity::k) << "1e300";
     QTest::newRow("LL, an optional cell") << int(Quantity::ll) << "-2210.x";
-    QTest::newRow("p-value") << int(Quantity::blrtP) << "<.001";
+    QTest::newRow("p-value in words") << int(Quantity::blrtP) << "n.s.";
 }
 
 void TestModels::unreadableCellEmptiesTheRow()
@@ -214,6 +215,18 @@ void TestModels::unreadableCellEmptiesTheRow()
     // The others are still compared among themselves.
     QVERIFY(c.rows[0].preferred);
     QCOMPARE(*c.rows[3].rank, 3);
+}
+
+void TestModels::pValueAsABound()
+{
+    std::vector<Candidate> rows = workedExample();
+    rows[1].lmrP = "<.001";
+    rows[2].blrtP = "> .5";
+    const Comparison c = compare(rows);
+    QVERIFY(c.rows[1].problems.empty());
+    QVERIFY(c.rows[2].problems.empty());
+    rows[1].lmrP = "<";
+    QCOMPARE(compare(rows).rows[1].problems.size(), std::size_t(1));
 }
 
 void TestModels::consistencyWarnings()
