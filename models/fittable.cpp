@@ -398,8 +398,10 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
                 continue;
             }
             const std::string value = cleaned(cells[c], meaning, reading.decimalMark, conversions);
+            // Only a p-value may be a bound ("<.001").
             std::string numberText = value;
-            if (!numberText.empty() && (numberText[0] == '<' || numberText[0] == '>'))
+            const bool pValue = meaning == Meaning::lmrP || meaning == Meaning::blrtP;
+            if (pValue && !numberText.empty() && (numberText[0] == '<' || numberText[0] == '>'))
                 numberText.erase(0, 1);
             if (!value.empty() && !parseNumber(numberText)) {
                 problem = "\u201c" + value + "\u201d in column \u201c" + header[c] +

@@ -147,10 +147,11 @@ void TestFitTable::missingColumnsNamed()
 
 void TestFitTable::unreadableRowsReported()
 {
-    const TableReading r =
-        readFitTable("K\tN\tBIC\tEntropy\n2\t1377\t32062\t.747\n3\t1377\t31x892\t.774\n4\t1377\n");
+    const TableReading r = readFitTable("K\tN\tBIC\tEntropy\n2\t1377\t32062\t.747\n3\t1377\t"
+                                        "31x892\t.774\n4\t1377\n5\t1377\t<31000\t.8\n");
     QCOMPARE(r.rows.size(), std::size_t(1));
-    QCOMPARE(r.problems.size(), std::size_t(2));
+    QCOMPARE(r.problems.size(), std::size_t(3)); // only a p-value may be a bound
+    QCOMPARE(r.problems[2].line, std::size_t(5));
     QCOMPARE(r.problems[0].line, std::size_t(3));
     QVERIFY(r.problems[0].reason.find("31x892") != std::string::npos);
     QCOMPARE(r.problems[1].line, std::size_t(4));

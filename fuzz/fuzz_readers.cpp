@@ -1,0 +1,49 @@
+// libFuzzer harness for the fit-table and Mplus-output readers: any bytes give
+// models and problems, never a crash, and every number a model holds is one
+// that reads whole (a p-value may carry its bound).
+#include "fittable.h"
+#include "mplusoutput.h"
+#include "number.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+void requireNumbers(const Candidate& c, const char* reader)
+{
+    const auto whole = [](const std::string& text, bool bound) {
+        std::string_view value(text);
+        if (bound && !value.empty() && (value.front() == '<' || value.front() == '>'))
+            value.remove_prefix(1);
+        return text.empty() || parseNumber(value).has_value();
+    };
+    const bool counts = (c.n.empty() || parseCount(c.n)) && (c.k.empty() || parseCount(c.k));
+    if (!counts || !whole(c.bic, false) || !whole(c.entropy, false) || !whole(c.ll, false) ||
+        !whole(c.parameters, false) || !whole(c.sabic, false) || !whole(c.aic, false) ||
+        !whole(c.smallestClass, false) || !whole(c.lmrP, true) || !whole(c.blrtP, true)) {
+        std::fprintf(stderr, "%s offered a number it did not read whole\n", reader);
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    for (const DecimalMark mark : {DecimalMark::automatic, DecimalMark::comma}) {
+        TableOptions options;
+        options.decimalMark = mark;
+        for (const Candidate& row : readFitTable(text, options).rows)
+            requireNumbers(row, "the table reader");
+    }
+    const MplusReading mplus = readMplusOutput(text, "fuzzed.out");
+    if (mplus.read)
+        requireNumbers(mplus.model, "the Mplus reader");
+    else if (mplus.problem.empty())
+        std::abort();
+    return 0;
+}
