@@ -11,6 +11,8 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QMimeData>
@@ -43,6 +45,7 @@ private slots:
     void openingADamagedSessionChangesNothing();
     void sortsNumbersAsNumbers();
     void plotShowsValuesOnHover();
+    void readsMplusOutputs();
     void remembersItsPlace();
     void readableByScreenReaders();
 
@@ -410,6 +413,58 @@ void TestModelsWnd::plotShowsValuesOnHover()
     QTRY_VERIFY(QToolTip::isVisible());
     QVERIFY2(QToolTip::text().contains(QStringLiteral("K = 4: 32618.5 \u00b1 2.4")),
              qPrintable(QToolTip::text()));
+}
+
+void TestModelsWnd::readsMplusOutputs()
+{
+    ModelsWnd* models = openModels();
+    QTemporaryDir folder;
+    const QString fixture = QStringLiteral(TARNEX_FIXTURES "/three-classes.out");
+    QVERIFY(QFile::copy(fixture, folder.filePath(QStringLiteral("c3.out"))));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("more")));
+    QFile source(fixture);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray twoClasses = source.readAll();
+    twoClasses.replace("CLASSES = c(3);", "CLASSES = c(2);").replace("8396.164", "8420.5");
+    QFile more(folder.filePath(QStringLiteral("more/c2.out")));
+    QVERIFY(more.open(QIODevice::WriteOnly));
+    more.write(twoClasses);
+    more.close();
+    QFile bad(folder.filePath(QStringLiteral("notes.out")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("just some notes\n");
+    bad.close();
+
+    ModalWatcher watcher;
+    models->loadOutputFiles(
+        {folder.filePath(QStringLiteral("c3.out")), folder.filePath(QStringLiteral("notes.out")),
+         folder.filePath(QStringLiteral("more")), folder.filePath(QStringLiteral("missing.out"))});
+    QTRY_VERIFY(!models->isLoading());
+    QCOMPARE(modelsTable()->rowCount(), 2);
+    QCOMPARE(modelsTable()->candidates()[0].bic, std::string("8396.164"));
+    QCOMPARE(modelsTable()->candidates()[1].k, std::string("2"));
+    QCOMPARE(modelsTable()->candidates()[1].source, std::string("c2.out"));
+    QTRY_COMPARE(watcher.texts.size(), 1);
+    QVERIFY(watcher.texts[0].contains(QStringLiteral("notes.out is not an Mplus output file")));
+    QVERIFY(watcher.texts[0].contains(QStringLiteral("missing.out cannot be read")));
+    // One step to undo.
+    models->grid()->setFocus();
+    QTest::keySequence(models->grid(), QKeySequence::Undo);
+    QCOMPARE(modelsTable()->rowCount(), 0);
+
+    // Dropped on the window, as a file manager does it: copied, never moved.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(folder.filePath(QStringLiteral("c3.out")))});
+    const QPoint at = models->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(models, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(models, &drop);
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    QTRY_VERIFY(!models->isLoading());
+    QCOMPARE(modelsTable()->rowCount(), 1);
+    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("c3.out"))));
 }
 
 void TestModelsWnd::remembersItsPlace()

@@ -7,18 +7,24 @@
 #include "implicitinstance.h"
 #include "modelstable.h"
 #include "number.h"
+#include "outputfiles.h"
 #include "sessionfile.h"
 #include "system.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QSettings>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace {
 
@@ -132,6 +138,8 @@ void ModelsWnd::_CreateControls0()
         {"copyBtn", "Copy", &ModelsWnd::copyRows,
          "Copies the selected rows, or all, as a table and as tab-separated text"},
         {"openBtn", "Open\u2026", &ModelsWnd::openSession, "Opens a session file"},
+        {"openOutputsBtn", "Open outputs\u2026", &ModelsWnd::openOutputs,
+         "Reads Mplus output files, one model each"},
         {"saveAsBtn", "Save as\u2026", &ModelsWnd::saveSessionAs,
          "Saves the models as a session file"},
         {"saveTableBtn", "Save table\u2026", &ModelsWnd::saveTable, "Saves the table as CSV"},
@@ -206,6 +214,7 @@ void ModelsWnd::_CreateControls0()
     splitter->setStretchFactor(1, 2);
     layout->addWidget(splitter, 1);
 
+    setAcceptDrops(true); // Mplus output files and folders
     connect(table_, &ModelsTable::changed, this, &ModelsWnd::refreshSummary);
     connect(table_, &ModelsTable::saveProblemChanged, this, &ModelsWnd::refreshSummary);
     refreshSummary();
@@ -445,6 +454,89 @@ void ModelsWnd::exportPlot()
     if (!path.isEmpty() && !plot()->savePicture(path))
         framework::MsgBox(QStringLiteral("The plot could not be saved to %1.")
                               .arg(QDir::toNativeSeparators(path)));
+}
+
+void ModelsWnd::openOutputs()
+{
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(this, QStringLiteral("Open Mplus outputs"), {},
+                                      QStringLiteral("Mplus outputs (*.out);;All files (*)"));
+    if (!paths.isEmpty())
+        loadOutputFiles(paths);
+}
+
+void ModelsWnd::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls() && !loading_)
+        event->acceptProposedAction();
+}
+
+void ModelsWnd::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    if (paths.isEmpty() || loading_)
+        return;
+    // Copied, never moved: the files stay where they are.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    loadOutputFiles(paths);
+}
+
+void ModelsWnd::loadOutputFiles(const QStringList& paths)
+{
+    const QStringList files = outputFilesAmong(paths);
+    if (files.isEmpty() || loading_)
+        return;
+    loading_ = true;
+    auto* progress = new QProgressDialog(QStringLiteral("Reading Mplus outputs\u2026"),
+                                         QStringLiteral("Cancel"), 0, int(files.size()), this);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(400); // only for what takes more than a moment
+    auto* watcher = new QFutureWatcher<OutputFile>(this);
+    connect(watcher, &QFutureWatcher<OutputFile>::progressValueChanged, progress,
+            &QProgressDialog::setValue);
+    connect(progress, &QProgressDialog::canceled, watcher, &QFutureWatcher<OutputFile>::cancel);
+    connect(watcher, &QFutureWatcher<OutputFile>::finished, this, [this, watcher, progress] {
+        std::vector<Candidate> models;
+        QStringList problems;
+        const QFuture<OutputFile> future = watcher->future();
+        for (int i = 0; i < future.resultCount(); ++i) {
+            const OutputFile file = future.resultAt(i);
+            const QString name = QFileInfo(file.path).fileName();
+            if (file.reading.read) {
+                models.push_back(file.reading.model);
+                for (const std::string& warning : file.reading.warnings)
+                    problems << QStringLiteral("%1: loaded, but %2.")
+                                    .arg(name, QString::fromStdString(warning));
+            } else {
+                problems << QStringLiteral("%1 %2.").arg(
+                    name, QString::fromStdString(file.reading.problem));
+            }
+        }
+        if (future.isCanceled())
+            problems << QStringLiteral("Reading was cancelled; %1 file(s) were read.")
+                            .arg(future.resultCount());
+        progress->deleteLater();
+        watcher->deleteLater();
+        loading_ = false;
+        if (!models.empty())
+            table_->insertCandidates(table_->rowCount(), models,
+                                     QStringLiteral("Add models from Mplus outputs"));
+        if (!problems.isEmpty()) {
+            constexpr int listed = 20;
+            if (problems.size() > listed) {
+                const qsizetype more = problems.size() - listed;
+                problems.resize(listed);
+                problems << QStringLiteral("\u2026 and %1 more.").arg(more);
+            }
+            framework::MsgBox(problems.join(QLatin1Char('\n')));
+        }
+    });
+    watcher->setFuture(QtConcurrent::mapped(files, readOutputFile));
 }
 
 QString ModelsWnd::summary() const

@@ -41,6 +41,12 @@ public:
     // cannot be read is reported by a message box and changes nothing.
     void openSessionFile(const QString& path);
     void saveSessionFile(const QString& path);
+    // Reads Mplus output files (or the .out files of folders) off the GUI
+    // thread, with a progress bar that can be cancelled when it takes a while;
+    // each model becomes a row, and the files that cannot be used are named.
+    void loadOutputFiles(const QStringList& paths);
+    // True while files are being read.
+    bool isLoading() const { return loading_; }
 
     bool _ControlItem_Action();
     bool _InfoItem_Action();
@@ -51,6 +57,8 @@ protected:
     void AddMenuHandlers() override;
     void Event_Close() override;
     void hideEvent(QHideEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void _CreateControls0();
@@ -63,12 +71,14 @@ private:
     void saveSessionAs();
     void saveTable();
     void exportPlot();
+    void openOutputs();
     void refreshSummary();
     void fitColumns();
     void rememberPlace();
 
     ModelsTable* table_ = nullptr;
     QSortFilterProxyModel* sorted_ = nullptr;
+    bool loading_ = false;
 };
 
 // Window > Models in the other windows: shows the Models window, building it on
