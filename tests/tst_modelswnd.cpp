@@ -447,7 +447,8 @@ void TestModelsWnd::readsMplusOutputs()
     QTRY_COMPARE(watcher.texts.size(), 1);
     QVERIFY(watcher.texts[0].contains(QStringLiteral("notes.out is not an Mplus output file")));
     QVERIFY(watcher.texts[0].contains(QStringLiteral("missing.out cannot be read")));
-    // One step to undo.
+    // One step to undo, once the window is in front again after the message.
+    QVERIFY(QTest::qWaitForWindowActive(models));
     models->grid()->setFocus();
     QTest::keySequence(models->grid(), QKeySequence::Undo);
     QCOMPARE(modelsTable()->rowCount(), 0);
