@@ -6,18 +6,26 @@
 #include "modalwatcher.h"
 #include "modelstable.h"
 #include "modelswnd.h"
+#include "pastetabledlg.h"
 #include "sessionfile.h"
 #include "windowfixture.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolTip>
 
 // The Models window through real events: the main window's Calculate feeds it,
@@ -46,6 +54,7 @@ private slots:
     void sortsNumbersAsNumbers();
     void plotShowsValuesOnHover();
     void readsMplusOutputs();
+    void pastesATableAfterAPreview();
     void remembersItsPlace();
     void readableByScreenReaders();
 
@@ -466,6 +475,62 @@ void TestModelsWnd::readsMplusOutputs()
     QTRY_VERIFY(!models->isLoading());
     QCOMPARE(modelsTable()->rowCount(), 1);
     QVERIFY(QFile::exists(folder.filePath(QStringLiteral("c3.out"))));
+}
+
+void TestModelsWnd::pastesATableAfterAPreview()
+{
+    ModelsWnd* models = openModels();
+    QApplication::clipboard()->setText(QStringLiteral("Classes\tBIC\tEntropy\tdf\n"
+                                                      "1\t32,374\t\u2014\t7\n"
+                                                      "2\t32,062\t.747\t15\n"
+                                                      "3\t31x892\t.774\t23\n"));
+    // Acts on the preview once it is up, inside its own event loop.
+    const auto whenShown = [](std::function<void(PasteTableDlg*)> act) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+            if (auto* dialog = qobject_cast<PasteTableDlg*>(QApplication::activeModalWidget())) {
+                poll->deleteLater();
+                act(dialog);
+                if (dialog->isVisible()) // a failed check must not leave it waiting
+                    dialog->reject();
+            }
+        });
+        poll->start(20);
+    };
+
+    bool checked = false;
+    whenShown([&](PasteTableDlg* dialog) {
+        QPushButton* ok = dialog->buttons()->button(QDialogButtonBox::Ok);
+        // Nothing can be added before N is given.
+        QVERIFY(dialog->problemsText()->text().contains(QStringLiteral("No column gives N")));
+        QVERIFY(dialog->problemsText()->text().contains(QStringLiteral("Line 4")));
+        QTest::keyClicks(dialog->sampleSize(), QStringLiteral("1377"));
+        QCOMPARE(dialog->rowsTable()->rowCount(), 2);
+        QCOMPARE(dialog->rowsTable()->item(1, 3)->text(), QStringLiteral("32062"));
+        // "df" is left out until the user says what it is.
+        auto* df = qobject_cast<QComboBox*>(dialog->columnsTable()->cellWidget(3, 1));
+        QCOMPARE(df->currentText(), QStringLiteral("ignored"));
+        df->setCurrentIndex(df->findText(QStringLiteral("parameters")));
+        emit df->activated(df->currentIndex());
+        QTRY_COMPARE(dialog->rowsTable()->item(0, 6)->text(), QStringLiteral("7"));
+        QCOMPARE(ok->text(), QStringLiteral("Add 2 model(s)"));
+        checked = true;
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    models->grid()->setFocus();
+    QTest::keySequence(models->grid(), QKeySequence::Paste);
+    QVERIFY(checked);
+    QCOMPARE(modelsTable()->rowCount(), 2);
+    QCOMPARE(modelsTable()->candidates()[1].n, std::string("1377"));
+    QCOMPARE(modelsTable()->candidates()[1].parameters, std::string("15"));
+    QVERIFY(modelsTable()->candidates()[1].source.find("pasted") == 0);
+
+    // Cancelled, nothing is added.
+    whenShown([](PasteTableDlg* dialog) {
+        QTest::mouseClick(dialog->buttons()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    click(models->button("pasteBtn"));
+    QCOMPARE(modelsTable()->rowCount(), 2);
 }
 
 void TestModelsWnd::remembersItsPlace()

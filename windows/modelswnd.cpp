@@ -8,6 +8,7 @@
 #include "modelstable.h"
 #include "number.h"
 #include "outputfiles.h"
+#include "pastetabledlg.h"
 #include "sessionfile.h"
 #include "system.h"
 
@@ -138,6 +139,8 @@ void ModelsWnd::_CreateControls0()
         {"copyBtn", "Copy", &ModelsWnd::copyRows,
          "Copies the selected rows, or all, as a table and as tab-separated text"},
         {"openBtn", "Open\u2026", &ModelsWnd::openSession, "Opens a session file"},
+        {"pasteBtn", "Paste table\u2026", nullptr,
+         "Adds the models of a fit table on the clipboard, after a preview"},
         {"openOutputsBtn", "Open outputs\u2026", &ModelsWnd::openOutputs,
          "Reads Mplus output files, one model each"},
         {"saveAsBtn", "Save as\u2026", &ModelsWnd::saveSessionAs,
@@ -164,6 +167,8 @@ void ModelsWnd::_CreateControls0()
         grid()->setCurrentIndex(sorted_->mapFromSource(table_->index(table_->rowCount() - 1, 0)));
         grid()->setFocus();
     });
+    connect(button("pasteBtn"), &QPushButton::clicked, this,
+            [this] { pasteTable(QApplication::clipboard()->text()); });
     connect(button("upBtn"), &QPushButton::clicked, this, [this] { moveRow(-1); });
     connect(button("downBtn"), &QPushButton::clicked, this, [this] { moveRow(1); });
 
@@ -232,6 +237,12 @@ void ModelsWnd::AddMenuHandlers()
         if (!gridHasFocus())
             return false;
         copyRows();
+        return true;
+    });
+    _AddMenuHandler(QStringLiteral("EditPaste"), [this] {
+        if (!gridHasFocus())
+            return false;
+        pasteTable(QApplication::clipboard()->text());
         return true;
     });
     _AddMenuHandler(QStringLiteral("EditUndo"), [this] {
@@ -454,6 +465,18 @@ void ModelsWnd::exportPlot()
     if (!path.isEmpty() && !plot()->savePicture(path))
         framework::MsgBox(QStringLiteral("The plot could not be saved to %1.")
                               .arg(QDir::toNativeSeparators(path)));
+}
+
+void ModelsWnd::pasteTable(const QString& text)
+{
+    if (text.trimmed().isEmpty()) {
+        framework::MsgBox(QStringLiteral("The clipboard holds no text to read as a table."));
+        return;
+    }
+    PasteTableDlg preview(text, this);
+    if (preview.exec() == QDialog::Accepted && !preview.rows().empty())
+        table_->insertCandidates(table_->rowCount(), preview.rows(),
+                                 QStringLiteral("Paste models"));
 }
 
 void ModelsWnd::openOutputs()

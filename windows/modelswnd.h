@@ -45,6 +45,8 @@ public:
     // thread, with a progress bar that can be cancelled when it takes a while;
     // each model becomes a row, and the files that cannot be used are named.
     void loadOutputFiles(const QStringList& paths);
+    // Shows the preview of a pasted fit table and adds its models if confirmed.
+    void pasteTable(const QString& text);
     // True while files are being read.
     bool isLoading() const { return loading_; }
 

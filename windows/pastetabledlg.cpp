@@ -1,0 +1,156 @@
+#include "pastetabledlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr Meaning allMeanings[] = {
+    Meaning::ignored,       Meaning::label, Meaning::n,          Meaning::k,     Meaning::bic,
+    Meaning::entropy,       Meaning::ll,    Meaning::parameters, Meaning::sabic, Meaning::aic,
+    Meaning::smallestClass, Meaning::lmrP,  Meaning::blrtP,      Meaning::notes};
+
+QString text(const std::string& value)
+{
+    return QString::fromStdString(value);
+}
+
+} // namespace
+
+PasteTableDlg::PasteTableDlg(QString pasted, QWidget* parent)
+    : QDialog(parent), text_(pasted.toStdString()), columns_(new QTableWidget(this)),
+      preview_(new QTableWidget(this)), decimal_(new QComboBox(this)),
+      mclust_(new QCheckBox(QStringLiteral("BIC on mclust's larger-is-better scale (use its "
+                                           "negative)"),
+                            this)),
+      n_(new QLineEdit(this)), problems_(new QLabel(this)),
+      buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
+{
+    setWindowTitle(QStringLiteral("Paste table"));
+    resize(820, 560);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* settings = new QFormLayout;
+    decimal_->addItems({QStringLiteral("as the table shows"), QStringLiteral("point (1,234.5)"),
+                        QStringLiteral("comma (1.234,5)")});
+    settings->addRow(QStringLiteral("Decimal mark:"), decimal_);
+    settings->addRow(QString(), mclust_);
+    n_->setValidator(new QIntValidator(1, 1'000'000'000, n_));
+    n_->setPlaceholderText(QStringLiteral("when no column gives N"));
+    settings->addRow(QStringLiteral("N for every row:"), n_);
+    layout->addLayout(settings);
+
+    layout->addWidget(new QLabel(QStringLiteral("How each column is read:"), this));
+    columns_->setColumnCount(3);
+    columns_->setHorizontalHeaderLabels(
+        {QStringLiteral("Column"), QStringLiteral("Read as"), QStringLiteral("Why")});
+    columns_->horizontalHeader()->setStretchLastSection(true);
+    columns_->setAccessibleName(QStringLiteral("How each column is read"));
+    layout->addWidget(columns_, 1);
+
+    layout->addWidget(new QLabel(QStringLiteral("The models as they will be added:"), this));
+    preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    preview_->setAccessibleName(QStringLiteral("The models as they will be added"));
+    layout->addWidget(preview_, 2);
+
+    problems_->setWordWrap(true);
+    problems_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    problems_->setAccessibleName(QStringLiteral("Rows and columns that cannot be read"));
+    layout->addWidget(problems_);
+    layout->addWidget(buttons_);
+
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(decimal_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        options_.decimalMark = DecimalMark(index);
+        reread();
+    });
+    connect(mclust_, &QCheckBox::toggled, this, [this](bool mclust) {
+        options_.bicScale = mclust ? BicScale::mclust : BicScale::usual;
+        reread();
+    });
+    connect(n_, &QLineEdit::textChanged, this, [this](const QString& n) {
+        options_.n = n.toStdString();
+        reread();
+    });
+    reread();
+}
+
+void PasteTableDlg::reread()
+{
+    reading_ = readFitTable(text_, options_);
+    showReading();
+}
+
+void PasteTableDlg::showReading()
+{
+    columns_->setRowCount(int(reading_.columns.size()));
+    for (int row = 0; row < columns_->rowCount(); ++row) {
+        const ColumnReading& column = reading_.columns[std::size_t(row)];
+        auto* name = new QTableWidgetItem(text(column.header));
+        name->setFlags(Qt::ItemIsEnabled);
+        columns_->setItem(row, 0, name);
+        auto* choice = new QComboBox(columns_);
+        for (const Meaning meaning : allMeanings)
+            choice->addItem(QString::fromLatin1(meaningName(meaning)), int(meaning));
+        choice->setCurrentIndex(choice->findData(int(column.meaning)));
+        choice->setAccessibleName(QStringLiteral("Meaning of column %1").arg(text(column.header)));
+        const std::string header = column.header;
+        connect(choice, &QComboBox::activated, this, [this, choice, header] {
+            options_.meaningOf[header] = Meaning(choice->currentData().toInt());
+            // Rebuilt after this signal returns: the combo box is among what goes.
+            QMetaObject::invokeMethod(this, &PasteTableDlg::reread, Qt::QueuedConnection);
+        });
+        columns_->setCellWidget(row, 1, choice);
+        auto* why = new QTableWidgetItem(text(column.why));
+        why->setFlags(Qt::ItemIsEnabled);
+        columns_->setItem(row, 2, why);
+    }
+    columns_->resizeColumnsToContents();
+
+    const QStringList headers{"Label", "N",      "K",     "BIC",   "Entropy",
+                              "LL",    "p",      "SABIC", "AIC",   "Smallest class",
+                              "LMR p", "BLRT p", "Notes", "Source"};
+    preview_->setColumnCount(int(headers.size()));
+    preview_->setHorizontalHeaderLabels(headers);
+    preview_->setRowCount(int(reading_.rows.size()));
+    for (int row = 0; row < preview_->rowCount(); ++row) {
+        const Candidate& c = reading_.rows[std::size_t(row)];
+        const std::string cells[] = {c.label, c.n,          c.k,     c.bic,   c.entropy,
+                                     c.ll,    c.parameters, c.sabic, c.aic,   c.smallestClass,
+                                     c.lmrP,  c.blrtP,      c.notes, c.source};
+        for (int column = 0; column < int(std::size(cells)); ++column)
+            preview_->setItem(row, column, new QTableWidgetItem(text(cells[column])));
+    }
+
+    QStringList lines;
+    if (!reading_.missing.empty()) {
+        QStringList missing;
+        for (const std::string& name : reading_.missing)
+            missing << text(name);
+        lines << QStringLiteral("No column gives %1%2.")
+                     .arg(missing.join(QStringLiteral(", ")),
+                          missing.contains(QStringLiteral("N"))
+                              ? QStringLiteral(" (give N for every row above)")
+                              : QString());
+    }
+    if (reading_.decimalMarkAmbiguous)
+        lines << QStringLiteral("A comma before three digits could be a thousands separator or a "
+                                "decimal comma: choose the decimal mark above.");
+    for (const RowProblem& problem : reading_.problems)
+        lines << QStringLiteral("Line %1 %2.").arg(problem.line).arg(text(problem.reason));
+    problems_->setText(lines.join(QLatin1Char('\n')));
+    problems_->setVisible(!lines.isEmpty());
+    QPushButton* ok = buttons_->button(QDialogButtonBox::Ok);
+    ok->setText(QStringLiteral("Add %1 model(s)").arg(reading_.rows.size()));
+    ok->setEnabled(!reading_.rows.empty());
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "fittable.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+// The preview of a pasted fit table: how each column was read (and a choice of
+// its meaning), the rows as they will be added, each row that cannot be read
+// with the reason, the decimal mark, mclust's BIC scale and an N for all rows.
+// Nothing is added until the user confirms; rows() then holds the models.
+class PasteTableDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    PasteTableDlg(QString text, QWidget* parent);
+
+    const TableReading& reading() const { return reading_; }
+    std::vector<Candidate> rows() const { return reading_.rows; }
+
+    // The controls, for screen readers and tests.
+    QTableWidget* columnsTable() const { return columns_; }
+    QTableWidget* rowsTable() const { return preview_; }
+    QComboBox* decimalMark() const { return decimal_; }
+    QCheckBox* mclustScale() const { return mclust_; }
+    QLineEdit* sampleSize() const { return n_; }
+    QLabel* problemsText() const { return problems_; }
+    QDialogButtonBox* buttons() const { return buttons_; }
+
+private:
+    void reread();
+    void showReading();
+
+    std::string text_;
+    TableOptions options_;
+    TableReading reading_;
+    QTableWidget* columns_;
+    QTableWidget* preview_;
+    QComboBox* decimal_;
+    QCheckBox* mclust_;
+    QLineEdit* n_;
+    QLabel* problems_;
+    QDialogButtonBox* buttons_;
+};
