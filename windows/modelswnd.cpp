@@ -124,7 +124,7 @@ void ModelsWnd::_CreateControls0()
     table_ = modelsTable();
     auto* layout = new QVBoxLayout(content());
 
-    auto* buttons = new QHBoxLayout;
+    // Two rows of buttons: the rows of the table, then files and the clipboard.
     const struct
     {
         const char* name;
@@ -138,18 +138,27 @@ void ModelsWnd::_CreateControls0()
         {"downBtn", "Move down", nullptr, "Moves the current row down"},
         {"copyBtn", "Copy", &ModelsWnd::copyRows,
          "Copies the selected rows, or all, as a table and as tab-separated text"},
-        {"openBtn", "Open\u2026", &ModelsWnd::openSession, "Opens a session file"},
         {"pasteBtn", "Paste table\u2026", nullptr,
          "Adds the models of a fit table on the clipboard, after a preview"},
         {"openOutputsBtn", "Open outputs\u2026", &ModelsWnd::openOutputs,
          "Reads Mplus output files, one model each"},
+        {"openBtn", "Open\u2026", &ModelsWnd::openSession, "Opens a session file"},
         {"saveAsBtn", "Save as\u2026", &ModelsWnd::saveSessionAs,
          "Saves the models as a session file"},
         {"saveTableBtn", "Save table\u2026", &ModelsWnd::saveTable, "Saves the table as CSV"},
         {"exportPlotBtn", "Export plot\u2026", &ModelsWnd::exportPlot,
          "Saves the plot as PNG or SVG"},
     };
-    for (const auto& row : rows) {
+    constexpr std::size_t firstOfSecondRow = 5;
+    QHBoxLayout* buttons = nullptr;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        if (i == 0 || i == firstOfSecondRow) {
+            if (buttons)
+                buttons->addStretch();
+            buttons = new QHBoxLayout;
+            layout->addLayout(buttons);
+        }
+        const auto& row = rows[i];
         auto* button = new QPushButton(QString::fromUtf8(row.text), content());
         add(QString::fromLatin1(row.name), button);
         button->setAutoDefault(false);
@@ -159,7 +168,6 @@ void ModelsWnd::_CreateControls0()
         buttons->addWidget(button);
     }
     buttons->addStretch();
-    layout->addLayout(buttons);
     connect(button("addBtn"), &QPushButton::clicked, this, [this] {
         Candidate empty;
         empty.source = "typed";
