@@ -5,14 +5,17 @@
 #include "controlwnd.h"
 #include "criterion.h"
 #include "elbowplot.h"
+#include "fittable.h"
 #include "helpwnd.h"
 #include "implicitinstance.h"
 #include "modelstable.h"
 #include "modelswnd.h"
+#include "mplusoutput.h"
 #include "sessionfile.h"
 #include "startup.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -120,6 +123,43 @@ void largeTableEdit()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The readers of outside text: a fit table of 100,000 rows, and an Mplus
+// output padded to 1 MB with the parameter estimates such files carry.
+void readers()
+{
+    std::string table = "Model\tClasses\tN\tLogLik\tAIC\tBIC\tSABIC\tEntropy\tBLRT_p\n";
+    for (int i = 0; i < 100'000; ++i)
+        table += std::to_string(i % 3) + "\t" + std::to_string(1 + i % 6) +
+                 "\t1,377\t\xe2\x88\x92" + std::to_string(2000 + i % 500) + ".25\t4447.5\t4500." +
+                 std::to_string(i % 10) + "\t4465.1\t0." + std::to_string(700 + i % 300) +
+                 "\t<.001\n";
+    QElapsedTimer clock;
+    clock.start();
+    const TableReading reading = readFitTable(table);
+    const double tableSeconds = clock.nsecsElapsed() / 1e9;
+    std::printf("fit table, %zu rows (%.1f MB):          %8.1f MB/s  (%zu models)\n",
+                std::size_t(100'000), table.size() / 1e6, table.size() / 1e6 / tableSeconds,
+                reading.rows.size());
+
+    QFile fixture(QStringLiteral(TARNEX_FIXTURES "/three-classes.out"));
+    fixture.open(QIODevice::ReadOnly);
+    std::string output = fixture.readAll().toStdString();
+    std::string estimates = "\nMODEL RESULTS\n\n";
+    while (estimates.size() < 1'000'000)
+        estimates += "    Y1                 1.234      0.056     22.036      0.000\n";
+    output.insert(output.find("FINAL CLASS COUNTS"), estimates);
+    std::vector<double> ms;
+    for (int round = 0; round < 20; ++round) {
+        clock.start();
+        const MplusReading read = readMplusOutput(output, "padded.out");
+        ms.push_back(clock.nsecsElapsed() / 1e6);
+        if (!read.read)
+            std::printf("the padded Mplus output could not be read: %s\n", read.problem.c_str());
+    }
+    std::printf("Mplus output of %.1f MB:                    %8.2f ms  (%.0f MB/s)\n",
+                output.size() / 1e6, median(ms), output.size() / 1e3 / median(ms));
+}
+
 void keystrokes()
 {
     ControlWnd* window = framework::implicitInstance<ControlWnd>();
@@ -158,6 +198,7 @@ int main(int argc, char* argv[])
         modelsTable()->addCalculated("1377", k, bic, entropy);
     buildAndPaint<ModelsWnd>("ModelsWnd:");
     largeTableEdit();
+    readers();
     keystrokes();
     return 0;
 }

@@ -164,8 +164,7 @@ std::string cleaned(std::string cell, Meaning meaning, DecimalMark mark,
     const std::string original = text;
     if (startsWith(text, "**") && endsWith(text, "**") && text.size() >= 4)
         text = std::string(trim(std::string_view(text).substr(2, text.size() - 4)));
-    const std::string low = lower(text);
-    if (text.empty() || low == "na" || low == "n/a" ||
+    if (text.empty() || (text.size() <= 3 && (lower(text) == "na" || lower(text) == "n/a")) ||
         std::find(dashes.begin(), dashes.end(), text) != dashes.end())
         return {};
     if (startsWith(text, unicodeMinus))
@@ -315,11 +314,13 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
     }
 
     // R prints a row number before each row, under no header.
-    const auto values = [&](std::size_t row) {
-        std::vector<std::string> cells = table[row];
+    for (std::size_t row = 1; row < table.size(); ++row) {
+        std::vector<std::string>& cells = table[row];
         if (cells.size() == header.size() + 1 && isDigits(cells.front()))
             cells.erase(cells.begin());
-        return cells;
+    }
+    const auto values = [&](std::size_t row) -> const std::vector<std::string>& {
+        return table[row];
     };
     const auto columnOf = [&](Meaning meaning) -> std::optional<std::size_t> {
         for (std::size_t c = 0; c < reading.columns.size(); ++c) {
@@ -334,7 +335,7 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
         n && !columnOf(Meaning::k) && reading.columns[*n].why != "as chosen") {
         bool small = table.size() > 1;
         for (std::size_t row = 1; row < table.size(); ++row) {
-            const std::vector<std::string> cells = values(row);
+            const std::vector<std::string>& cells = values(row);
             bool classes = false;
             if (*n < cells.size()) {
                 if (const auto count = parseCount(trim(cells[*n])))
@@ -377,7 +378,7 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
         reading.missing.push_back("N");
 
     for (std::size_t row = 1; row < table.size(); ++row) {
-        const std::vector<std::string> cells = values(row);
+        const std::vector<std::string>& cells = values(row);
         if (cells.size() != header.size()) {
             reading.problems.push_back({lineNumbers[row], "has " + std::to_string(cells.size()) +
                                                               " cells where the header has " +
