@@ -89,7 +89,7 @@ void largeTableEdit()
     std::vector<Candidate> rows;
     for (int i = 0; i < 1000; ++i) {
         Candidate c;
-        c.label = "specification " + std::to_string(i % 10);
+        c.label = "variant " + std::to_string(i % 10);
         c.n = std::to_string(500 + 250 * (i / 250));
         c.k = std::to_string(1 + (i / 10) % 25);
         c.bic = std::to_string(30000 - 13 * ((i / 10) % 25) + i % 7) + ".5";

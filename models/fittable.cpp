@@ -34,7 +34,7 @@ const std::vector<Synonyms> synonyms{
     {Meaning::lmrP, {"lmr p", "vlmr p", "lmr", "vlmr", "lmr_p", "vlmr_p", "t11_lmr_pvalue"}},
     {Meaning::blrtP, {"blrt p", "blrt_p", "blrt", "t14_blrt_pvalue"}},
     {Meaning::smallestClass, {"n_min", "min_n", "smallest class", "prob_min", "smallest"}},
-    {Meaning::label, {"model", "label", "specification"}},
+    {Meaning::label, {"model", "label"}},
     {Meaning::notes, {"notes", "warnings"}},
 };
 

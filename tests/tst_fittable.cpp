@@ -48,7 +48,7 @@ void TestFitTable::rConsoleTable()
     options.n = "500";
     const TableReading r = readFitTable(tibble, options);
     QCOMPARE(r.delimiter, ' ');
-    QCOMPARE(meaningOf(r, "Model"), Meaning::label); // a specification number, not K
+    QCOMPARE(meaningOf(r, "Model"), Meaning::label); // a number of the model variant, not K
     QCOMPARE(meaningOf(r, "Classes"), Meaning::k);
     QCOMPARE(meaningOf(r, "LogLik"), Meaning::ll);
     QCOMPARE(meaningOf(r, "BLRT_p"), Meaning::blrtP);
