@@ -1,5 +1,6 @@
 #include "comparison.h"
 #include "fittable.h"
+#include "number.h"
 
 #include <QTest>
 
@@ -40,6 +41,8 @@ private slots:
     void unreadableRowsReported();
     void mclustScale();
     void choicesOverHeaders();
+    void hostileText_data();
+    void hostileText();
 };
 
 void TestFitTable::rConsoleTable()
@@ -182,6 +185,43 @@ void TestFitTable::choicesOverHeaders()
     QVERIFY(meaningFromName("bic", m) && m == Meaning::bic);
     QVERIFY(meaningFromName("LMR P", m) && m == Meaning::lmrP);
     QVERIFY(!meaningFromName("volume", m));
+}
+
+void TestFitTable::hostileText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QByteArray binary(1 << 20, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 2654435761u) >> 24);
+    QTest::newRow("binary, 1 MB") << binary;
+    QTest::newRow("one line of 20 MB") << QByteArray(20 << 20, 'x');
+    QTest::newRow("a header of 20 MB of tabs") << QByteArray(20 << 20, '\t');
+    QTest::newRow("invalid UTF-8") << QByteArray("K\tBIC\tEntropy\tN\n2\t\xff\xfe"
+                                                 "1\t.7\t9\n"
+                                                 "3\t31\xc3\t.7\t9\n4\t\xe2\x88\t.7\t9\n");
+    QByteArray rows("K\tN\tBIC\tEntropy\n");
+    for (int i = 0; i < 100'000; ++i)
+        rows += QByteArray::number(1 + i % 6) + "\t1377\t3" + QByteArray::number(i % 9999) +
+                ".5\t.7" + QByteArray::number(i % 99) + "\n";
+    QTest::newRow("100,000 rows") << rows;
+}
+
+// No crash, nothing read from a cell not read whole, every line accounted for.
+void TestFitTable::hostileText()
+{
+    QFETCH(QByteArray, text);
+    const TableReading r =
+        readFitTable(std::string_view(text.constData(), std::size_t(text.size())));
+    for (const Candidate& row : r.rows) {
+        for (const std::string* cell : {&row.k, &row.bic, &row.entropy})
+            QVERIFY(cell->empty() || parseNumber(*cell));
+    }
+    if (QTest::currentDataTag() == QByteArray("invalid UTF-8")) {
+        QCOMPARE(r.rows.size(), std::size_t(0));
+        QCOMPARE(r.problems.size(), std::size_t(3));
+    }
+    if (QTest::currentDataTag() == QByteArray("100,000 rows"))
+        QCOMPARE(r.rows.size(), std::size_t(100'000));
 }
 
 QTEST_APPLESS_MAIN(TestFitTable)

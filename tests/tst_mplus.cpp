@@ -77,6 +77,7 @@ void TestMplus::unusableFiles_data()
     const std::string base = fixture();
     QTest::newRow("not Mplus") << QByteArray("N,K,BIC\n850,3,8396.164\n") << "not an Mplus output";
     QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << "not an Mplus output";
+    QTest::newRow("one line of 20 MB") << QByteArray(20 << 20, 'M') << "not an Mplus output";
     QTest::newRow("an error") << QByteArray::fromStdString(
                                      replaced(base, "SUMMARY OF ANALYSIS",
                                               "*** ERROR in VARIABLE command\nSUMMARY"))
@@ -119,6 +120,13 @@ void TestMplus::warnings()
     QCOMPARE(r.warnings.size(), std::size_t(2));
     QVERIFY(r.model.source.find("did not terminate normally") != std::string::npos);
     QVERIFY(r.model.source.find("not replicated") != std::string::npos);
+
+    // A value that is not read whole is not offered at all.
+    const MplusReading garbled =
+        readMplusOutput(replaced(fixture(), "8396.164", "8396.\xff\xfe"), "c3.out");
+    QVERIFY(garbled.read);
+    QCOMPARE(garbled.model.bic, std::string());
+    QCOMPARE(garbled.model.aic, std::string("8287.030"));
 }
 
 QTEST_APPLESS_MAIN(TestMplus)
