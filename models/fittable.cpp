@@ -89,6 +89,16 @@ std::vector<std::string> cellsOf(std::string_view line, char delimiter)
         }
         return cells;
     }
+    if (delimiter == '\t') { // no quoting in a spreadsheet's copy
+        std::size_t start = 0;
+        for (std::size_t tab = line.find('\t'); tab != std::string_view::npos;
+             tab = line.find('\t', start)) {
+            cells.emplace_back(line.substr(start, tab - start));
+            start = tab + 1;
+        }
+        cells.emplace_back(line.substr(start));
+        return cells;
+    }
     std::string cell;
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -155,18 +165,28 @@ bool groupedByThousands(std::string_view text, char separator, char decimal)
     return point == std::string_view::npos || isDigits(text.substr(point + 1));
 }
 
-// A cell made ready to read: marks that papers carry taken off, each change
-// named. Empty for "no value"; otherwise the text to read as a number.
-std::string cleaned(std::string cell, Meaning meaning, DecimalMark mark,
-                    std::vector<std::string>& conversions)
+struct Cleaned
 {
-    std::string text(trim(cell));
+    std::string text; // empty for "no value"
+    bool readable;    // false: the text is the cell as it stood, and no number
+};
+
+// A cell made ready to read: marks that papers carry taken off, each change
+// named.
+Cleaned cleaned(const std::string& cell, Meaning meaning, DecimalMark mark,
+                std::vector<std::string>& conversions)
+{
+    // Most cells are plain numbers already: read once, kept as they stand.
+    const std::string_view plain = trim(cell);
+    if (mark != DecimalMark::comma && !plain.empty() && parseNumber(plain))
+        return {std::string(plain), true};
+    std::string text(plain);
     const std::string original = text;
     if (startsWith(text, "**") && endsWith(text, "**") && text.size() >= 4)
         text = std::string(trim(std::string_view(text).substr(2, text.size() - 4)));
     if (text.empty() || (text.size() <= 3 && (lower(text) == "na" || lower(text) == "n/a")) ||
         std::find(dashes.begin(), dashes.end(), text) != dashes.end())
-        return {};
+        return {{}, true};
     if (startsWith(text, unicodeMinus))
         text = "-" + text.substr(unicodeMinus.size());
     // Footnote marks after the number: "31892a", "7332.0*".
@@ -193,11 +213,11 @@ std::string cleaned(std::string cell, Meaning meaning, DecimalMark mark,
         text.erase(std::remove(text.begin(), text.end(), ','), text.end());
     }
     if (!parseNumber(text))
-        return original; // reported by the caller
+        return {original, false}; // reported by the caller
     text = bound + text;
     if (text != original)
         conversions.push_back("\u201c" + original + "\u201d read as " + text);
-    return text;
+    return {text, true};
 }
 
 char delimiterOf(const std::vector<std::string_view>& lines)
@@ -398,17 +418,13 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
                     std::string(trim(cells[c]));
                 continue;
             }
-            const std::string value = cleaned(cells[c], meaning, reading.decimalMark, conversions);
-            // Only a p-value may be a bound ("<.001").
-            std::string numberText = value;
-            const bool pValue = meaning == Meaning::lmrP || meaning == Meaning::blrtP;
-            if (pValue && !numberText.empty() && (numberText[0] == '<' || numberText[0] == '>'))
-                numberText.erase(0, 1);
-            if (!value.empty() && !parseNumber(numberText)) {
-                problem = "\u201c" + value + "\u201d in column \u201c" + header[c] +
+            const Cleaned cell = cleaned(cells[c], meaning, reading.decimalMark, conversions);
+            if (!cell.readable) {
+                problem = "\u201c" + cell.text + "\u201d in column \u201c" + header[c] +
                           "\u201d is not a number";
                 break;
             }
+            const std::string& value = cell.text;
             std::string* field = nullptr;
             switch (meaning) {
             case Meaning::n:
