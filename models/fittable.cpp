@@ -1,6 +1,7 @@
 #include "fittable.h"
 
 #include "number.h"
+#include "textlines.h"
 
 #include <algorithm>
 #include <array>
@@ -55,20 +56,6 @@ std::string lower(std::string_view text)
     return result;
 }
 
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 bool endsWith(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -79,14 +66,8 @@ std::vector<std::string> cellsOf(std::string_view line, char delimiter)
 {
     std::vector<std::string> cells;
     if (delimiter == ' ') {
-        std::string_view rest = trim(line);
-        while (!rest.empty()) {
-            const std::size_t end = rest.find_first_of(" \t");
-            cells.emplace_back(rest.substr(0, end));
-            if (end == std::string_view::npos)
-                break;
-            rest = trim(rest.substr(end));
-        }
+        for (const std::string_view word : wordsOf(line))
+            cells.emplace_back(word);
         return cells;
     }
     if (delimiter == '\t') { // no quoting in a spreadsheet's copy
@@ -119,22 +100,6 @@ std::vector<std::string> cellsOf(std::string_view line, char delimiter)
     }
     cells.push_back(cell);
     return cells;
-}
-
-std::vector<std::string_view> linesOf(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
 }
 
 bool isDigits(std::string_view text)

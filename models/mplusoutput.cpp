@@ -1,6 +1,7 @@
 #include "mplusoutput.h"
 
 #include "number.h"
+#include "textlines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,26 +9,12 @@
 
 namespace {
 
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::string upper(std::string_view text)
 {
     std::string result(text);
     for (char& c : result)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     return result;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
 }
 
 // The value after a label, when the whole of it is a number.
@@ -41,36 +28,6 @@ std::optional<std::string> valueAfter(std::string_view line, std::string_view la
         !parseNumber(value))
         return std::nullopt;
     return std::string(value);
-}
-
-std::vector<std::string_view> words(std::string_view line)
-{
-    std::vector<std::string_view> result;
-    line = trim(line);
-    while (!line.empty()) {
-        const std::size_t end = line.find_first_of(" \t");
-        result.push_back(line.substr(0, end));
-        if (end == std::string_view::npos)
-            break;
-        line = trim(line.substr(end));
-    }
-    return result;
-}
-
-std::vector<std::string_view> lines(std::string_view text)
-{
-    std::vector<std::string_view> result;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        result.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
-    return result;
 }
 
 // "CLASSES = c(3);" and "classes = c (3)": the number of classes of the one
@@ -108,7 +65,7 @@ std::optional<std::string> classesOf(std::string_view line, std::string& problem
 MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
 {
     MplusReading reading;
-    const std::vector<std::string_view> all = lines(text);
+    const std::vector<std::string_view> all = linesOf(text);
     bool mplus = false, fitSeen = false, inInput = false, inFit = false, inCounts = false,
          inTech11 = false, inTech11Adjusted = false, inTech14 = false;
     std::string lastHeading;
@@ -170,7 +127,7 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
         }
         if (inCounts) {
             // A class's row: its number, its count and its share.
-            const std::vector<std::string_view> row = words(line);
+            const std::vector<std::string_view> row = wordsOf(line);
             if (row.size() == 3 && parseCount(row[0]) && parseNumber(row[1])) {
                 const auto value = parseNumber(row[2]);
                 if (value && (!smallestShare || *value < *smallestShare)) {

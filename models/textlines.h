@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+// Small pieces of reading outside text, shared by the readers.
+
+// Without white space at either end.
+std::string_view trim(std::string_view text);
+bool startsWith(std::string_view text, std::string_view prefix);
+// The lines of a text, "\n" or "\r\n" ended; the last may have no end.
+std::vector<std::string_view> linesOf(std::string_view text);
+// The words of a line, between runs of spaces and tabs.
+std::vector<std::string_view> wordsOf(std::string_view line);
