@@ -390,6 +390,13 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
                 break;
             }
             const std::string& value = cell.text;
+            // A class count or sample size too large to count is no count at all.
+            if ((meaning == Meaning::n || meaning == Meaning::k) && !value.empty() &&
+                !parseCount(value)) {
+                problem = "\u201c" + value + "\u201d in column \u201c" + header[c] +
+                          "\u201d is not a count";
+                break;
+            }
             std::string* field = nullptr;
             switch (meaning) {
             case Meaning::n:

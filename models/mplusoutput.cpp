@@ -106,7 +106,7 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
                     reading.problem = problem;
             }
         }
-        if (const auto n = valueAfter(line, "Number of observations"))
+        if (const auto n = valueAfter(line, "Number of observations"); n && parseCount(*n))
             reading.model.n = *n;
         if (upperLine.find("THE BEST LOGLIKELIHOOD VALUE HAS BEEN REPLICATED") != std::string::npos)
             reading.replicated = true;

@@ -151,9 +151,13 @@ void TestFitTable::missingColumnsNamed()
 void TestFitTable::unreadableRowsReported()
 {
     const TableReading r = readFitTable("K\tN\tBIC\tEntropy\n2\t1377\t32062\t.747\n3\t1377\t"
-                                        "31x892\t.774\n4\t1377\n5\t1377\t<31000\t.8\n");
+                                        "31x892\t.774\n4\t1377\n5\t1377\t<31000\t.8\n"
+                                        "1e30\t1377\t31000\t.8\n6\t1e19\t31000\t.8\n");
     QCOMPARE(r.rows.size(), std::size_t(1));
-    QCOMPARE(r.problems.size(), std::size_t(3)); // only a p-value may be a bound
+    QCOMPARE(r.problems.size(), std::size_t(5)); // only a p-value may be a bound
+    QVERIFY(r.problems[3].reason.find("\u201c1e30\u201d in column \u201cK\u201d is not a count") !=
+            std::string::npos);
+    QVERIFY(r.problems[4].reason.find("1e19") != std::string::npos);
     QCOMPARE(r.problems[2].line, std::size_t(5));
     QCOMPARE(r.problems[0].line, std::size_t(3));
     QVERIFY(r.problems[0].reason.find("31x892") != std::string::npos);

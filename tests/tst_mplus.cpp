@@ -93,6 +93,11 @@ void TestMplus::unusableFiles_data()
                replaced(base, "Number of observations                                         850",
                         "Number of observations                                         850x"))
         << "no number of classes or of observations";
+    QTest::newRow("a sample size too large to count")
+        << QByteArray::fromStdString(
+               replaced(base, "Number of observations                                         850",
+                        "Number of observations                                        1e30"))
+        << "no number of classes or of observations";
 }
 
 void TestMplus::unusableFiles()
