@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // One candidate model as the user gave it. Every number is kept exactly as it
 // was typed or read, so that nothing is reinterpreted and the rounding of what
@@ -13,4 +14,5 @@ struct Candidate
     std::string smallestClass, lmrP, blrtP;
     std::string notes;
     std::string source; // where the row came from: "typed", "calculated", a file name
+    std::vector<std::string> conversions; // each change made to a value as it was read
 };

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -36,6 +38,10 @@ const std::vector<Synonyms> synonyms{
     {Meaning::blrtP, {"blrt p", "blrt_p", "blrt", "t14_blrt_pvalue"}},
     {Meaning::smallestClass, {"n_min", "min_n", "smallest class", "prob_min", "smallest"}},
     {Meaning::label, {"model", "label"}},
+    {Meaning::entropyR2,
+     {"entropy r2", "entropy r\u00b2", "entropy r-squared", "entropy r^2", "entropy rsq"}},
+    {Meaning::proportions,
+     {"class proportions", "proportions", "class sizes", "class shares", "class size"}},
     {Meaning::notes, {"notes", "warnings"}},
 };
 
@@ -185,6 +191,69 @@ Cleaned cleaned(const std::string& cell, Meaning meaning, DecimalMark mark,
     return {text, true};
 }
 
+// The class proportions of one cell: "0.50/0.30/0.20", "50 | 30 | 20" (percent),
+// read whole, none negative, summing to one (or to 100).
+std::optional<std::vector<double>> proportionsOf(std::string_view cell, DecimalMark mark)
+{
+    std::string text(cell);
+    if (mark == DecimalMark::comma)
+        std::replace(text.begin(), text.end(), ',', '.');
+    std::replace(text.begin(), text.end(), '/', ' ');
+    std::replace(text.begin(), text.end(), '|', ' ');
+    std::vector<double> shares;
+    double sum = 0;
+    for (const std::string_view word : wordsOf(text)) {
+        const auto share = parseNumber(word);
+        if (!share || *share < 0)
+            return std::nullopt;
+        shares.push_back(*share);
+        sum += *share;
+    }
+    const double scale = std::abs(sum - 100) <= 1 ? 100 : 1;
+    if (shares.empty() || std::abs(sum / scale - 1) > 0.01)
+        return std::nullopt;
+    for (double& share : shares)
+        share /= scale;
+    return shares;
+}
+
+// Relative entropy from Entropy R-squared: E = 1 - (1 - R2) H(pi) / ln K, printed
+// with the decimals R2 was printed with. Returns the reason when it cannot be made.
+std::string convertedEntropy(const std::string& r2Text, std::string_view proportionsText,
+                             DecimalMark mark, Candidate& candidate,
+                             std::vector<std::string>& conversions)
+{
+    const auto k = parseCount(candidate.k);
+    const auto r2 = parseNumber(r2Text);
+    if (!k || *k < 1 || !r2)
+        return "Entropy R\u00b2 cannot be converted without a number of classes";
+    if (*k == 1)
+        return {}; // one class: no entropy is needed
+    const auto shares = proportionsOf(proportionsText, mark);
+    if (!shares || shares->size() != std::size_t(*k))
+        return "the class proportions \u201c" + std::string(proportionsText) + "\u201d are not " +
+               std::to_string(*k) + " shares summing to 1, so Entropy R\u00b2 cannot be converted";
+    double h = 0;
+    for (const double share : *shares)
+        h -= share > 0 ? share * std::log(share) : 0;
+    const double entropy = 1 - (1 - *r2) * h / std::log(double(*k));
+    const std::size_t point = r2Text.find('.');
+    const int decimals = point == std::string::npos || r2Text.find_first_of("eE") !=
+                                                           std::string::npos
+                             ? 3
+                             : int(r2Text.size() - point - 1);
+    std::array<char, 64> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), entropy,
+                                            std::chars_format::fixed, std::clamp(decimals, 1, 6));
+    if (error != std::errc())
+        return "Entropy R\u00b2 \u201c" + r2Text + "\u201d cannot be converted";
+    candidate.entropy.assign(buffer.data(), end);
+    conversions.push_back("Entropy R\u00b2 " + r2Text + " converted to relative entropy " +
+                          candidate.entropy + " with the class proportions " +
+                          std::string(proportionsText));
+    return {};
+}
+
 char delimiterOf(const std::vector<std::string_view>& lines)
 {
     for (const char candidate : {'\t', ';', ','}) {
@@ -225,6 +294,10 @@ const char* meaningName(Meaning meaning)
         return "LMR p";
     case Meaning::blrtP:
         return "BLRT p";
+    case Meaning::entropyR2:
+        return "Entropy R\u00b2";
+    case Meaning::proportions:
+        return "class proportions";
     case Meaning::notes:
         return "notes";
     }
@@ -288,9 +361,10 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
         if (key == "df")
             column.why = "\u201cdf\u201d is the number of parameters in some tables and the "
                          "residual degrees of freedom in others: say which";
-        if (key.find("entropy r") == 0)
-            column.why = "Entropy R\u00b2 is not relative entropy; it can be converted only "
-                         "with the class proportions, which this table does not give";
+        if (key.find("entropy r") == 0 && column.meaning == Meaning::ignored) {
+            column.meaning = Meaning::entropyR2;
+            column.why = "by its header";
+        }
         if (const auto chosen = options.meaningOf.find(name); chosen != options.meaningOf.end()) {
             column.meaning = chosen->second;
             column.why = "as chosen";
@@ -314,6 +388,19 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
         }
         return std::nullopt;
     };
+
+    // Entropy R-squared becomes relative entropy only through the class proportions.
+    if (const auto r2 = columnOf(Meaning::entropyR2)) {
+        ColumnReading& column = reading.columns[*r2];
+        if (columnOf(Meaning::proportions)) {
+            column.why = "Entropy R\u00b2 is not relative entropy: converted with the class "
+                         "proportions";
+        } else {
+            column.meaning = Meaning::ignored;
+            column.why = "Entropy R\u00b2 is not relative entropy; it can be converted only "
+                         "with the class proportions, which this table does not give";
+        }
+    }
 
     // A header alone is no proof: an "N" of small whole numbers is the number of classes.
     if (const auto n = columnOf(Meaning::n);
@@ -356,7 +443,7 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
     }
 
     for (const Meaning needed : {Meaning::k, Meaning::bic, Meaning::entropy}) {
-        if (!columnOf(needed))
+        if (!columnOf(needed) && !(needed == Meaning::entropy && columnOf(Meaning::entropyR2)))
             reading.missing.push_back(meaningName(needed));
     }
     if (!columnOf(Meaning::n) && options.n.empty())
@@ -373,7 +460,8 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
         Candidate candidate;
         candidate.n = options.n;
         std::vector<std::string> conversions;
-        std::string problem;
+        std::string problem, entropyR2;
+        std::string_view proportions;
         for (std::size_t c = 0; c < cells.size(); ++c) {
             const Meaning meaning = reading.columns[c].meaning;
             if (meaning == Meaning::ignored)
@@ -381,6 +469,10 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
             if (meaning == Meaning::label || meaning == Meaning::notes) {
                 (meaning == Meaning::label ? candidate.label : candidate.notes) =
                     std::string(trim(cells[c]));
+                continue;
+            }
+            if (meaning == Meaning::proportions) {
+                proportions = trim(cells[c]);
                 continue;
             }
             const Cleaned cell = cleaned(cells[c], meaning, reading.decimalMark, conversions);
@@ -432,12 +524,18 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
             case Meaning::blrtP:
                 field = &candidate.blrtP;
                 break;
+            case Meaning::entropyR2:
+                field = &entropyR2;
+                break;
             default:
                 break;
             }
             if (field)
                 *field = value;
         }
+        if (problem.empty() && !entropyR2.empty() && candidate.entropy.empty())
+            problem = convertedEntropy(entropyR2, proportions, reading.decimalMark, candidate,
+                                       conversions);
         if (!problem.empty()) {
             reading.problems.push_back({lineNumbers[row], problem});
             continue;
@@ -447,8 +545,7 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
             conversions.push_back("BIC negated from mclust's larger-is-better scale");
         }
         candidate.source = options.source;
-        for (const std::string& conversion : conversions)
-            candidate.source += "; " + conversion;
+        candidate.conversions = std::move(conversions);
         reading.rows.push_back(std::move(candidate));
     }
     return reading;

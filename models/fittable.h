@@ -29,6 +29,8 @@ enum class Meaning {
     smallestClass,
     lmrP,
     blrtP,
+    entropyR2,   // Latent GOLD's Entropy R-squared, converted with the class proportions
+    proportions, // the class proportions, "0.50/0.30/0.20"
     notes
 };
 

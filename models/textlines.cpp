@@ -45,3 +45,14 @@ std::vector<std::string_view> wordsOf(std::string_view line)
     }
     return words;
 }
+
+std::string joined(const std::vector<std::string>& texts, std::string_view separator)
+{
+    std::string result;
+    for (const std::string& text : texts) {
+        if (!result.empty())
+            result += separator;
+        result += text;
+    }
+    return result;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,3 +14,5 @@ bool startsWith(std::string_view text, std::string_view prefix);
 std::vector<std::string_view> linesOf(std::string_view text);
 // The words of a line, between runs of spaces and tabs.
 std::vector<std::string_view> wordsOf(std::string_view line);
+// The texts one after another, the separator between each two.
+std::string joined(const std::vector<std::string>& texts, std::string_view separator);

@@ -105,6 +105,20 @@ SessionContents readSessionData(const QByteArray& data, const QString& path)
                                          .arg(QLatin1String(field.key)));
             candidate.*field.member = value.toString().toStdString();
         }
+        const QJsonValue conversions = model.value(QLatin1String("conversions"));
+        if (!conversions.isUndefined()) {
+            const auto damaged = [&] {
+                return failure(path, QStringLiteral("model %1: conversions is not a list of texts.")
+                                         .arg(number));
+            };
+            if (!conversions.isArray())
+                return damaged();
+            for (const QJsonValue& conversion : conversions.toArray()) {
+                if (!conversion.isString())
+                    return damaged();
+                candidate.conversions.push_back(conversion.toString().toStdString());
+            }
+        }
         contents.candidates.push_back(std::move(candidate));
     }
     return contents;
@@ -117,6 +131,12 @@ QByteArray sessionData(const std::vector<Candidate>& candidates)
         QJsonObject model;
         for (const Field& field : fields)
             model.insert(QLatin1String(field.key), QString::fromStdString(candidate.*field.member));
+        if (!candidate.conversions.empty()) {
+            QJsonArray conversions;
+            for (const std::string& conversion : candidate.conversions)
+                conversions.append(QString::fromStdString(conversion));
+            model.insert(QLatin1String("conversions"), conversions);
+        }
         models.append(model);
     }
     const QJsonObject root{{QStringLiteral("format"), QLatin1String(formatName)},

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 // Fit tables in the layouts researchers paste: spreadsheet, CSV, an R console;
 // with the marks published tables carry.
 namespace {
@@ -37,6 +39,8 @@ private slots:
     void csvLayouts_data();
     void csvLayouts();
     void headerContradictedByValues();
+    void entropyRSquared_data();
+    void entropyRSquared();
     void missingColumnsNamed();
     void unreadableRowsReported();
     void mclustScale();
@@ -93,7 +97,9 @@ void TestFitTable::spreadsheetWithPaperMarks()
     QCOMPARE(p.rows[1].lmrP, std::string("<.001"));
     QCOMPARE(p.rows[2].bic, std::string("31892"));
     QCOMPARE(p.rows[2].lmrP, std::string(".012"));
-    QVERIFY(p.rows[1].source.find("\u201c**32,062**\u201d read as 32062") != std::string::npos);
+    QCOMPARE(p.rows[1].source, std::string("pasted"));
+    QVERIFY(std::find(p.rows[1].conversions.begin(), p.rows[1].conversions.end(),
+                      "\u201c**32,062**\u201d read as 32062") != p.rows[1].conversions.end());
     // The comparison takes the bound p-value and the cleaned numbers whole.
     const Comparison c = compare(p.rows);
     QVERIFY(c.rows[1].problems.empty());
@@ -138,6 +144,45 @@ void TestFitTable::headerContradictedByValues()
     QCOMPARE(r.rows[1].k, std::string("2"));
 }
 
+void TestFitTable::entropyRSquared_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("entropy"); // of the row with K = 3, or the problem
+    const QString header = QStringLiteral("Classes\tN\tBIC\tEntropy R\u00b2\tClass proportions\n");
+    QTest::newRow("shares") << header + "3\t900\t8000\t0.700\t0.5/0.3/0.2\n"
+                            << "0.719";
+    QTest::newRow("percent, spaced") << header + "3\t900\t8000\t0.70\t50 | 30 | 20\n"
+                                     << "0.72";
+    QTest::newRow("decimal comma") << QStringLiteral("Classes;N;BIC;Entropy R2;Class proportions\n"
+                                                     "3;900;8000;0,700;0,5/0,3/0,2\n")
+                                   << "0.719";
+    QTest::newRow("one class needs none") << header + "1\t900\t8000\t1\t1\n" << "";
+    QTest::newRow("shares that do not sum to one")
+        << header + "3\t900\t8000\t0.700\t0.5/0.3/0.3\n" << "are not 3 shares summing to 1";
+    QTest::newRow("too few shares") << header + "3\t900\t8000\t0.700\t0.5/0.5\n"
+                                    << "are not 3 shares";
+    QTest::newRow("an unreadable share") << header + "3\t900\t8000\t0.700\t0.5/0.3/x\n"
+                                         << "are not 3 shares";
+}
+
+// Converted only with the class proportions, each conversion named, never guessed.
+void TestFitTable::entropyRSquared()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, entropy);
+    const TableReading r = readFitTable(text.toStdString());
+    QVERIFY(r.missing.empty());
+    if (entropy.startsWith(QLatin1String("are not"))) {
+        QCOMPARE(r.rows.size(), std::size_t(0));
+        QVERIFY2(QString::fromStdString(r.problems.at(0).reason).contains(entropy),
+                 r.problems[0].reason.c_str());
+        return;
+    }
+    QCOMPARE(r.rows.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(r.rows[0].entropy), entropy);
+    QCOMPARE(r.rows[0].conversions.empty(), entropy.isEmpty());
+}
+
 void TestFitTable::missingColumnsNamed()
 {
     const TableReading r = readFitTable("Classes\tAIC\tEntropy R2\tdf\n2\t4447\t0.6\t12\n");
@@ -172,7 +217,7 @@ void TestFitTable::mclustScale()
         readFitTable("G\tN\tBIC\tEntropy\n2\t500\t-4500.2\t.8\n3\t500\t4474\t.8\n", options);
     QCOMPARE(r.rows[0].bic, std::string("4500.2"));
     QCOMPARE(r.rows[1].bic, std::string("-4474"));
-    QVERIFY(r.rows[0].source.find("mclust") != std::string::npos);
+    QVERIFY(r.rows[0].conversions.back().find("mclust") != std::string::npos);
 }
 
 void TestFitTable::choicesOverHeaders()

@@ -55,6 +55,7 @@ private slots:
     void plotShowsValuesOnHover();
     void readsMplusOutputs();
     void pastesATableAfterAPreview();
+    void conversionsStayWithTheirRow();
     void remembersItsPlace();
     void readableByScreenReaders();
 
@@ -329,6 +330,9 @@ void TestModelsWnd::damagedSessionIsReportedAndKept_data()
     QTest::newRow("other JSON") << QByteArray(R"({"models": []})") << "not a Tarnex session";
     QTest::newRow("a number where text belongs")
         << QByteArray(whole).replace("\"32062\"", "32062") << "BIC is not a text";
+    QTest::newRow("conversions that are not texts")
+        << QByteArray(whole).replace("\"K\": \"2\"", "\"K\": \"2\", \"conversions\": [3]")
+        << "conversions is not a list of texts";
     QTest::newRow("50 MB") << QByteArray(50 * 1024 * 1024, ' ') << "too large";
 }
 
@@ -477,6 +481,21 @@ void TestModelsWnd::readsMplusOutputs()
     QVERIFY(QFile::exists(folder.filePath(QStringLiteral("c3.out"))));
 }
 
+// Acts on the paste preview once it is up, inside its own event loop.
+void whenShown(std::function<void(PasteTableDlg*)> act)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (auto* dialog = qobject_cast<PasteTableDlg*>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            act(dialog);
+            if (dialog->isVisible()) // a failed check must not leave it waiting
+                dialog->reject();
+        }
+    });
+    poll->start(20);
+}
+
 void TestModelsWnd::pastesATableAfterAPreview()
 {
     ModelsWnd* models = openModels();
@@ -484,20 +503,6 @@ void TestModelsWnd::pastesATableAfterAPreview()
                                                       "1\t32,374\t\u2014\t7\n"
                                                       "2\t32,062\t.747\t15\n"
                                                       "3\t31x892\t.774\t23\n"));
-    // Acts on the preview once it is up, inside its own event loop.
-    const auto whenShown = [](std::function<void(PasteTableDlg*)> act) {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-            if (auto* dialog = qobject_cast<PasteTableDlg*>(QApplication::activeModalWidget())) {
-                poll->deleteLater();
-                act(dialog);
-                if (dialog->isVisible()) // a failed check must not leave it waiting
-                    dialog->reject();
-            }
-        });
-        poll->start(20);
-    };
-
     bool checked = false;
     whenShown([&](PasteTableDlg* dialog) {
         QPushButton* ok = dialog->buttons()->button(QDialogButtonBox::Ok);
@@ -531,6 +536,42 @@ void TestModelsWnd::pastesATableAfterAPreview()
     });
     click(models->button("pasteBtn"));
     QCOMPARE(modelsTable()->rowCount(), 2);
+}
+
+void TestModelsWnd::conversionsStayWithTheirRow()
+{
+    ModelsWnd* models = openModels();
+    // Entropy R-squared with the class proportions, as a latent class program prints them.
+    QApplication::clipboard()->setText(QStringLiteral("Model\tN\tClasses\tBIC(LL)\tEntropy R\u00b2\t"
+                                                      "Class proportions\n"
+                                                      "2-class\t1377\t2\t32062\t0.650\t0.6/0.4\n"
+                                                      "3-class\t1377\t3\t31892\t0.700\t"
+                                                      "0.5/0.3/0.2\n"));
+    whenShown([](PasteTableDlg* dialog) {
+        auto* bic = qobject_cast<QComboBox*>(dialog->columnsTable()->cellWidget(3, 1));
+        bic->setCurrentIndex(bic->findText(QStringLiteral("BIC")));
+        emit bic->activated(bic->currentIndex());
+        QTRY_COMPARE(dialog->rowsTable()->item(1, 4)->text(), QStringLiteral("0.719"));
+        QTest::mouseClick(dialog->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    models->grid()->setFocus();
+    QTest::keySequence(models->grid(), QKeySequence::Paste);
+    QCOMPARE(modelsTable()->rowCount(), 2);
+    // 1 - 0.3 * H(.5, .3, .2) / ln 3 = 0.7188; 1 - 0.35 * H(.6, .4) / ln 2 = 0.6602
+    QCOMPARE(modelsTable()->candidates()[0].entropy, std::string("0.660"));
+    QCOMPARE(modelsTable()->candidates()[1].entropy, std::string("0.719"));
+    const QString tip =
+        modelsTable()->index(1, ModelsTable::label).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.contains(QStringLiteral("Converted: Entropy R\u00b2 0.700 converted to relative "
+                                         "entropy 0.719 with the class proportions 0.5/0.3/0.2")),
+             qPrintable(tip));
+    // The conversion is saved with the row, apart from where it came from.
+    QCoreApplication::processEvents(); // the autosave waits for the event loop
+    ModelsTable restarted;
+    restoreSession(&restarted);
+    QCOMPARE(restarted.rowCount(), 2);
+    QCOMPARE(restarted.candidates()[1].conversions, modelsTable()->candidates()[1].conversions);
+    QCOMPARE(restarted.candidates()[1].source, std::string("pasted"));
 }
 
 void TestModelsWnd::remembersItsPlace()

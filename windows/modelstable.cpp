@@ -202,9 +202,16 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         if (problem)
             return QString::fromStdString(problem->reason);
-        if (!rows_[std::size_t(row)].source.empty() && column == label)
-            return QStringLiteral("From: %1")
-                .arg(QString::fromStdString(rows_[std::size_t(row)].source));
+        if (column == label) {
+            const Candidate& candidate = rows_[std::size_t(row)];
+            QStringList lines;
+            if (!candidate.source.empty())
+                lines << QStringLiteral("From: %1").arg(QString::fromStdString(candidate.source));
+            for (const std::string& conversion : candidate.conversions)
+                lines << QStringLiteral("Converted: %1").arg(QString::fromStdString(conversion));
+            if (!lines.isEmpty())
+                return lines.join(QLatin1Char('\n'));
+        }
         return {};
     case Qt::BackgroundRole:
         if (problem)

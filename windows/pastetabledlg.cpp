@@ -1,5 +1,7 @@
 #include "pastetabledlg.h"
 
+#include "textlines.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -17,7 +19,8 @@ namespace {
 constexpr Meaning allMeanings[] = {
     Meaning::ignored,       Meaning::label, Meaning::n,          Meaning::k,     Meaning::bic,
     Meaning::entropy,       Meaning::ll,    Meaning::parameters, Meaning::sabic, Meaning::aic,
-    Meaning::smallestClass, Meaning::lmrP,  Meaning::blrtP,      Meaning::notes};
+    Meaning::smallestClass, Meaning::lmrP,  Meaning::blrtP,      Meaning::entropyR2,
+    Meaning::proportions,   Meaning::notes};
 
 QString text(const std::string& value)
 {
@@ -119,7 +122,7 @@ void PasteTableDlg::showReading()
 
     const QStringList headers{"Label", "N",      "K",     "BIC",   "Entropy",
                               "LL",    "p",      "SABIC", "AIC",   "Smallest class",
-                              "LMR p", "BLRT p", "Notes", "Source"};
+                              "LMR p", "BLRT p", "Notes", "Source", "Conversions"};
     preview_->setColumnCount(int(headers.size()));
     preview_->setHorizontalHeaderLabels(headers);
     preview_->setRowCount(int(reading_.rows.size()));
@@ -127,7 +130,8 @@ void PasteTableDlg::showReading()
         const Candidate& c = reading_.rows[std::size_t(row)];
         const std::string cells[] = {c.label, c.n,          c.k,     c.bic,   c.entropy,
                                      c.ll,    c.parameters, c.sabic, c.aic,   c.smallestClass,
-                                     c.lmrP,  c.blrtP,      c.notes, c.source};
+                                     c.lmrP,  c.blrtP,      c.notes, c.source,
+                                     joined(c.conversions, "; ")};
         for (int column = 0; column < int(std::size(cells)); ++column)
             preview_->setItem(row, column, new QTableWidgetItem(text(cells[column])));
     }
