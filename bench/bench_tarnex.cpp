@@ -123,22 +123,41 @@ void largeTableEdit()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The readers of outside text: a fit table of 100,000 rows, and an Mplus
-// output padded to 1 MB with the parameter estimates such files carry.
-void readers()
+// A fit table as a paper prints it: thousands separators, a Unicode minus and a
+// bound p-value in every row, so every row carries conversions.
+std::string markedUpTable(int rows)
 {
     std::string table = "Model\tClasses\tN\tLogLik\tAIC\tBIC\tSABIC\tEntropy\tBLRT_p\n";
-    for (int i = 0; i < 100'000; ++i)
+    for (int i = 0; i < rows; ++i)
         table += std::to_string(i % 3) + "\t" + std::to_string(1 + i % 6) +
                  "\t1,377\t\xe2\x88\x92" + std::to_string(2000 + i % 500) + ".25\t4447.5\t4500." +
                  std::to_string(i % 10) + "\t4465.1\t0." + std::to_string(700 + i % 300) +
                  "\t<.001\n";
+    return table;
+}
+
+// The readers of outside text: fit tables of 10,000 rows (the median of 20
+// reads) and of 100,000 rows (one read, as a paste would), and an Mplus output
+// padded to 1 MB with the parameter estimates such files carry.
+void readers()
+{
     QElapsedTimer clock;
+    const std::string table = markedUpTable(10'000);
+    std::vector<double> seconds;
+    for (int round = 0; round < 20; ++round) {
+        clock.start();
+        const TableReading reading = readFitTable(table);
+        seconds.push_back(clock.nsecsElapsed() / 1e9);
+        if (reading.rows.size() != 10'000)
+            std::printf("the fit table lost rows: %zu read\n", reading.rows.size());
+    }
+    std::printf("fit table, 10,000 rows (%.2f MB):        %8.1f MB/s  (median of 20)\n",
+                table.size() / 1e6, table.size() / 1e6 / median(seconds));
+    const std::string large = markedUpTable(100'000);
     clock.start();
-    const TableReading reading = readFitTable(table);
-    const double tableSeconds = clock.nsecsElapsed() / 1e9;
-    std::printf("fit table, %zu rows (%.1f MB):          %8.1f MB/s  (%zu models)\n",
-                std::size_t(100'000), table.size() / 1e6, table.size() / 1e6 / tableSeconds,
+    const TableReading reading = readFitTable(large);
+    std::printf("fit table, 100,000 rows (%.1f MB):        %8.1f MB/s  (one read, %zu models)\n",
+                large.size() / 1e6, large.size() / 1e6 / (clock.nsecsElapsed() / 1e9),
                 reading.rows.size());
 
     QFile fixture(QStringLiteral(TARNEX_FIXTURES "/three-classes.out"));

@@ -7,8 +7,10 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <deque>
 #include <cmath>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -67,46 +69,86 @@ bool endsWith(std::string_view text, std::string_view suffix)
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-// Splits one line into cells; quotes are honoured where the delimiter is "," or ";".
-std::vector<std::string> cellsOf(std::string_view line, char delimiter)
+// The cells of every line, as views into the pasted text: a table of 100,000
+// rows is read without a string per cell. Only a quoted CSV cell that had to be
+// unescaped is copied, into `unquoted_`, whose elements never move.
+class Cells
 {
-    std::vector<std::string> cells;
-    if (delimiter == ' ') {
-        for (const std::string_view word : wordsOf(line))
-            cells.emplace_back(word);
-        return cells;
-    }
-    if (delimiter == '\t') { // no quoting in a spreadsheet's copy
-        std::size_t start = 0;
-        for (std::size_t tab = line.find('\t'); tab != std::string_view::npos;
-             tab = line.find('\t', start)) {
-            cells.emplace_back(line.substr(start, tab - start));
-            start = tab + 1;
-        }
-        cells.emplace_back(line.substr(start));
-        return cells;
-    }
-    std::string cell;
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (delimiter != '\t' && c == '"') {
-            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-                cell += '"';
-                ++i;
-            } else {
-                quoted = !quoted;
+public:
+    Cells(char delimiter, std::size_t lines) : delimiter_(delimiter) { rows_.reserve(lines); }
+
+    // Splits one line into cells; quotes are honoured where the delimiter is "," or ";".
+    void addLine(std::string_view line)
+    {
+        const std::size_t first = cells_.size();
+        if (delimiter_ == ' ') {
+            for (const std::string_view word : wordsOf(line))
+                cells_.push_back(word);
+        } else if (delimiter_ == '\t' || line.find('"') == std::string_view::npos) {
+            // No quoting in a spreadsheet's copy, nor where no quote appears.
+            std::size_t start = 0;
+            for (std::size_t at = line.find(delimiter_); at != std::string_view::npos;
+                 at = line.find(delimiter_, start)) {
+                cells_.push_back(line.substr(start, at - start));
+                start = at + 1;
             }
-        } else if (c == delimiter && !quoted) {
-            cells.push_back(cell);
-            cell.clear();
+            cells_.push_back(line.substr(start));
         } else {
-            cell += c;
+            addQuoted(line);
         }
+        rows_.push_back({first, cells_.size() - first});
+        if (rows_.size() == 1) // every line is likely as wide as the header
+            cells_.reserve(std::min(cells_.size() * rows_.capacity(), std::size_t(1) << 22));
     }
-    cells.push_back(cell);
-    return cells;
-}
+
+    std::size_t rows() const { return rows_.size(); }
+    std::span<const std::string_view> row(std::size_t r) const
+    {
+        return {cells_.data() + rows_[r].first, rows_[r].count};
+    }
+    void eraseRow(std::size_t r) { rows_.erase(rows_.begin() + std::ptrdiff_t(r)); }
+    void dropFirstCell(std::size_t r)
+    {
+        ++rows_[r].first;
+        --rows_[r].count;
+    }
+
+private:
+    void addQuoted(std::string_view line)
+    {
+        std::string cell;
+        bool quoted = false;
+        const auto finish = [&] {
+            cells_.push_back(unquoted_.emplace_back(std::move(cell)));
+            cell.clear();
+        };
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '"') {
+                if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                    cell += '"';
+                    ++i;
+                } else {
+                    quoted = !quoted;
+                }
+            } else if (c == delimiter_ && !quoted) {
+                finish();
+            } else {
+                cell += c;
+            }
+        }
+        finish();
+    }
+
+    struct Row
+    {
+        std::size_t first, count;
+    };
+    char delimiter_;
+    std::vector<std::string_view> cells_;
+    std::vector<Row> rows_;
+    std::deque<std::string> unquoted_;
+};
 
 bool isDigits(std::string_view text)
 {
@@ -144,7 +186,7 @@ struct Cleaned
 
 // A cell made ready to read: marks that papers carry taken off, each change
 // named.
-Cleaned cleaned(const std::string& cell, Meaning meaning, DecimalMark mark,
+Cleaned cleaned(std::string_view cell, Meaning meaning, DecimalMark mark,
                 std::vector<std::string>& conversions)
 {
     // Most cells are plain numbers already: read once, kept as they stand.
@@ -336,17 +378,18 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
         return reading;
     }
     reading.delimiter = delimiterOf(lines);
-    std::vector<std::vector<std::string>> table;
+    Cells table(reading.delimiter, lines.size());
     for (const std::string_view line : lines)
-        table.push_back(cellsOf(line, reading.delimiter));
+        table.addLine(line);
     // R's type row ("<dbl> <int> ...").
-    if (table.size() > 1 && std::all_of(table[1].begin(), table[1].end(), [](const std::string& c) {
+    if (table.rows() > 1 && std::ranges::all_of(table.row(1), [](std::string_view c) {
             return c.size() > 2 && c.front() == '<' && c.back() == '>';
         })) {
-        table.erase(table.begin() + 1);
+        table.eraseRow(1);
         lineNumbers.erase(lineNumbers.begin() + 1);
     }
-    const std::vector<std::string> header = table.front();
+    const std::span<const std::string_view> headerCells = table.row(0);
+    const std::vector<std::string> header(headerCells.begin(), headerCells.end());
 
     // Meanings from the headers, then the user's choices over them.
     for (const std::string& name : header) {
@@ -373,14 +416,10 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
     }
 
     // R prints a row number before each row, under no header.
-    for (std::size_t row = 1; row < table.size(); ++row) {
-        std::vector<std::string>& cells = table[row];
-        if (cells.size() == header.size() + 1 && isDigits(cells.front()))
-            cells.erase(cells.begin());
+    for (std::size_t row = 1; row < table.rows(); ++row) {
+        if (table.row(row).size() == header.size() + 1 && isDigits(table.row(row).front()))
+            table.dropFirstCell(row);
     }
-    const auto values = [&](std::size_t row) -> const std::vector<std::string>& {
-        return table[row];
-    };
     const auto columnOf = [&](Meaning meaning) -> std::optional<std::size_t> {
         for (std::size_t c = 0; c < reading.columns.size(); ++c) {
             if (reading.columns[c].meaning == meaning)
@@ -405,9 +444,9 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
     // A header alone is no proof: an "N" of small whole numbers is the number of classes.
     if (const auto n = columnOf(Meaning::n);
         n && !columnOf(Meaning::k) && reading.columns[*n].why != "as chosen") {
-        bool small = table.size() > 1;
-        for (std::size_t row = 1; row < table.size(); ++row) {
-            const std::vector<std::string>& cells = values(row);
+        bool small = table.rows() > 1;
+        for (std::size_t row = 1; row < table.rows(); ++row) {
+            const std::span<const std::string_view> cells = table.row(row);
             bool classes = false;
             if (*n < cells.size()) {
                 if (const auto count = parseCount(trim(cells[*n])))
@@ -427,8 +466,8 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
     reading.decimalMark = options.decimalMark;
     if (options.decimalMark == DecimalMark::automatic) {
         bool decimalComma = false, thousands = false;
-        for (std::size_t row = 1; row < table.size() && reading.delimiter != ','; ++row) {
-            for (const std::string& cell : values(row)) {
+        for (std::size_t row = 1; row < table.rows() && reading.delimiter != ','; ++row) {
+            for (const std::string_view cell : table.row(row)) {
                 const std::string_view c = trim(cell);
                 if (c.find(',') == std::string_view::npos)
                     continue;
@@ -449,15 +488,17 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
     if (!columnOf(Meaning::n) && options.n.empty())
         reading.missing.push_back("N");
 
-    for (std::size_t row = 1; row < table.size(); ++row) {
-        const std::vector<std::string>& cells = values(row);
+    reading.rows.reserve(table.rows() - 1);
+    for (std::size_t row = 1; row < table.rows(); ++row) {
+        const std::span<const std::string_view> cells = table.row(row);
         if (cells.size() != header.size()) {
             reading.problems.push_back({lineNumbers[row], "has " + std::to_string(cells.size()) +
                                                               " cells where the header has " +
                                                               std::to_string(header.size())});
             continue;
         }
-        Candidate candidate;
+        // Built in place: a row costs one Candidate's worth of memory, never a copy.
+        Candidate& candidate = reading.rows.emplace_back();
         candidate.n = options.n;
         std::vector<std::string> conversions;
         std::string problem, entropyR2;
@@ -537,6 +578,7 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
             problem = convertedEntropy(entropyR2, proportions, reading.decimalMark, candidate,
                                        conversions);
         if (!problem.empty()) {
+            reading.rows.pop_back();
             reading.problems.push_back({lineNumbers[row], problem});
             continue;
         }
@@ -546,7 +588,6 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
         }
         candidate.source = options.source;
         candidate.conversions = std::move(conversions);
-        reading.rows.push_back(std::move(candidate));
     }
     return reading;
 }
