@@ -184,20 +184,20 @@ Comparison compare(const std::vector<Candidate>& candidates)
     for (const auto& [n, group] : groups) {
         const std::vector<std::size_t> ranked = rowsWith(group, tarnex);
         if (!ranked.empty()) {
-            const double best = *tarnex[smallestOf(ranked, tarnex)];
-            for (const std::size_t row : ranked) {
-                ModelResult& model = result.rows[row];
-                model.deltaTarnex = *tarnex[row] - best;
-                model.rank =
-                    1 + int(std::count_if(ranked.begin(), ranked.end(), [&](std::size_t o) {
-                        return *tarnex[o] < *tarnex[row];
-                    }));
-                model.preferred = model.rank == 1;
-            }
-            // The two best, and whether their rounding bands overlap.
             std::vector<std::size_t> order = ranked;
             std::sort(order.begin(), order.end(),
                       [&](std::size_t a, std::size_t b) { return *tarnex[a] < *tarnex[b]; });
+            // Equal values share a rank: one more than the number of smaller ones.
+            const double best = *tarnex[order.front()];
+            for (std::size_t i = 0, smaller = 0; i < order.size(); ++i) {
+                if (*tarnex[order[i]] > *tarnex[order[smaller]])
+                    smaller = i;
+                ModelResult& model = result.rows[order[i]];
+                model.deltaTarnex = *tarnex[order[i]] - best;
+                model.rank = 1 + int(smaller);
+                model.preferred = model.rank == 1;
+            }
+            // The two best, and whether their rounding bands overlap.
             if (order.size() > 1) {
                 const ModelResult& first = result.rows[order[0]];
                 const ModelResult& second = result.rows[order[1]];

@@ -7,8 +7,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <deque>
 #include <cmath>
+#include <deque>
 #include <optional>
 #include <span>
 
@@ -280,10 +280,10 @@ std::string convertedEntropy(const std::string& r2Text, std::string_view proport
         h -= share > 0 ? share * std::log(share) : 0;
     const double entropy = 1 - (1 - *r2) * h / std::log(double(*k));
     const std::size_t point = r2Text.find('.');
-    const int decimals = point == std::string::npos || r2Text.find_first_of("eE") !=
-                                                           std::string::npos
-                             ? 3
-                             : int(r2Text.size() - point - 1);
+    const int decimals =
+        point == std::string::npos || r2Text.find_first_of("eE") != std::string::npos
+            ? 3
+            : int(r2Text.size() - point - 1);
     std::array<char, 64> buffer{};
     const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), entropy,
                                             std::chars_format::fixed, std::clamp(decimals, 1, 6));

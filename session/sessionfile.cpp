@@ -108,8 +108,9 @@ SessionContents readSessionData(const QByteArray& data, const QString& path)
         const QJsonValue conversions = model.value(QLatin1String("conversions"));
         if (!conversions.isUndefined()) {
             const auto damaged = [&] {
-                return failure(path, QStringLiteral("model %1: conversions is not a list of texts.")
-                                         .arg(number));
+                return failure(
+                    path,
+                    QStringLiteral("model %1: conversions is not a list of texts.").arg(number));
             };
             if (!conversions.isArray())
                 return damaged();

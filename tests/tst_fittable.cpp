@@ -156,9 +156,10 @@ void TestFitTable::entropyRSquared_data()
     QTest::newRow("decimal comma") << QStringLiteral("Classes;N;BIC;Entropy R2;Class proportions\n"
                                                      "3;900;8000;0,700;0,5/0,3/0,2\n")
                                    << "0.719";
-    QTest::newRow("one class needs none") << header + "1\t900\t8000\t1\t1\n" << "";
-    QTest::newRow("shares that do not sum to one")
-        << header + "3\t900\t8000\t0.700\t0.5/0.3/0.3\n" << "are not 3 shares summing to 1";
+    QTest::newRow("one class needs none") << header + "1\t900\t8000\t1\t1\n"
+                                          << "";
+    QTest::newRow("shares that do not sum to one") << header + "3\t900\t8000\t0.700\t0.5/0.3/0.3\n"
+                                                   << "are not 3 shares summing to 1";
     QTest::newRow("too few shares") << header + "3\t900\t8000\t0.700\t0.5/0.5\n"
                                     << "are not 3 shares";
     QTest::newRow("an unreadable share") << header + "3\t900\t8000\t0.700\t0.5/0.3/x\n"

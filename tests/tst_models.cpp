@@ -54,6 +54,7 @@ private slots:
     void tieWithinRounding();
     void weightsSurviveLargeDifferences();
     void sampleSizesAreComparedApart();
+    void equalValuesShareARank();
     void entropyOfOneClass();
     void unreadableCellEmptiesTheRow_data();
     void unreadableCellEmptiesTheRow();
@@ -154,6 +155,19 @@ void TestModels::sampleSizesAreComparedApart()
     QCOMPARE(*c.rows[3].rank, 2);
     QCOMPARE(preferredK(c, Criterion::tarnex, 500), 2);
     QCOMPARE(preferredK(c, Criterion::bic, 500), 3);
+}
+
+void TestModels::equalValuesShareARank()
+{
+    // Two labels with the same numbers: both are preferred, and the next is third.
+    Candidate other = model("1377", "3", "31892", ".774");
+    other.label = "free variances";
+    const Comparison c =
+        compare({model("1377", "4", "31832", ".794"), model("1377", "3", "31892", ".774"), other});
+    QCOMPARE(*c.rows[1].rank, 1);
+    QCOMPARE(*c.rows[2].rank, 1);
+    QVERIFY(c.rows[1].preferred && c.rows[2].preferred);
+    QCOMPARE(*c.rows[0].rank, 3);
 }
 
 void TestModels::entropyOfOneClass()

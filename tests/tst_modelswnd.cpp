@@ -1,5 +1,6 @@
 #include "appmain.h"
 #include "autosave.h"
+#include "backgroundwait.h"
 #include "elbowplot.h"
 #include "implicitinstance.h"
 #include "menus.h"
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QProgressDialog>
+#include <QPromise>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -56,6 +59,9 @@ private slots:
     void readsMplusOutputs();
     void pastesATableAfterAPreview();
     void conversionsStayWithTheirRow();
+    void largePasteIsPreviewedInPart();
+    void hostileFilesAndTexts();
+    void longReadingCanBeCancelled();
     void remembersItsPlace();
     void readableByScreenReaders();
 
@@ -542,11 +548,12 @@ void TestModelsWnd::conversionsStayWithTheirRow()
 {
     ModelsWnd* models = openModels();
     // Entropy R-squared with the class proportions, as a latent class program prints them.
-    QApplication::clipboard()->setText(QStringLiteral("Model\tN\tClasses\tBIC(LL)\tEntropy R\u00b2\t"
-                                                      "Class proportions\n"
-                                                      "2-class\t1377\t2\t32062\t0.650\t0.6/0.4\n"
-                                                      "3-class\t1377\t3\t31892\t0.700\t"
-                                                      "0.5/0.3/0.2\n"));
+    QApplication::clipboard()->setText(
+        QStringLiteral("Model\tN\tClasses\tBIC(LL)\tEntropy R\u00b2\t"
+                       "Class proportions\n"
+                       "2-class\t1377\t2\t32062\t0.650\t0.6/0.4\n"
+                       "3-class\t1377\t3\t31892\t0.700\t"
+                       "0.5/0.3/0.2\n"));
     whenShown([](PasteTableDlg* dialog) {
         auto* bic = qobject_cast<QComboBox*>(dialog->columnsTable()->cellWidget(3, 1));
         bic->setCurrentIndex(bic->findText(QStringLiteral("BIC")));
@@ -572,6 +579,107 @@ void TestModelsWnd::conversionsStayWithTheirRow()
     QCOMPARE(restarted.rowCount(), 2);
     QCOMPARE(restarted.candidates()[1].conversions, modelsTable()->candidates()[1].conversions);
     QCOMPARE(restarted.candidates()[1].source, std::string("pasted"));
+}
+
+void TestModelsWnd::largePasteIsPreviewedInPart()
+{
+    ModelsWnd* models = openModels();
+    QString text = QStringLiteral("K\tN\tBIC\tEntropy\n");
+    for (int i = 0; i < 100'000; ++i)
+        text += QStringLiteral("%1\t1377\t3%2.5\t.7%3\n").arg(1 + i % 6).arg(i % 9999).arg(i % 99);
+    for (int i = 0; i < 120; ++i)
+        text += QStringLiteral("2\t1377\tbroken\t.7\n");
+    QApplication::clipboard()->setText(text);
+    whenShown([](PasteTableDlg* dialog) {
+        // The preview shows a part and says so; every row is still added.
+        QCOMPARE(dialog->rowsTable()->rowCount(), PasteTableDlg::previewRows);
+        const QString problems = dialog->problemsText()->text();
+        QVERIFY(problems.contains(QStringLiteral("The first 500 of the 100000 models are shown.")));
+        QVERIFY(problems.contains(QStringLiteral("\u2026 and 70 more lines that cannot be read.")));
+        QCOMPARE(problems.count(QStringLiteral("Line ")), PasteTableDlg::listedProblems);
+        QTest::mouseClick(dialog->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    click(models->button("pasteBtn"));
+    QCOMPARE(modelsTable()->rowCount(), 100'000);
+    QCOMPARE(modelsTable()->candidates()[99'999].bic, std::string("39.5"));
+}
+
+// A file far too large, a binary one, 500 outputs at once, and a clipboard
+// beyond any table: each read or refused with a message, the window usable.
+void TestModelsWnd::hostileFilesAndTexts()
+{
+    ModelsWnd* models = openModels();
+    QTemporaryDir folder;
+    QFile fixture(QStringLiteral(TARNEX_FIXTURES "/three-classes.out"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QByteArray output = fixture.readAll();
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("many")));
+    for (int i = 0; i < 500; ++i) {
+        QFile copy(folder.filePath(QStringLiteral("many/m%1.out").arg(i, 3, 10, QLatin1Char('0'))));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(output);
+    }
+    QFile huge(folder.filePath(QStringLiteral("huge.out")));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(200LL * 1024 * 1024)); // sparse: 200 MB that take no disk
+    huge.close();
+    QFile binary(folder.filePath(QStringLiteral("binary.out")));
+    QVERIFY(binary.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 65536; ++i)
+        binary.putChar(char((i * 2654435761u) >> 24));
+    binary.close();
+
+    ModalWatcher watcher;
+    models->loadOutputFiles({folder.filePath(QStringLiteral("many")),
+                             folder.filePath(QStringLiteral("huge.out")),
+                             folder.filePath(QStringLiteral("binary.out"))});
+    QTRY_VERIFY_WITH_TIMEOUT(!models->isLoading(), 60'000);
+    QCOMPARE(modelsTable()->rowCount(), 500);
+    QCOMPARE(modelsTable()->candidates()[499].source, std::string("m499.out"));
+    QTRY_COMPARE(watcher.texts.size(), 1);
+    QVERIFY2(watcher.texts[0].contains(QStringLiteral("huge.out is too large")),
+             qPrintable(watcher.texts[0]));
+    QVERIFY(watcher.texts[0].contains(QStringLiteral("binary.out is not an Mplus output")));
+
+    QApplication::clipboard()->setText(QString(70'000'000, QLatin1Char('7')));
+    QVERIFY(QTest::qWaitForWindowActive(models));
+    click(models->button("pasteBtn"));
+    QTRY_COMPARE(watcher.texts.size(), 2);
+    QVERIFY(watcher.texts[1].contains(QStringLiteral("70.0 million characters")));
+    QCOMPARE(modelsTable()->rowCount(), 500);
+    QApplication::clipboard()->clear();
+}
+
+void TestModelsWnd::longReadingCanBeCancelled()
+{
+    ModelsWnd* models = openModels();
+    QPromise<void> work;
+    work.start();
+    // A quick reading shows nothing; a long one a progress dialog whose Cancel ends the wait.
+    QPromise<void> quick;
+    quick.start();
+    quick.finish();
+    QVERIFY(waitInBackground(models, QStringLiteral("Reading"), quick.future()));
+
+    bool offered = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+            poll.stop();
+            offered = progress->labelText() == QStringLiteral("Reading the table");
+            QTest::keyClick(progress, Qt::Key_Escape);
+        }
+    });
+    poll.start(20);
+    QVERIFY(!waitInBackground(models, QStringLiteral("Reading the table"), work.future()));
+    QVERIFY(offered);
+    work.finish();
+
+    QPromise<void> finishing;
+    finishing.start();
+    QTimer::singleShot(700, [&] { finishing.finish(); });
+    QVERIFY(waitInBackground(models, QStringLiteral("Reading"), finishing.future()));
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestModelsWnd::remembersItsPlace()

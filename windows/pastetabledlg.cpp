@@ -1,6 +1,9 @@
 #include "pastetabledlg.h"
 
+#include "backgroundwait.h"
 #include "textlines.h"
+
+#include <QtConcurrent>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,11 +19,12 @@
 
 namespace {
 
-constexpr Meaning allMeanings[] = {
-    Meaning::ignored,       Meaning::label, Meaning::n,          Meaning::k,     Meaning::bic,
-    Meaning::entropy,       Meaning::ll,    Meaning::parameters, Meaning::sabic, Meaning::aic,
-    Meaning::smallestClass, Meaning::lmrP,  Meaning::blrtP,      Meaning::entropyR2,
-    Meaning::proportions,   Meaning::notes};
+constexpr Meaning allMeanings[] = {Meaning::ignored, Meaning::label,         Meaning::n,
+                                   Meaning::k,       Meaning::bic,           Meaning::entropy,
+                                   Meaning::ll,      Meaning::parameters,    Meaning::sabic,
+                                   Meaning::aic,     Meaning::smallestClass, Meaning::lmrP,
+                                   Meaning::blrtP,   Meaning::entropyR2,     Meaning::proportions,
+                                   Meaning::notes};
 
 QString text(const std::string& value)
 {
@@ -30,8 +34,9 @@ QString text(const std::string& value)
 } // namespace
 
 PasteTableDlg::PasteTableDlg(QString pasted, QWidget* parent)
-    : QDialog(parent), text_(pasted.toStdString()), columns_(new QTableWidget(this)),
-      preview_(new QTableWidget(this)), decimal_(new QComboBox(this)),
+    : QDialog(parent), text_(std::make_shared<const std::string>(pasted.toStdString())),
+      columns_(new QTableWidget(this)), preview_(new QTableWidget(this)),
+      decimal_(new QComboBox(this)),
       mclust_(new QCheckBox(QStringLiteral("BIC on mclust's larger-is-better scale (use its "
                                            "negative)"),
                             this)),
@@ -90,7 +95,17 @@ PasteTableDlg::PasteTableDlg(QString pasted, QWidget* parent)
 
 void PasteTableDlg::reread()
 {
-    reading_ = readFitTable(text_, options_);
+    if (cancelled_)
+        return;
+    QFuture<TableReading> reading = QtConcurrent::run(
+        [text = text_, options = options_] { return readFitTable(*text, options); });
+    if (!waitInBackground(isVisible() ? this : parentWidget(),
+                          QStringLiteral("Reading the table\u2026"), QFuture<void>(reading))) {
+        cancelled_ = true;
+        reject();
+        return;
+    }
+    reading_ = reading.takeResult();
     showReading();
 }
 
@@ -120,18 +135,18 @@ void PasteTableDlg::showReading()
     }
     columns_->resizeColumnsToContents();
 
-    const QStringList headers{"Label", "N",      "K",     "BIC",   "Entropy",
-                              "LL",    "p",      "SABIC", "AIC",   "Smallest class",
+    const QStringList headers{"Label", "N",      "K",     "BIC",    "Entropy",
+                              "LL",    "p",      "SABIC", "AIC",    "Smallest class",
                               "LMR p", "BLRT p", "Notes", "Source", "Conversions"};
     preview_->setColumnCount(int(headers.size()));
     preview_->setHorizontalHeaderLabels(headers);
-    preview_->setRowCount(int(reading_.rows.size()));
+    preview_->setRowCount(int(std::min(reading_.rows.size(), std::size_t(previewRows))));
     for (int row = 0; row < preview_->rowCount(); ++row) {
         const Candidate& c = reading_.rows[std::size_t(row)];
-        const std::string cells[] = {c.label, c.n,          c.k,     c.bic,   c.entropy,
-                                     c.ll,    c.parameters, c.sabic, c.aic,   c.smallestClass,
-                                     c.lmrP,  c.blrtP,      c.notes, c.source,
-                                     joined(c.conversions, "; ")};
+        const std::string cells[] = {
+            c.label, c.n,          c.k,     c.bic,    c.entropy,
+            c.ll,    c.parameters, c.sabic, c.aic,    c.smallestClass,
+            c.lmrP,  c.blrtP,      c.notes, c.source, joined(c.conversions, "; ")};
         for (int column = 0; column < int(std::size(cells)); ++column)
             preview_->setItem(row, column, new QTableWidgetItem(text(cells[column])));
     }
@@ -150,8 +165,17 @@ void PasteTableDlg::showReading()
     if (reading_.decimalMarkAmbiguous)
         lines << QStringLiteral("A comma before three digits could be a thousands separator or a "
                                 "decimal comma: choose the decimal mark above.");
-    for (const RowProblem& problem : reading_.problems)
-        lines << QStringLiteral("Line %1 %2.").arg(problem.line).arg(text(problem.reason));
+    if (reading_.rows.size() > std::size_t(previewRows))
+        lines << QStringLiteral("The first %1 of the %2 models are shown.")
+                     .arg(previewRows)
+                     .arg(reading_.rows.size());
+    for (std::size_t i = 0; i < reading_.problems.size() && i < std::size_t(listedProblems); ++i)
+        lines << QStringLiteral("Line %1 %2.")
+                     .arg(reading_.problems[i].line)
+                     .arg(text(reading_.problems[i].reason));
+    if (reading_.problems.size() > std::size_t(listedProblems))
+        lines << QStringLiteral("\u2026 and %1 more lines that cannot be read.")
+                     .arg(reading_.problems.size() - std::size_t(listedProblems));
     problems_->setText(lines.join(QLatin1Char('\n')));
     problems_->setVisible(!lines.isEmpty());
     QPushButton* ok = buttons_->button(QDialogButtonBox::Ok);

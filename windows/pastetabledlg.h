@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
@@ -15,6 +17,8 @@ class QTableWidget;
 // its meaning), the rows as they will be added, each row that cannot be read
 // with the reason, the decimal mark, mclust's BIC scale and an N for all rows.
 // Nothing is added until the user confirms; rows() then holds the models.
+// A large table is read off the GUI thread; cancelling that reading abandons
+// the paste (cancelled()).
 class PasteTableDlg : public QDialog
 {
     Q_OBJECT
@@ -24,6 +28,11 @@ public:
 
     const TableReading& reading() const { return reading_; }
     std::vector<Candidate> rows() const { return reading_.rows; }
+    bool cancelled() const { return cancelled_; }
+
+    // Rows shown in the preview, and unreadable lines listed; the rest are counted.
+    static constexpr int previewRows = 500;
+    static constexpr int listedProblems = 50;
 
     // The controls, for screen readers and tests.
     QTableWidget* columnsTable() const { return columns_; }
@@ -38,7 +47,8 @@ private:
     void reread();
     void showReading();
 
-    std::string text_;
+    std::shared_ptr<const std::string> text_; // shared with a reading still running
+    bool cancelled_ = false;
     TableOptions options_;
     TableReading reading_;
     QTableWidget* columns_;
