@@ -479,6 +479,7 @@ void TestModelsWnd::readsMplusOutputs()
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(models, &enter);
     QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.dropAction(), Qt::CopyAction); // the answer the source acts on
     QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(models, &drop);
     QCOMPARE(drop.dropAction(), Qt::CopyAction);

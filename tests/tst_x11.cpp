@@ -1,15 +1,21 @@
 #include "aboutwnd.h"
 #include "appmain.h"
+#include "autosave.h"
 #include "helpwnd.h"
 #include "implicitinstance.h"
+#include "modelstable.h"
+#include "modelswnd.h"
 #include "system.h"
 #include "windowfixture.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -87,6 +93,7 @@ private slots:
     void titlesAreExactlyTheTitles();
     void messageBoxStaysAboveItsWindow();
     void refusedDropStaysWithTheSource();
+    void droppedOutputIsCopiedNeverMoved();
 };
 
 void TestX11::initTestCase()
@@ -181,6 +188,45 @@ void TestX11::refusedDropStaysWithTheSource()
     QTRY_VERIFY((said += source.readAllStandardOutput()).contains("action"));
     QVERIFY2(!said.contains(QByteArray("action ") + QByteArray::number(int(Qt::MoveAction))),
              said.constData());
+    source.kill();
+    source.waitForFinished();
+}
+
+// A file manager dragging an Mplus output onto the Models window: the model is
+// read, and the file manager is told Copy, so it never deletes the file.
+void TestX11::droppedOutputIsCopiedNeverMoved()
+{
+    freshMainWindow();
+    modelsTable()->replaceAll({});
+    QVERIFY(showModels());
+    auto* models = framework::implicitInstance<ModelsWnd>();
+    QVERIFY(QTest::qWaitForWindowExposed(models));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("c3.out"));
+    QVERIFY(QFile::copy(QStringLiteral(TARNEX_FIXTURES "/three-classes.out"), path));
+
+    QProcess source;
+    source.start(QStringLiteral(DRAG_SOURCE), {QUrl::fromLocalFile(path).toString(),
+                                               QStringLiteral("20"), QStringLiteral("20")});
+    QVERIFY(source.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY2((said += source.readAllStandardOutput()).contains("ready"),
+                 said + source.readAllStandardError());
+    models->raise();
+    const QPoint from(32, 35);
+    const QPoint to = models->grid()->mapToGlobal(models->grid()->rect().center());
+    fakePointer(XCB_MOTION_NOTIFY, from);
+    fakePointer(XCB_BUTTON_PRESS);
+    for (int step = 1; step <= 20; ++step)
+        fakePointer(XCB_MOTION_NOTIFY, from + (to - from) * step / 20);
+    fakePointer(XCB_BUTTON_RELEASE);
+
+    QTRY_COMPARE(modelsTable()->rowCount(), 1);
+    QCOMPARE(modelsTable()->candidates()[0].source, std::string("c3.out"));
+    QTRY_VERIFY((said += source.readAllStandardOutput()).contains("action"));
+    QVERIFY2(said.contains(QByteArray("action ") + QByteArray::number(int(Qt::CopyAction))),
+             said.constData());
+    QVERIFY(QFile::exists(path));
     source.kill();
     source.waitForFinished();
 }

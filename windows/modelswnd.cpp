@@ -506,8 +506,19 @@ void ModelsWnd::openOutputs()
 
 void ModelsWnd::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls() && !loading_)
-        event->acceptProposedAction();
+    dragMoveEvent(event);
+}
+
+// Files are only ever copied from: the answer given while hovering is the one a
+// file manager acts on, and a Move would have it delete the file.
+void ModelsWnd::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls() && !loading_ && (event->possibleActions() & Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void ModelsWnd::dropEvent(QDropEvent* event)

@@ -2,12 +2,14 @@
 // press and a move start a drag of its text offering Move and Copy, and on Move
 // the field deletes what it gave away. It prints "ready" once shown and "action
 // N" with the action the drop target reported, so a test can see what it was told.
+// Given a file: URL, it drags that file as a file manager does.
 #include <QApplication>
 #include <QDrag>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -25,7 +27,10 @@ protected:
             return;
         auto* drag = new QDrag(this);
         auto* data = new QMimeData;
-        data->setText(text());
+        if (text().startsWith(QLatin1String("file:")))
+            data->setUrls({QUrl(text())});
+        else
+            data->setText(text());
         drag->setMimeData(data);
         const Qt::DropAction action = drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
         std::printf("action %d\n", int(action));
