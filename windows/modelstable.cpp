@@ -1,6 +1,6 @@
 #include "modelstable.h"
 
-#include "number.h"
+#include "columns.h"
 
 #include <QBrush>
 #include <QFont>
@@ -12,46 +12,9 @@
 
 namespace {
 
-struct ColumnInfo
+const ModelColumnInfo& info(int column)
 {
-    const char* name;
-    const char* description;
-    std::string Candidate::*field = nullptr; // the typed columns
-};
-
-const std::array<ColumnInfo, ModelsTable::columnTotal> columns{{
-    {"Label", "What sets the model apart (equal or free variances, ...)", &Candidate::label},
-    {"N", "The number of subjects the model was fitted to", &Candidate::n},
-    {"K", "The number of classes or profiles", &Candidate::k},
-    {"BIC", "The Bayesian information criterion", &Candidate::bic},
-    {"Entropy", "The relative entropy of the classification, 0 to 1", &Candidate::entropy},
-    {"LL", "The log-likelihood", &Candidate::ll},
-    {"p", "The number of free parameters", &Candidate::parameters},
-    {"SABIC", "The sample-size adjusted BIC", &Candidate::sabic},
-    {"AIC", "Akaike's information criterion", &Candidate::aic},
-    {"Smallest class", "The smallest class, as a share or a count", &Candidate::smallestClass},
-    {"LMR p", "The p-value of the Lo-Mendell-Rubin test", &Candidate::lmrP},
-    {"BLRT p", "The p-value of the bootstrapped likelihood ratio test", &Candidate::blrtP},
-    {"Notes", "Free text", &Candidate::notes},
-    {"Tarnex", "BIC + 2 (1 - entropy) N ln K"},
-    {"\u0394Tarnex", "Tarnex minus the smallest Tarnex among the models of the same N"},
-    {"Rank", "1 for the smallest Tarnex among the models of the same N"},
-    {"\u00b1 rounding", "How far Tarnex can move with the rounding of the typed entropy and BIC"},
-    {"\u0394BIC", "BIC minus the smallest BIC among the models of the same N"},
-    {"BIC weight", "The approximate posterior probability of the model among those of its N"},
-    {"BF K:K+1", "Bayes factor of this K against K + 1 of the same label: below 1 favours K + 1"},
-}};
-
-QString oneDecimal(double value)
-{
-    return QString::fromStdString(formatOneDecimal(value));
-}
-
-QString bayesFactorText(double value)
-{
-    if (value == 0 || !std::isfinite(value) || value >= 1e6 || value < 1e-3)
-        return QString::number(value, 'e', 1);
-    return QString::number(value, 'g', 3);
+    return columnInfo(ModelColumn(column));
 }
 
 } // namespace
@@ -121,41 +84,18 @@ int ModelsTable::columnCount(const QModelIndex& parent) const
 
 QString ModelsTable::columnName(int column)
 {
-    return QString::fromUtf8(columns[std::size_t(column)].name);
-}
-
-bool ModelsTable::isCriterion(int column)
-{
-    return column == bic || column == sabic || column == aic || column == tarnex;
+    return QString::fromUtf8(info(column).name);
 }
 
 QString ModelsTable::cellText(int row, int column) const
 {
-    return QString::fromStdString(rows_[std::size_t(row)].*columns[std::size_t(column)].field);
+    return QString::fromStdString(rows_[std::size_t(row)].*info(column).field);
 }
 
 QVariant ModelsTable::computed(int row, int column) const
 {
-    const ModelResult& result = comparison_.rows[std::size_t(row)];
-    const auto value = [&]() -> std::optional<double> {
-        switch (column) {
-        case tarnex:
-            return result.tarnex;
-        case deltaTarnex:
-            return result.deltaTarnex;
-        case rank:
-            return result.rank ? std::optional<double>(*result.rank) : std::nullopt;
-        case roundingBand:
-            return result.roundingBand;
-        case deltaBic:
-            return result.deltaBic;
-        case bicWeight:
-            return result.bicWeight;
-        case bayesFactor:
-            return result.bayesFactor;
-        }
-        return std::nullopt;
-    }();
+    const std::optional<double> value =
+        computedValue(comparison_.rows[std::size_t(row)], ModelColumn(column));
     return value ? QVariant(*value) : QVariant();
 }
 
@@ -182,20 +122,9 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
         const QVariant value = computed(row, column);
         if (!value.isValid() || role == Qt::EditRole)
             return value.isValid() ? value : QVariant(QString());
-        const double number = value.toDouble();
-        switch (column) {
-        case rank:
-            return result.preferred ? QStringLiteral("1 \u2605 preferred")
-                                    : QString::number(number);
-        case roundingBand:
-            return QStringLiteral("\u00b1") + oneDecimal(number);
-        case bicWeight:
-            return QString::number(number, 'f', 3);
-        case bayesFactor:
-            return bayesFactorText(number);
-        default:
-            return oneDecimal(number);
-        }
+        if (column == rank && result.preferred)
+            return QStringLiteral("1 \u2605 preferred");
+        return QString::fromStdString(printedValue(ModelColumn(column), value.toDouble()));
     }
     case numberRole:
         return isComputed(column) ? computed(row, column) : QVariant(cellText(row, column));
@@ -257,7 +186,7 @@ QVariant ModelsTable::headerData(int section, Qt::Orientation orientation, int r
         return isCriterion(section) ? columnName(section) + QStringLiteral("\nsmaller is better")
                                     : columnName(section);
     if (role == Qt::ToolTipRole)
-        return QString::fromUtf8(columns[std::size_t(section)].description);
+        return QString::fromUtf8(info(section).description);
     return {};
 }
 
@@ -287,7 +216,7 @@ void ModelsTable::setCell(int row, int column, const QString& text)
 {
     if (row >= rowCount())
         return;
-    rows_[std::size_t(row)].*columns[std::size_t(column)].field = text.toStdString();
+    rows_[std::size_t(row)].*info(column).field = text.toStdString();
     recompute();
     // Any cell can change every computed cell of the rows of its N.
     emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, columnTotal - 1));

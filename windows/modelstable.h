@@ -1,6 +1,7 @@
 #pragma once
 
 #include "candidate.h"
+#include "columns.h"
 #include "comparison.h"
 
 #include <QAbstractTableModel>
@@ -17,6 +18,7 @@ class ModelsTable : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    // The columns of columns.h, by the names the window uses.
     enum Column {
         label,
         n,
@@ -41,6 +43,7 @@ public:
         bayesFactor,
         columnTotal
     };
+    static_assert(columnTotal == modelColumnCount && firstComputed == int(firstComputedColumn));
     // Where a cell's full-precision number is found for copying (Qt::UserRole).
     static constexpr int numberRole = Qt::UserRole;
 
@@ -75,8 +78,8 @@ public:
 
     // The text of a column's header without its notes, for exports.
     static QString columnName(int column);
-    static bool isComputed(int column) { return column >= firstComputed; }
-    static bool isCriterion(int column);
+    static bool isComputed(int column) { return ::isComputed(ModelColumn(column)); }
+    static bool isCriterion(int column) { return ::isCriterion(ModelColumn(column)); }
 
 signals:
     // After every change of the rows, for saving and redrawing.
