@@ -1,5 +1,7 @@
 #include "helptext.h"
 
+#include "references.h"
+
 #include <QStringList>
 
 QString helpText()
@@ -46,29 +48,8 @@ QString helpText()
         "For comparison, this program gives 32,374.0, 32,545.0, 32,575.8, and 32,618.5.",
         "",
         "References",
-        "Baudry, J.-P. (2015). Electronic Journal of Statistics, 9. "
-        "https://doi.org/10.1214/15-EJS1026",
-        "",
-        "Biernacki, C., Celeux, G., & Govaert, G. (2000). IEEE Transactions on Pattern Analysis "
-        "and Machine Intelligence, 22(7), 719-725. https://doi.org/10.1109/34.865189",
-        "",
-        "Bouveyron, C., Celeux, G., Murphy, T. B., & Raftery, A. E. (2019). Model-Based "
-        "Clustering and Classification for Data Science: With Applications in R. Cambridge "
-        "University Press.",
-        "",
-        "Masyn, K. E. (2013). Latent class analysis and finite mixture modeling. In T. D. Little "
-        "(Ed.), The Oxford Handbook of Quantitative Methods (Vol. 2, pp. 551-611). Oxford "
-        "University Press. https://doi.org/10.1093/oxfordhb/9780199934898.013.0025",
-        "",
-        "McLachlan, G. J., & Peel, D. (2000). Finite Mixture Models. New York: Wiley. "
-        "https://doi.org/10.1002/0471721182",
-        "",
-        "Nylund, K. L., Asparouhov, T., & Muth\u00e9n, B. O. (2007). Structural Equation "
-        "Modeling, 14(4), 535-569. https://doi.org/10.1080/10705510701575396",
-        "",
-        "Nylund-Gibson, K., & Choi, A. Y. (2018). Translational Issues in Psychological Science, "
-        "4(4), 440-461. https://doi.org/10.1037/tps0000176",
-        "",
+    };
+    static const QStringList tail{
         QString(72, QChar('*')),
         "",
         "To cite this program: The Tarnex authors (2026). Tarnex (Version 1.1) [Computer "
@@ -82,5 +63,8 @@ QString helpText()
         "party for the user's use of the program, nor for any damage arising from a "
         "miscalculation or from misuse.",
     };
-    return lines.join(QStringLiteral("\r\n"));
+    QStringList text = lines;
+    for (const char* reference : references)
+        text << QString::fromUtf8(reference) << QString();
+    return (text + tail).join(QStringLiteral("\r\n"));
 }

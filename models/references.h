@@ -1,0 +1,24 @@
+#pragma once
+
+#include <array>
+
+// The works the help text and the methods paragraph cite, as a reference list
+// prints them.
+inline constexpr std::array<const char*, 7> references{
+    "Baudry, J.-P. (2015). Electronic Journal of Statistics, 9. "
+    "https://doi.org/10.1214/15-EJS1026",
+    "Biernacki, C., Celeux, G., & Govaert, G. (2000). IEEE Transactions on Pattern Analysis "
+    "and Machine Intelligence, 22(7), 719-725. https://doi.org/10.1109/34.865189",
+    "Bouveyron, C., Celeux, G., Murphy, T. B., & Raftery, A. E. (2019). Model-Based "
+    "Clustering and Classification for Data Science: With Applications in R. Cambridge "
+    "University Press.",
+    "Masyn, K. E. (2013). Latent class analysis and finite mixture modeling. In T. D. Little "
+    "(Ed.), The Oxford Handbook of Quantitative Methods (Vol. 2, pp. 551-611). Oxford "
+    "University Press. https://doi.org/10.1093/oxfordhb/9780199934898.013.0025",
+    "McLachlan, G. J., & Peel, D. (2000). Finite Mixture Models. New York: Wiley. "
+    "https://doi.org/10.1002/0471721182",
+    "Nylund, K. L., Asparouhov, T., & Muth\u00e9n, B. O. (2007). Structural Equation "
+    "Modeling, 14(4), 535-569. https://doi.org/10.1080/10705510701575396",
+    "Nylund-Gibson, K., & Choi, A. Y. (2018). Translational Issues in Psychological Science, "
+    "4(4), 440-461. https://doi.org/10.1037/tps0000176",
+};
