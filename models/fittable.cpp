@@ -84,6 +84,8 @@ public:
         if (delimiter_ == ' ') {
             for (const std::string_view word : wordsOf(line))
                 cells_.push_back(word);
+        } else if (delimiter_ == '|') {
+            addPiped(line);
         } else if (delimiter_ == '\t' || line.find('"') == std::string_view::npos) {
             // No quoting in a spreadsheet's copy, nor where no quote appears.
             std::size_t start = 0;
@@ -114,6 +116,39 @@ public:
     }
 
 private:
+    // "| a | b \\| c |": the outer pipes are no cells, "\\|" is a pipe in a cell.
+    void addPiped(std::string_view line)
+    {
+        line = trim(line);
+        if (startsWith(line, "|"))
+            line.remove_prefix(1);
+        if (line.size() >= 2 && line.back() == '|' && line[line.size() - 2] != '\\')
+            line.remove_suffix(1);
+        if (line.find("\\|") == std::string_view::npos) {
+            std::size_t start = 0;
+            for (std::size_t at = line.find('|'); at != std::string_view::npos;
+                 at = line.find('|', start)) {
+                cells_.push_back(line.substr(start, at - start));
+                start = at + 1;
+            }
+            cells_.push_back(line.substr(start));
+            return;
+        }
+        std::string cell;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '|') {
+                cell += '|';
+                ++i;
+            } else if (line[i] == '|') {
+                cells_.push_back(unquoted_.emplace_back(std::move(cell)));
+                cell.clear();
+            } else {
+                cell += line[i];
+            }
+        }
+        cells_.push_back(unquoted_.emplace_back(std::move(cell)));
+    }
+
     void addQuoted(std::string_view line)
     {
         std::string cell;
@@ -296,8 +331,18 @@ std::string convertedEntropy(const std::string& r2Text, std::string_view proport
     return {};
 }
 
+// "|---|:---:|": the line under a Markdown table's header.
+bool isPipeRule(std::string_view line)
+{
+    line = trim(line);
+    return line.find('-') != std::string_view::npos &&
+           line.find_first_not_of("|-: \t") == std::string_view::npos;
+}
+
 char delimiterOf(const std::vector<std::string_view>& lines)
 {
+    if (!lines.empty() && startsWith(trim(lines.front()), "|"))
+        return '|';
     for (const char candidate : {'\t', ';', ','}) {
         if (!lines.empty() && lines.front().find(candidate) != std::string_view::npos)
             return candidate;
@@ -373,11 +418,23 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
         lines.push_back(line);
         lineNumbers.push_back(number);
     }
+    reading.delimiter = delimiterOf(lines);
+    if (reading.delimiter == '|') {
+        // A Markdown table: its rows are the lines that start with a pipe, but its rule.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (startsWith(trim(lines[i]), "|") && !isPipeRule(lines[i])) {
+                lines[kept] = lines[i];
+                lineNumbers[kept++] = lineNumbers[i];
+            }
+        }
+        lines.resize(kept);
+        lineNumbers.resize(kept);
+    }
     if (lines.empty()) {
         reading.missing = {"K", "BIC", "entropy"};
         return reading;
     }
-    reading.delimiter = delimiterOf(lines);
     Cells table(reading.delimiter, lines.size());
     for (const std::string_view line : lines)
         table.addLine(line);

@@ -65,7 +65,7 @@ struct TableReading
     std::vector<Candidate> rows;
     std::vector<RowProblem> problems;
     std::vector<std::string> missing; // quantities the comparison needs that no column gives
-    char delimiter = '\t';            // '\t', ',', ';' or ' ' for space-aligned
+    char delimiter = '\t'; // '\t', ',', ';', '|' for Markdown or ' ' for space-aligned
     DecimalMark decimalMark = DecimalMark::point; // the one used
     bool decimalMarkAmbiguous = false; // commas that could be either; the user should say
 };

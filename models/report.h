@@ -1,0 +1,39 @@
+#pragma once
+
+#include "candidate.h"
+#include "comparison.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The comparison written out for papers and scripts: the same columns and the
+// same printed figures as the Models window (columns.h), in the format asked for.
+enum class ReportFormat {
+    table,    // aligned for a terminal, with the preferences and warnings under it
+    csv,      // RFC 4180, one header line: reads back as a fit table
+    tsv,      // tab-separated, as a spreadsheet pastes it
+    markdown, // a pipe table, the best value of each criterion bold
+    latex,    // a booktabs table
+    html,     // a whole page holding the table
+    json,     // {"models": [...], "preferred": {...}, "warnings": [...]}
+};
+
+// "table", "csv", "tsv", "md", "tex", "html", "json" (also "markdown", "latex").
+bool reportFormatFromName(std::string_view name, ReportFormat& format);
+// The file name ending for a format: ".md", ".tex", ...
+const char* reportExtension(ReportFormat format);
+
+std::string report(const std::vector<Candidate>& candidates, const Comparison& comparison,
+                   ReportFormat format);
+
+// "N = 1377: Tarnex prefers K = 3, BIC prefers K = 4." for each N.
+std::vector<std::string> preferenceLines(const Comparison& comparison);
+
+// The formula and its reading, as a table's note.
+extern const char* const formulaNote;
+
+// One paragraph for a paper's methods section: the criterion's formula, N, the
+// models compared, the K each criterion prefers, the rounding caveat when it
+// applies, and the references.
+std::string methodsText(const std::vector<Candidate>& candidates, const Comparison& comparison);

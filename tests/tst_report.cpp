@@ -1,0 +1,218 @@
+#include "comparison.h"
+#include "fittable.h"
+#include "report.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+// The comparison written out for papers and scripts: every format carries the
+// same figures as the Models window, what can be read back reads back to the
+// same models, and text that means something in a format is escaped.
+class TestReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exportThenImport_data();
+    void exportThenImport();
+    void figuresAsTheWindowShowsThem();
+    void escapedInEachFormat();
+    void jsonForScripts();
+    void methodsParagraph();
+};
+
+namespace {
+
+Candidate model(const char* label, const char* k, const char* bic, const char* entropy)
+{
+    Candidate c;
+    c.label = label;
+    c.n = "1377";
+    c.k = k;
+    c.bic = bic;
+    c.entropy = entropy;
+    c.source = "typed";
+    return c;
+}
+
+// The worked example of the help text, with labels and the optional columns some carry.
+std::vector<Candidate> example()
+{
+    std::vector<Candidate> models{
+        model("equal", "1", "32374", "1.00"), model("equal", "2", "32062", ".747"),
+        model("equal", "3", "31892", ".774"), model("equal, free means", "4", "31832", ".794")};
+    models[2].lmrP = "<.001";
+    models[3].ll = "-15743.2";
+    models[3].notes = "did not replicate | twice";
+    return models;
+}
+
+QString text(const std::string& value)
+{
+    return QString::fromStdString(value);
+}
+
+} // namespace
+
+void TestReport::exportThenImport_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("CSV") << int(ReportFormat::csv);
+    QTest::newRow("TSV") << int(ReportFormat::tsv);
+    QTest::newRow("Markdown") << int(ReportFormat::markdown);
+}
+
+// What a paper's table holds reads back as the models it came from.
+void TestReport::exportThenImport()
+{
+    QFETCH(int, format);
+    const std::vector<Candidate> models = example();
+    const std::string written = report(models, compare(models), ReportFormat(format));
+    const TableReading read = readFitTable(written);
+    QVERIFY2(read.problems.empty(), read.problems.empty() ? "" : read.problems[0].reason.c_str());
+    QVERIFY(read.missing.empty());
+    QCOMPARE(read.rows.size(), models.size());
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        const Candidate& a = models[i];
+        const Candidate& b = read.rows[i];
+        QCOMPARE(b.label, a.label);
+        QCOMPARE(b.n, a.n);
+        QCOMPARE(b.k, a.k);
+        QCOMPARE(b.bic, a.bic);
+        QCOMPARE(b.entropy, a.entropy);
+        QCOMPARE(b.ll, a.ll);
+        QCOMPARE(b.lmrP, a.lmrP);
+        QCOMPARE(b.notes, a.notes);
+        // Read as written; only Markdown's bold best values are taken off.
+        for (const std::string& conversion : b.conversions)
+            QVERIFY2(conversion.find("**") != std::string::npos, conversion.c_str());
+    }
+}
+
+void TestReport::figuresAsTheWindowShowsThem()
+{
+    const std::vector<Candidate> models = example();
+    const std::string table = report(models, compare(models), ReportFormat::table);
+    const QStringList lines = text(table).split(QLatin1Char('\n'));
+    QVERIFY(lines[0].startsWith(QStringLiteral("Label")));
+    QVERIFY(lines[0].contains(QStringLiteral("\u0394Tarnex")));
+    QVERIFY(lines[1].startsWith(QStringLiteral("-----")));
+    // Columns line up: the Tarnex of every row ends where its header does.
+    const int end = int(lines[0].indexOf(QStringLiteral("Tarnex"))) + 6;
+    for (const char* tarnex : {"32374.0", "32545.0", "32575.8", "32618.5"}) {
+        const auto row = std::find_if(lines.begin(), lines.end(), [&](const QString& line) {
+            return line.contains(QLatin1String(tarnex));
+        });
+        QVERIFY2(row != lines.end(), tarnex);
+        QCOMPARE(int(row->indexOf(QLatin1String(tarnex))) + 7, end);
+    }
+    QVERIFY(table.find("N = 1377: Tarnex prefers K = 1, BIC prefers K = 4.") != std::string::npos);
+    QVERIFY(table.find("Warning: ") != std::string::npos);
+    // Only columns some model has: no SABIC, AIC or BLRT p here.
+    QVERIFY(!lines[0].contains(QStringLiteral("SABIC")));
+    QVERIFY(lines[0].contains(QStringLiteral("LMR p")));
+
+    const std::string markdown = report(models, compare(models), ReportFormat::markdown);
+    QVERIFY(markdown.find("| **32374.0** |") != std::string::npos); // the best Tarnex bold
+    QVERIFY(markdown.find("| **31832** |") != std::string::npos);   // the best BIC bold
+    QVERIFY(markdown.find("|:---|---:|") != std::string::npos);
+}
+
+void TestReport::escapedInEachFormat()
+{
+    std::vector<Candidate> models = example();
+    models[1].label = "a_b & c% <b>\"x\"";
+    const Comparison comparison = compare(models);
+
+    const std::string latex = report(models, comparison, ReportFormat::latex);
+    QVERIFY(latex.find("\\toprule") != std::string::npos);
+    QVERIFY(latex.find("\\midrule") != std::string::npos);
+    QVERIFY(latex.find("\\bottomrule") != std::string::npos);
+    QVERIFY(latex.find("a\\_b \\& c\\% $<$b$>$\"x\"") != std::string::npos);
+    QVERIFY(latex.find("& $<$.001 &") != std::string::npos);
+    QVERIFY(latex.find("did not replicate \\textbar{} twice") != std::string::npos);
+    QVERIFY(latex.find("$\\Delta$Tarnex") != std::string::npos);
+    QVERIFY(latex.find("\\textbf{32374.0}") != std::string::npos);
+    QVERIFY(latex.find("$-$15743.2") != std::string::npos);
+    QVERIFY(latex.find("\\begin{tabular}{lrrrrrrrrrrrrlr}") != std::string::npos);
+
+    const std::string html = report(models, comparison, ReportFormat::html);
+    QVERIFY(html.find("<td>a_b &amp; c% &lt;b&gt;&quot;x&quot;</td>") != std::string::npos);
+    QVERIFY(html.find("<meta charset=\"utf-8\">") != std::string::npos);
+
+    const std::string csv = report(models, comparison, ReportFormat::csv);
+    QVERIFY(csv.find("\"a_b & c% <b>\"\"x\"\"\"") != std::string::npos);
+    QVERIFY(csv.find("\"equal, free means\"") != std::string::npos);
+}
+
+void TestReport::jsonForScripts()
+{
+    std::vector<Candidate> models = example();
+    models.push_back(model("broken", "5", "31x800", ".8"));
+    models.back().label = std::string("bad \xff byte");
+    const std::string json = report(models, compare(models), ReportFormat::json);
+    QJsonParseError error{};
+    const QJsonObject root =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json), &error).object();
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const QJsonArray list = root.value(QStringLiteral("models")).toArray();
+    QCOMPARE(list.size(), 5);
+    const QJsonObject three = list[2].toObject();
+    for (const char* key :
+         {"label", "N", "K", "BIC", "entropy", "tarnex", "delta_tarnex", "rank", "preferred",
+          "delta_bic", "bic_weight", "rounding_band", "source", "warnings"})
+        QVERIFY2(three.contains(QLatin1String(key)), key);
+    QCOMPARE(three.value(QStringLiteral("N")).toInteger(), 1377);
+    QCOMPARE(three.value(QStringLiteral("entropy")).toDouble(), 0.774);
+    QVERIFY(!three.value(QStringLiteral("preferred")).toBool());
+    QVERIFY(list[0].toObject().value(QStringLiteral("preferred")).toBool());
+    QCOMPARE(three.value(QStringLiteral("rank")).toInt(), 3);
+    QVERIFY(qAbs(three.value(QStringLiteral("tarnex")).toDouble() - 32575.7807) < 1e-3);
+    QCOMPARE(three.value(QStringLiteral("LMR_p")).toString(), QStringLiteral("<.001"));
+    QVERIFY(three.value(QStringLiteral("SABIC")).isNull());
+    QCOMPARE(three.value(QStringLiteral("source")).toString(), QStringLiteral("typed"));
+    // An unreadable value is null, and the model's warnings say why.
+    const QJsonObject broken = list[4].toObject();
+    QVERIFY(broken.value(QStringLiteral("BIC")).isNull());
+    QVERIFY(broken.value(QStringLiteral("tarnex")).isNull());
+    QVERIFY(broken.value(QStringLiteral("warnings"))
+                .toArray()[0]
+                .toString()
+                .contains(QStringLiteral("\u201c31x800\u201d is not a plain number")));
+    QCOMPARE(broken.value(QStringLiteral("label")).toString(), QStringLiteral("bad \ufffd byte"));
+    const QJsonObject preferred =
+        root.value(QStringLiteral("preferred")).toObject().value(QStringLiteral("1377")).toObject();
+    QCOMPARE(
+        preferred.value(QStringLiteral("tarnex")).toObject().value(QStringLiteral("K")).toInt(), 1);
+    QCOMPARE(preferred.value(QStringLiteral("BIC")).toObject().value(QStringLiteral("K")).toInt(),
+             4);
+    QVERIFY(!root.value(QStringLiteral("warnings")).toArray().isEmpty());
+}
+
+void TestReport::methodsParagraph()
+{
+    const std::vector<Candidate> models = example();
+    const QString paragraph = text(methodsText(models, compare(models)));
+    for (const char* part :
+         {"Tarnex = BIC + 2(1 \u2212 E)\u00b7N\u00b7ln K",
+          "For N = 1377, we compared 4 models with "
+          "K = 1 to 4 classes in 2 specifications (equal; equal, free means).",
+          "Tarnex preferred K = 1 (equal) (Tarnex = 32374.0); the BIC preferred K = 4",
+          "References", "Biernacki, C., Celeux, G., & Govaert, G. (2000)"})
+        QVERIFY2(paragraph.contains(QString::fromUtf8(part)), qPrintable(paragraph));
+    QVERIFY(!paragraph.contains(QStringLiteral("rounded")));
+
+    // Two models within each other's rounding: the caveat, with both bands.
+    const std::vector<Candidate> close{model("", "2", "32062", ".75"),
+                                       model("", "3", "31880", ".78")};
+    const QString caveat = text(methodsText(close, compare(close)));
+    QVERIFY2(caveat.contains(QStringLiteral("depends on the rounding of the reported values")),
+             qPrintable(caveat));
+    QVERIFY(caveat.contains(QStringLiteral("\u00b110.0 for K = 2, \u00b115.6 for K = 3")));
+    QVERIFY(text(methodsText({}, compare({}))).startsWith(QStringLiteral("No model")));
+}
+
+QTEST_APPLESS_MAIN(TestReport)
+#include "tst_report.moc"
