@@ -7,7 +7,7 @@
 #include "implicitinstance.h"
 #include "modelstable.h"
 #include "number.h"
-#include "outputfiles.h"
+#include "inputfiles.h"
 #include "pastetabledlg.h"
 #include "sessionfile.h"
 #include "system.h"

@@ -2,12 +2,22 @@
 
 #include "mplusoutput.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 // Mplus output files as they are dropped or opened: folders opened to their
 // .out files, each file read whole (up to a size no output reaches) and parsed.
 // Safe to call off the GUI thread.
+// A file read whole, or why it was not: it cannot be opened, or it is larger
+// than any input Tarnex reads (64 MB).
+struct InputFile
+{
+    QByteArray bytes;
+    std::string problem; // empty when the bytes are the whole file
+};
+InputFile readInputFile(const QString& path);
+
 struct OutputFile
 {
     QString path;
