@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 ensure_packages
+ensure_locale de_DE # tarnex-cli's output must not change with it
 
 if [ "${1:-}" = "--sanitize" ]; then
   build_tarnex build-sanitize -DTARNEX_SANITIZE=ON

@@ -458,6 +458,7 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
                 column.why = "by its header";
             }
         }
+        column.unclear = key == "df";
         if (key == "df")
             column.why = "\u201cdf\u201d is the number of parameters in some tables and the "
                          "residual degrees of freedom in others: say which";
@@ -468,6 +469,7 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
         if (const auto chosen = options.meaningOf.find(name); chosen != options.meaningOf.end()) {
             column.meaning = chosen->second;
             column.why = "as chosen";
+            column.unclear = false;
         }
         reading.columns.push_back(column);
     }
@@ -513,6 +515,7 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
         }
         if (small) {
             reading.columns[*n].meaning = Meaning::k;
+            reading.columns[*n].unclear = true;
             reading.columns[*n].why = "headed \u201cN\u201d, but its values (1 to 20) are numbers "
                                       "of classes";
         }

@@ -51,6 +51,7 @@ struct ColumnReading
     std::string header;
     Meaning meaning = Meaning::ignored;
     std::string why; // how the meaning was found, or why the column is left out
+    bool unclear = false; // taken or left out on a guess the user should confirm
 };
 
 struct RowProblem

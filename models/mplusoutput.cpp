@@ -155,6 +155,7 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
     }
 
     const std::string name(fileName);
+    reading.mplus = mplus;
     if (!mplus)
         reading.problem = "is not an Mplus output file";
     else if (reading.problem.empty() && !fitSeen)

@@ -11,6 +11,7 @@
 struct MplusReading
 {
     bool read = false;   // false: the file is unusable, and problem says why
+    bool mplus = false;  // the text is an Mplus output, usable or not
     Candidate model;     // label (TITLE, else the file name), N, K, LL, p, AIC, BIC, SABIC,
                          // entropy, smallest class share, LMR and BLRT p
     std::string problem; // for an unusable file

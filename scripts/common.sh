@@ -7,8 +7,16 @@ TARNEX_PACKAGES=(
   fonts-dejavu-core fonts-liberation
   binutils-mingw-w64-x86-64
   desktop-file-utils appstream dpkg-dev strace file
-  xvfb xauth
+  xvfb xauth locales
 )
+
+# ensure_locale NAME: a locale such as de_DE, in UTF-8, for tests that run in it.
+ensure_locale() {
+  locale -a 2>/dev/null | grep -qx "$1.utf8" && return 0
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" localedef -i "$1" -f UTF-8 "$1.UTF-8"
+}
 
 # ensure_packages [package...]: the given packages, or else Tarnex's own.
 ensure_packages() {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "candidate.h"
+#include "fittable.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+// The inputs named on tarnex-cli's command line, read as the Models window
+// reads them: an Mplus output becomes one model, anything else is read as a fit
+// table with the options given. Nothing is guessed: where the window's preview
+// would ask, the reading stops and names the option that settles it.
+struct CliInputs
+{
+    std::vector<Candidate> models;
+    std::vector<std::string> problems;    // "FILE: reason" or "FILE:LINE: reason"
+    std::vector<std::string> ambiguities; // each with the option that settles it
+    std::vector<std::string> warnings;    // read, but: "FILE: warning: ..."
+};
+
+// path "-" is standard input; a folder stands for its .out files.
+CliInputs readCliInputs(const QStringList& paths, const TableOptions& options);

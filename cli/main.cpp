@@ -1,0 +1,165 @@
+// tarnex-cli: compares candidate models from fit tables and Mplus outputs and
+// writes the comparison for a terminal, a paper or a script. The same core as
+// the Models window, so its figures are the window's.
+#include "cliinputs.h"
+#include "comparison.h"
+#include "number.h"
+#include "report.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+enum ExitCode { everythingRead = 0, someInputUnread = 1, wrongUsage = 2 };
+
+const char* const description =
+    "Compares candidate latent class and latent profile models by Tarnex = BIC + 2 (1 - "
+    "entropy) N ln K (smaller is better) and writes the comparison.\n"
+    "\n"
+    "Each FILE is an Mplus output (one model) or a fit table: tab-separated, CSV with \",\" "
+    "or \";\", a Markdown table or a space-aligned table printed by R, its first line the "
+    "header. Headers are matched by their usual names (K, Classes, nclass, G; N, Obs; BIC; "
+    "Entropy; LL, LogLik; p, npar; SABIC, aBIC; AIC; LMR p; BLRT p; Model, Label; ...). A "
+    "folder stands for its .out files; \"-\" or no FILE reads standard input.\n"
+    "\n"
+    "Nothing is guessed. Where a table is ambiguous (a column \"df\", an \"N\" column "
+    "holding numbers of classes, a comma that could be a thousands separator or a decimal "
+    "comma), tarnex-cli stops and names the option that settles it.\n"
+    "\n"
+    "Formats: table (aligned for a terminal, with the preferred K and warnings), csv, tsv, "
+    "md (Markdown), tex (a LaTeX booktabs table), html, json (an object with \"models\", "
+    "\"preferred\" and \"warnings\"; numbers as JSON numbers, absent values as null).\n"
+    "\n"
+    "Exit status: 0 when every input was read; 1 when some input or row could not be read "
+    "(each problem on standard error, one line each, naming the file and line; the models "
+    "that were read are still written); 2 for wrong usage or an ambiguity to settle, and "
+    "nothing is written.\n"
+    "\n"
+    "Examples:\n"
+    "  tarnex-cli outputs/                       every .out file of a folder\n"
+    "  tarnex-cli --format md fits.tsv > fits.md\n"
+    "  tarnex-cli --column df=parameters --format json fits.csv\n"
+    "  Rscript fit.R | tarnex-cli --bic-scale mclust -";
+
+void printLine(std::FILE* stream, const std::string& line)
+{
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fputc('\n', stream);
+}
+
+int usageError(const QString& message)
+{
+    printLine(stderr, "tarnex-cli: " + message.toStdString());
+    printLine(stderr, "Try 'tarnex-cli --help'.");
+    return wrongUsage;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    // Qt takes the user's locale for the C library; the output must not depend on it.
+    std::setlocale(LC_ALL, "C");
+    QCoreApplication::setApplicationName(QStringLiteral("tarnex-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARNEX_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(description));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption format(QStringLiteral("format"),
+                                    QStringLiteral("table, csv, tsv, md, tex, html or json."),
+                                    QStringLiteral("format"), QStringLiteral("table"));
+    const QCommandLineOption bicScale(
+        QStringLiteral("bic-scale"),
+        QStringLiteral("usual, or mclust: the BIC is 2 LL - p ln N, larger is better, and its "
+                       "negative is used."),
+        QStringLiteral("scale"), QStringLiteral("usual"));
+    const QCommandLineOption column(
+        QStringLiteral("column"),
+        QStringLiteral("Reads the column HEADER as the quantity: label, N, K, BIC, entropy, LL, "
+                       "parameters, SABIC, AIC, \"smallest class\", \"LMR p\", \"BLRT p\", "
+                       "\"class proportions\", notes or ignored. May be given again."),
+        QStringLiteral("HEADER=quantity"));
+    const QCommandLineOption decimalComma(QStringLiteral("decimal-comma"),
+                                          QStringLiteral("Reads \"1.234,5\" as 1234.5."));
+    const QCommandLineOption decimalPoint(QStringLiteral("decimal-point"),
+                                          QStringLiteral("Reads \"1,234.5\" as 1234.5."));
+    const QCommandLineOption sampleSize(QStringLiteral("n"),
+                                        QStringLiteral("N for every row of a table that has no "
+                                                       "N column."),
+                                        QStringLiteral("N"));
+    parser.addOptions({format, bicScale, column, decimalComma, decimalPoint, sampleSize});
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("Fit tables, Mplus outputs or folders of them; "
+                                                "\"-\" for standard input."),
+                                 QStringLiteral("[FILE|-]..."));
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        printLine(stdout, parser.helpText().toStdString());
+        return everythingRead;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        printLine(stdout, "tarnex-cli " TARNEX_VERSION);
+        return everythingRead;
+    }
+
+    ReportFormat reportFormat{};
+    if (!reportFormatFromName(parser.value(format).toStdString(), reportFormat))
+        return usageError(QStringLiteral("unknown format \u201c%1\u201d; use table, csv, tsv, md, "
+                                         "tex, html or json.")
+                              .arg(parser.value(format)));
+    TableOptions options;
+    if (parser.value(bicScale) == QLatin1String("mclust"))
+        options.bicScale = BicScale::mclust;
+    else if (parser.value(bicScale) != QLatin1String("usual"))
+        return usageError(QStringLiteral("unknown BIC scale \u201c%1\u201d; use usual or mclust.")
+                              .arg(parser.value(bicScale)));
+    if (parser.isSet(decimalComma) && parser.isSet(decimalPoint))
+        return usageError(QStringLiteral("give --decimal-comma or --decimal-point, not both."));
+    if (parser.isSet(decimalComma))
+        options.decimalMark = DecimalMark::comma;
+    if (parser.isSet(decimalPoint))
+        options.decimalMark = DecimalMark::point;
+    for (const QString& choice : parser.values(column)) {
+        const qsizetype equals = choice.lastIndexOf(QLatin1Char('='));
+        Meaning meaning{};
+        if (equals <= 0 || !meaningFromName(choice.mid(equals + 1).toStdString(), meaning))
+            return usageError(QStringLiteral("--column takes HEADER=quantity, with a quantity "
+                                             "as --help lists them; not \u201c%1\u201d.")
+                                  .arg(choice));
+        options.meaningOf[choice.left(equals).toStdString()] = meaning;
+    }
+    if (parser.isSet(sampleSize)) {
+        options.n = parser.value(sampleSize).toStdString();
+        if (!parseCount(options.n) || *parseCount(options.n) < 1)
+            return usageError(QStringLiteral("--n takes a whole number of subjects, not "
+                                             "\u201c%1\u201d.")
+                                  .arg(parser.value(sampleSize)));
+    }
+
+    const CliInputs inputs = readCliInputs(parser.positionalArguments(), options);
+    if (!inputs.ambiguities.empty()) {
+        for (const std::string& ambiguity : inputs.ambiguities)
+            printLine(stderr, ambiguity);
+        return wrongUsage;
+    }
+    for (const std::string& problem : inputs.problems)
+        printLine(stderr, problem);
+    for (const std::string& warning : inputs.warnings)
+        printLine(stderr, warning);
+    const std::string written = report(inputs.models, compare(inputs.models), reportFormat);
+    std::fwrite(written.data(), 1, written.size(), stdout);
+    if (std::fflush(stdout) != 0) {
+        std::perror("tarnex-cli: standard output");
+        return someInputUnread;
+    }
+    return inputs.problems.empty() ? everythingRead : someInputUnread;
+}

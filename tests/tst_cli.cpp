@@ -1,0 +1,221 @@
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// tarnex-cli as a script runs it: real files and standard input, its output
+// and its exit status, in any locale.
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void exitStatus_data();
+    void exitStatus();
+    void sameOutputInEveryLocale();
+    void hostileInputs();
+
+private:
+    struct Run
+    {
+        int status;
+        QByteArray out, err;
+    };
+    Run run(const QStringList& arguments, const QByteArray& input = {},
+            const QStringList& environment = {}) const;
+    QString file(const QString& name, const QByteArray& contents) const;
+
+    QTemporaryDir folder_;
+};
+
+namespace {
+
+const QByteArray workedExample = "Model\tK\tN\tBIC\tEntropy\n"
+                                 "equal\t1\t1377\t32374\t1.00\n"
+                                 "equal\t2\t1377\t32062\t.747\n"
+                                 "equal\t3\t1377\t31892\t.774\n"
+                                 "equal\t4\t1377\t31832\t.794\n";
+
+} // namespace
+
+TestCli::Run TestCli::run(const QStringList& arguments, const QByteArray& input,
+                          const QStringList& environment) const
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& setting : environment)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TARNEX_CLI), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60'000))
+        return {-1, {}, "did not finish"};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QString TestCli::file(const QString& name, const QByteArray& contents) const
+{
+    QFile out(folder_.filePath(name));
+    if (out.open(QIODevice::WriteOnly))
+        out.write(contents);
+    return out.fileName();
+}
+
+void TestCli::initTestCase()
+{
+    QVERIFY(folder_.isValid());
+    file(QStringLiteral("example.tsv"), workedExample);
+    QVERIFY(QFile::copy(QStringLiteral(TARNEX_FIXTURES "/three-classes.out"),
+                        folder_.filePath(QStringLiteral("three.out"))));
+}
+
+void TestCli::exitStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out"); // standard output holds it
+    QTest::addColumn<QString>("err"); // standard error holds it
+
+    QTest::newRow("a table") << QStringList{QStringLiteral("example.tsv")} << QByteArray() << 0
+                             << "N = 1377: Tarnex prefers K = 1, BIC prefers K = 4."
+                             << "";
+    QTest::newRow("standard input, Markdown out")
+        << QStringList{QStringLiteral("--format"), QStringLiteral("md")} << workedExample << 0
+        << "| **32374.0** |"
+        << "";
+    QTest::newRow("an output and a table together")
+        << QStringList{QStringLiteral("three.out"), QStringLiteral("-"), QStringLiteral("--format"),
+                       QStringLiteral("csv")}
+        << workedExample << 0 << "\"three classes, equal variances\",850,3,8396.164"
+        << "";
+    QTest::newRow("a row that cannot be read")
+        << QStringList{} << QByteArray(workedExample + "equal\t5\t1377\t31x800\t.8\n") << 1
+        << "32618.5"
+        << "standard input:6: \u201c31x800\u201d in column \u201cBIC\u201d is not a "
+           "number";
+    QTest::newRow("a file that is not there")
+        << QStringList{QStringLiteral("example.tsv"), QStringLiteral("missing.csv")} << QByteArray()
+        << 1 << "32618.5"
+        << "missing.csv: cannot be read";
+    QTest::newRow("no column for K")
+        << QStringList{} << QByteArray("Classes,N,AIC\n2,500,4447\n") << 1 << ""
+        << "standard input: no column gives BIC, entropy";
+    QTest::newRow("df is a question")
+        << QStringList{} << QByteArray("K,N,BIC,Entropy,df\n2,1377,32062,.747,15\n") << 2 << ""
+        << "--column \"df=parameters\"";
+    QTest::newRow("df answered") << QStringList{QStringLiteral("--column"),
+                                                QStringLiteral("df=parameters"),
+                                                QStringLiteral("--format"), QStringLiteral("tsv")}
+                                 << QByteArray("K,N,BIC,Entropy,df\n2,1377,32062,.747,15\n") << 0
+                                 << "\t15\t"
+                                 << "";
+    QTest::newRow("a comma that could be either")
+        << QStringList{} << QByteArray("K;N;BIC;Entropy\n2;1377;32,062;.747\n") << 2 << ""
+        << "--decimal-comma or --decimal-point";
+    QTest::newRow("the comma answered")
+        << QStringList{QStringLiteral("--decimal-point")}
+        << QByteArray("K;N;BIC;Entropy\n2;1377;32,062;.747\n") << 0 << "32062"
+        << "";
+    QTest::newRow("an N column of class numbers")
+        << QStringList{} << QByteArray("N\tBIC\tEntropy\n1\t32374\t\n2\t32062\t.747\n") << 2 << ""
+        << "--column \"N=K\"";
+    QTest::newRow("mclust's scale")
+        << QStringList{QStringLiteral("--bic-scale"), QStringLiteral("mclust"),
+                       QStringLiteral("--n"),         QStringLiteral("500"),
+                       QStringLiteral("--format"),    QStringLiteral("csv")}
+        << QByteArray("G\tBIC\tEntropy\n2\t-4500.2\t.8\n") << 0 << "\n500,2,4500.2,"
+        << "";
+    QTest::newRow("an unknown format")
+        << QStringList{QStringLiteral("--format"), QStringLiteral("xls")} << QByteArray() << 2 << ""
+        << "unknown format \u201cxls\u201d";
+    QTest::newRow("an unknown option")
+        << QStringList{QStringLiteral("--colour")} << QByteArray() << 2 << ""
+        << "Unknown option 'colour'";
+    QTest::newRow("a column without a quantity")
+        << QStringList{QStringLiteral("--column"), QStringLiteral("df=volume")} << QByteArray() << 2
+        << ""
+        << "--column takes HEADER=quantity";
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << QByteArray() << 0
+                          << "Exit status: 0 when every input was read"
+                          << "";
+    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << QByteArray() << 0
+                             << "tarnex-cli 1."
+                             << "";
+}
+
+void TestCli::exitStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    for (QString& argument : arguments) {
+        if (argument.endsWith(QLatin1String(".tsv")) || argument.endsWith(QLatin1String(".out")) ||
+            argument.endsWith(QLatin1String(".csv")))
+            argument = folder_.filePath(argument);
+    }
+    const Run result = run(arguments, input);
+    QVERIFY2(QString::fromUtf8(result.out).contains(out), result.out.constData());
+    QVERIFY2(QString::fromUtf8(result.err).contains(err), result.err.constData());
+    QCOMPARE(result.status, status);
+    if (status == 2 && !arguments.contains(QStringLiteral("--help")))
+        QVERIFY(result.out.isEmpty()); // an ambiguity or wrong usage writes nothing
+}
+
+void TestCli::sameOutputInEveryLocale()
+{
+    const QStringList arguments{QStringLiteral("--format"), QStringLiteral("json"),
+                                folder_.filePath(QStringLiteral("example.tsv")),
+                                folder_.filePath(QStringLiteral("three.out"))};
+    const Run plain = run(arguments, {}, {QStringLiteral("LC_ALL=C")});
+    QCOMPARE(plain.status, 0);
+    // The decimal comma's locale must exist, or this would compare C with C (test.sh makes it).
+    QProcess locales;
+    locales.start(QStringLiteral("locale"), {QStringLiteral("-a")});
+    QVERIFY(locales.waitForFinished());
+    QVERIFY(locales.readAllStandardOutput().split('\n').contains("de_DE.utf8"));
+    for (const QString& locale : {QStringLiteral("LC_ALL=de_DE.UTF-8"), QStringLiteral("LANG=")}) {
+        const Run other = run(arguments, {}, {locale});
+        QCOMPARE(other.out, plain.out);
+        QCOMPARE(other.status, 0);
+    }
+    const QJsonObject root = QJsonDocument::fromJson(plain.out).object();
+    const QJsonArray models = root.value(QStringLiteral("models")).toArray();
+    QCOMPARE(models.size(), 5);
+    QCOMPARE(models[2].toObject().value(QStringLiteral("entropy")).toDouble(), 0.774);
+    QCOMPARE(models[4].toObject().value(QStringLiteral("source")).toString(),
+             QStringLiteral("three.out"));
+}
+
+// Never a crash or a hang: each refused or read with a message.
+void TestCli::hostileInputs()
+{
+    QFile huge(folder_.filePath(QStringLiteral("huge.tsv")));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(200LL * 1024 * 1024)); // sparse
+    huge.close();
+    QByteArray binary(1 << 20, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 2654435761u) >> 24);
+    const QString binaryFile = file(QStringLiteral("binary.dat"), binary);
+    const QString oneLine = file(QStringLiteral("line.txt"), QByteArray(50 << 20, 'x'));
+
+    const Run result = run(
+        {huge.fileName(), binaryFile, oneLine, folder_.filePath(QStringLiteral("example.tsv"))});
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains("huge.tsv: is too large to read (200 MB"), result.err);
+    QVERIFY(result.err.contains("binary.dat: "));
+    QVERIFY(result.err.contains("line.txt: no column gives"));
+    QVERIFY(result.out.contains("32618.5")); // the readable file is still compared
+}
+
+QTEST_APPLESS_MAIN(TestCli)
+#include "tst_cli.moc"
