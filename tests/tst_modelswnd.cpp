@@ -59,6 +59,7 @@ private slots:
     void readsMplusOutputs();
     void pastesATableAfterAPreview();
     void conversionsStayWithTheirRow();
+    void exportsReadBackAndMethodsText();
     void largePasteIsPreviewedInPart();
     void hostileFilesAndTexts();
     void longReadingCanBeCancelled();
@@ -235,12 +236,6 @@ void TestModelsWnd::clipboardHoldsTableAndText()
     QCOMPARE(second[ModelsTable::entropy], QStringLiteral(".747")); // as typed
     QVERIFY2(second[ModelsTable::tarnex].startsWith(QStringLiteral("32544.95861582")),
              qPrintable(second[ModelsTable::tarnex])); // full precision
-
-    // CSV for Save table…: the same columns, a label with a comma quoted.
-    typeInCell(models, 0, ModelsTable::label, QStringLiteral("equal, diagonal"));
-    const QStringList csv = models->rowsAsCsv(models->chosenRows()).split(QLatin1Char('\n'));
-    QVERIFY(csv[0].startsWith(QStringLiteral("Label,N,K,BIC,Entropy,")));
-    QVERIFY(csv[1].startsWith(QStringLiteral("\"equal, diagonal\",1377,1,32374,1.00,")));
 
     // The selected rows only.
     QTest::mouseClick(models->grid()->viewport(), Qt::LeftButton, {},
@@ -580,6 +575,54 @@ void TestModelsWnd::conversionsStayWithTheirRow()
     QCOMPARE(restarted.rowCount(), 2);
     QCOMPARE(restarted.candidates()[1].conversions, modelsTable()->candidates()[1].conversions);
     QCOMPARE(restarted.candidates()[1].source, std::string("pasted"));
+}
+
+void TestModelsWnd::exportsReadBackAndMethodsText()
+{
+    workedExample();
+    ModelsWnd* models = openModels();
+    typeInCell(models, 0, ModelsTable::label, QStringLiteral("equal, diagonal"));
+    const std::vector<Candidate> before = modelsTable()->candidates();
+    QTemporaryDir folder;
+    const auto exported = [&](const char* name) {
+        models->exportTableFile(folder.filePath(QLatin1String(name)));
+        QFile file(folder.filePath(QLatin1String(name)));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString csv = exported("models.csv");
+    QVERIFY(csv.startsWith(QStringLiteral("Label,N,K,BIC,Entropy,Tarnex,")));
+    QVERIFY(csv.contains(QStringLiteral("\n\"equal, diagonal\",1377,1,32374,1.00,32374.0,")));
+    QVERIFY(exported("models.tex").contains(QStringLiteral("\\toprule")));
+    QVERIFY(exported("models.html").contains(QStringLiteral("<td><b>32374.0</b></td>")));
+    const QString markdown = exported("models.md");
+    QVERIFY(markdown.contains(QStringLiteral("| equal, diagonal | 1377 | 1 |")));
+
+    // The Markdown file pasted back gives the same models.
+    modelsTable()->replaceAll({});
+    QApplication::clipboard()->setText(markdown);
+    whenShown([](PasteTableDlg* dialog) {
+        QTest::mouseClick(dialog->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    click(models->button("pasteBtn"));
+    QVERIFY2(modelsTable()->rowCount() == 4, qPrintable(markdown));
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        QCOMPARE(modelsTable()->candidates()[i].label, before[i].label);
+        QCOMPARE(modelsTable()->candidates()[i].bic, before[i].bic);
+        QCOMPARE(modelsTable()->candidates()[i].entropy, before[i].entropy);
+    }
+
+    // A file with an ending no format has is refused, and nothing is written.
+    ModalWatcher watcher;
+    models->exportTableFile(folder.filePath(QStringLiteral("models.docx")));
+    QTRY_COMPARE(watcher.texts.size(), 1);
+    QVERIFY(watcher.texts[0].contains(QStringLiteral("none of these endings")));
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("models.docx"))));
+
+    click(models->button("copyMethodsBtn"));
+    const QString methods = QApplication::clipboard()->text();
+    QVERIFY2(methods.contains(QStringLiteral("Tarnex preferred K = 1")), qPrintable(methods));
+    QVERIFY(methods.contains(QStringLiteral("For N = 1377, we compared 4 models with K = 1 to 4")));
+    QVERIFY(methods.contains(QStringLiteral("References")));
 }
 
 void TestModelsWnd::largePasteIsPreviewedInPart()

@@ -5,10 +5,11 @@
 #include "elbowplot.h"
 #include "helpwnd.h"
 #include "implicitinstance.h"
+#include "inputfiles.h"
 #include "modelstable.h"
 #include "number.h"
-#include "inputfiles.h"
 #include "pastetabledlg.h"
+#include "report.h"
 #include "sessionfile.h"
 #include "system.h"
 
@@ -42,10 +43,7 @@ const framework::WindowSettings settings{
 };
 
 const QString placeKey = QStringLiteral("ModelsWindow/geometry");
-const QString formulaNote =
-    QStringLiteral("Tarnex = BIC + 2 \u00b7 (1 \u2212 entropy) \u00b7 N \u00b7 ln K; for every "
-                   "criterion, smaller is better. Models are compared only with models of the "
-                   "same N.");
+const QString formula = QString::fromUtf8(formulaNote);
 
 // Sorts numbers as numbers, other texts as texts.
 class NumberAwareSort : public QSortFilterProxyModel
@@ -78,16 +76,6 @@ QString fullPrecision(const QVariant& value)
     if (value.typeId() == QMetaType::Double)
         return QString::number(value.toDouble(), 'g', 17);
     return value.toString();
-}
-
-QString csvField(QString text)
-{
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\n'))) {
-        text.replace(QLatin1String("\""), QLatin1String("\"\""));
-        return QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
 }
 
 } // namespace
@@ -138,6 +126,9 @@ void ModelsWnd::_CreateControls0()
         {"downBtn", "Move down", nullptr, "Moves the current row down"},
         {"copyBtn", "Copy", &ModelsWnd::copyRows,
          "Copies the selected rows, or all, as a table and as tab-separated text"},
+        {"copyMethodsBtn", "Copy methods text", &ModelsWnd::copyMethodsText,
+         "Copies a paragraph for a paper's methods section: the formula, the models compared, "
+         "the K each criterion prefers and the references"},
         {"pasteBtn", "Paste table\u2026", nullptr,
          "Adds the models of a fit table on the clipboard, after a preview"},
         {"openOutputsBtn", "Open outputs\u2026", &ModelsWnd::openOutputs,
@@ -145,11 +136,12 @@ void ModelsWnd::_CreateControls0()
         {"openBtn", "Open\u2026", &ModelsWnd::openSession, "Opens a session file"},
         {"saveAsBtn", "Save as\u2026", &ModelsWnd::saveSessionAs,
          "Saves the models as a session file"},
-        {"saveTableBtn", "Save table\u2026", &ModelsWnd::saveTable, "Saves the table as CSV"},
+        {"exportBtn", "Export\u2026", &ModelsWnd::exportTable,
+         "Saves the comparison as Markdown, LaTeX, CSV or HTML"},
         {"exportPlotBtn", "Export plot\u2026", &ModelsWnd::exportPlot,
          "Saves the plot as PNG or SVG"},
     };
-    constexpr std::size_t firstOfSecondRow = 5;
+    constexpr std::size_t firstOfSecondRow = 6;
     QHBoxLayout* buttons = nullptr;
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         if (i == 0 || i == firstOfSecondRow) {
@@ -203,7 +195,7 @@ void ModelsWnd::_CreateControls0()
                                                              (column - ModelsTable::firstComputed));
     view->verticalHeader()->setDefaultSectionSize(22);
     view->setAccessibleName(QStringLiteral("Candidate models"));
-    view->setAccessibleDescription(formulaNote);
+    view->setAccessibleDescription(formula);
     upperLayout->addWidget(view);
 
     auto* summary = new QLabel(upper);
@@ -345,23 +337,6 @@ QString ModelsWnd::rowsAsTabSeparated(const std::vector<int>& rows) const
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString ModelsWnd::rowsAsCsv(const std::vector<int>& rows) const
-{
-    QStringList lines;
-    QStringList header;
-    for (int column = 0; column < ModelsTable::columnTotal; ++column)
-        header << csvField(ModelsTable::columnName(column));
-    lines << header.join(QLatin1Char(','));
-    for (const int row : rows) {
-        QStringList cells;
-        for (int column = 0; column < ModelsTable::columnTotal; ++column)
-            cells << csvField(
-                fullPrecision(table_->index(row, column).data(ModelsTable::numberRole)));
-        lines << cells.join(QLatin1Char(','));
-    }
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-}
-
 QString ModelsWnd::rowsAsHtml(const std::vector<int>& rows) const
 {
     QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr>");
@@ -379,7 +354,7 @@ QString ModelsWnd::rowsAsHtml(const std::vector<int>& rows) const
         }
         html += QStringLiteral("</tr>");
     }
-    html += QStringLiteral("</table><p><i>%1</i></p>").arg(formulaNote.toHtmlEscaped());
+    html += QStringLiteral("</table><p><i>%1</i></p>").arg(formula.toHtmlEscaped());
     return html;
 }
 
@@ -451,18 +426,39 @@ void ModelsWnd::saveSessionFile(const QString& path)
                               .arg(QDir::toNativeSeparators(path), problem));
 }
 
-void ModelsWnd::saveTable()
+void ModelsWnd::exportTable()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save table"),
-                                                      QStringLiteral("models.csv"),
-                                                      QStringLiteral("CSV files (*.csv)"));
-    if (path.isEmpty())
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Export table"), QStringLiteral("models.md"),
+        QStringLiteral("Markdown (*.md);;LaTeX, booktabs (*.tex);;CSV (*.csv);;HTML (*.html)"));
+    if (!path.isEmpty())
+        exportTableFile(path);
+}
+
+void ModelsWnd::exportTableFile(const QString& path)
+{
+    ReportFormat format = ReportFormat::csv;
+    const QString ending = QFileInfo(path).suffix().toLower();
+    if (!reportFormatFromName(ending == QLatin1String("txt") ? "table" : ending.toStdString(),
+                              format)) {
+        framework::MsgBox(QStringLiteral("Tarnex exports .md, .tex, .csv, .html, .tsv, .txt and "
+                                         ".json files; %1 has none of these endings.")
+                              .arg(QDir::toNativeSeparators(path)));
         return;
+    }
+    // The whole comparison, as the grid shows it: a paper reports every model compared.
+    const std::string text = report(table_->candidates(), table_->comparison(), format);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(rowsAsCsv(chosenRows()).toUtf8()) < 0 ||
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) < 0 ||
         !file.commit())
         framework::MsgBox(QStringLiteral("The table could not be saved to %1: %2")
                               .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+void ModelsWnd::copyMethodsText()
+{
+    QApplication::clipboard()->setText(
+        QString::fromStdString(methodsText(table_->candidates(), table_->comparison())));
 }
 
 void ModelsWnd::exportPlot()
@@ -593,13 +589,8 @@ QString ModelsWnd::summary() const
 {
     const Comparison& comparison = table_->comparison();
     QStringList parts;
-    std::map<std::int64_t, QStringList> byN;
-    for (const Preference& preference : comparison.preferences)
-        byN[preference.n] << QStringLiteral("%1 prefers K = %2")
-                                 .arg(QString::fromLatin1(criterionName(preference.criterion)))
-                                 .arg(preference.k);
-    for (const auto& [n, preferences] : byN)
-        parts << QStringLiteral("N = %1: %2.").arg(n).arg(preferences.join(QStringLiteral(", ")));
+    for (const std::string& line : preferenceLines(comparison))
+        parts << QString::fromStdString(line);
     if (parts.isEmpty())
         parts << QStringLiteral("No model can be compared yet: each needs N, K, a BIC and, for "
                                 "K > 1, an entropy.");

@@ -35,8 +35,11 @@ public:
     // The chosen rows as an HTML table and as tab-separated text with a header row.
     QString rowsAsHtml(const std::vector<int>& rows) const;
     QString rowsAsTabSeparated(const std::vector<int>& rows) const;
-    QString rowsAsCsv(const std::vector<int>& rows) const;
     QString summary() const;
+    // What Export… does once the user has named the file: every model, in the
+    // format the file's ending names (.md, .tex, .csv, .html, .tsv, .txt,
+    // .json); a file that cannot be written is reported by a message box.
+    void exportTableFile(const QString& path);
     // What Open… and Save as… do once the user has named the file: a file that
     // cannot be read is reported by a message box and changes nothing.
     void openSessionFile(const QString& path);
@@ -72,7 +75,8 @@ private:
     void moveRow(int by);
     void openSession();
     void saveSessionAs();
-    void saveTable();
+    void exportTable();
+    void copyMethodsText();
     void exportPlot();
     void openOutputs();
     void refreshSummary();
