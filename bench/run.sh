@@ -4,7 +4,8 @@
 #   - start-up time and peak memory of Tarnex beside a bare Qt program, each quitting
 #     once its first window is painted (hyperfine and GNU time);
 #   - how often each picture file is opened while windows are built again and again
-#     (strace).
+#     (strace);
+#   - tarnex-cli reading 100 Mplus outputs, whole process (hyperfine).
 # Everything runs on Qt's offscreen platform, so no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,3 +51,14 @@ strace -f -e trace=openat -o build/bench-openat.log "$bin/bench_tarnex" >/dev/nu
 for picture in Morvax.png bic.png; do
   printf "%-12s opened %d time(s)\n" "$picture" "$(grep -c "/$picture\"" build/bench-openat.log || true)"
 done
+
+echo
+echo "== tarnex-cli on 100 Mplus outputs, whole process (goal: under 100 ms)"
+outputs="$(mktemp -d)"
+trap 'rm -rf "$outputs"' EXIT
+for i in $(seq -w 1 100); do
+  sed "s/CLASSES = c(3);/CLASSES = c($((10#$i % 6 + 1)));/" tests/fixtures/three-classes.out \
+    >"$outputs/model$i.out"
+done
+hyperfine --warmup 3 --runs 30 --style basic -N "$bin/tarnex-cli --format json $outputs" \
+  2>/dev/null | grep -E "Time|Range"
