@@ -1,9 +1,11 @@
 // libFuzzer harness for the fit-table and Mplus-output readers: any bytes give
 // models and problems, never a crash, and every number a model holds is one
-// that reads whole (a p-value may carry its bound).
+// that reads whole (a p-value may carry its bound); the models read can be
+// written out in every report format.
 #include "fittable.h"
 #include "mplusoutput.h"
 #include "number.h"
+#include "report.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -37,8 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const DecimalMark mark : {DecimalMark::automatic, DecimalMark::comma}) {
         TableOptions options;
         options.decimalMark = mark;
-        for (const Candidate& row : readFitTable(text, options).rows)
+        const std::vector<Candidate> rows = readFitTable(text, options).rows;
+        for (const Candidate& row : rows)
             requireNumbers(row, "the table reader");
+        // Whatever was read can be written out in every format.
+        const Comparison comparison = compare(rows);
+        for (int format = int(ReportFormat::table); format <= int(ReportFormat::json); ++format)
+            report(rows, comparison, ReportFormat(format));
+        methodsText(rows, comparison);
     }
     const MplusReading mplus = readMplusOutput(text, "fuzzed.out");
     if (mplus.read)

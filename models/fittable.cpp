@@ -413,7 +413,10 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
     for (const std::string_view line : linesOf(text)) {
         ++number;
         const std::string_view content = trim(line);
-        if (content.empty() || startsWith(content, "#"))
+        // R's notes: "# A tibble: 5 x 18" above the header, "# ℹ 2 more variables"
+        // below the rows. A row whose label starts with "#" is no note.
+        if (content.empty() ||
+            (startsWith(content, "#") && (lines.empty() || startsWith(content, "# "))))
             continue;
         lines.push_back(line);
         lineNumbers.push_back(number);

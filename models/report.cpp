@@ -173,7 +173,9 @@ std::string asTable(const std::vector<Candidate>& candidates, const Comparison& 
 
 std::string csvField(const std::string& text)
 {
-    if (text.find_first_of(",\"\n\r") == std::string::npos && trim(text) == text)
+    // Quoted too: a leading "#", which a reader takes for a comment line.
+    if (text.find_first_of(",\"\n\r") == std::string::npos && trim(text) == text &&
+        !startsWith(text, "#"))
         return text;
     return "\"" + replaced(text, "\"", "\"\"") + "\"";
 }

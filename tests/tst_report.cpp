@@ -68,7 +68,8 @@ void TestReport::exportThenImport_data()
 void TestReport::exportThenImport()
 {
     QFETCH(int, format);
-    const std::vector<Candidate> models = example();
+    std::vector<Candidate> models = example();
+    models[0].label = "#1, as planned"; // a reader must not take its line for a comment
     const std::string written = report(models, compare(models), ReportFormat(format));
     const TableReading read = readFitTable(written);
     QVERIFY2(read.problems.empty(), read.problems.empty() ? "" : read.problems[0].reason.c_str());
