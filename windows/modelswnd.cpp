@@ -566,7 +566,12 @@ void ModelsWnd::loadOutputFiles(const QStringList& paths)
         if (future.isCanceled())
             problems << QStringLiteral("Reading was cancelled; %1 file(s) were read.")
                             .arg(future.resultCount());
-        progress->deleteLater();
+        // Gone before any message: a box must not belong to it, and the
+        // activation it held goes back to this window.
+        const bool active = progress->isActiveWindow();
+        delete progress;
+        if (active)
+            activateWindow();
         watcher->deleteLater();
         loading_ = false;
         if (!models.empty())
