@@ -23,7 +23,12 @@ int beepCount()
 
 void MsgBox(const QString& text)
 {
-    const QPointer<QWidget> owner = QApplication::activeWindow();
+    MsgBox(text, QApplication::activeWindow());
+}
+
+void MsgBox(const QString& text, QWidget* window)
+{
+    const QPointer<QWidget> owner = window;
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);

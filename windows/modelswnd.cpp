@@ -542,6 +542,7 @@ void ModelsWnd::loadOutputFiles(const QStringList& paths)
                                          QStringLiteral("Cancel"), 0, int(files.size()), this);
     progress->setWindowModality(Qt::WindowModal);
     progress->setMinimumDuration(400); // only for what takes more than a moment
+    progress->setAutoClose(false);     // closed with the reading, below
     auto* watcher = new QFutureWatcher<OutputFile>(this);
     connect(watcher, &QFutureWatcher<OutputFile>::progressValueChanged, progress,
             &QProgressDialog::setValue);
@@ -568,9 +569,9 @@ void ModelsWnd::loadOutputFiles(const QStringList& paths)
                             .arg(future.resultCount());
         // Gone before any message: a box must not belong to it, and the
         // activation it held goes back to this window.
-        const bool active = progress->isActiveWindow();
+        const bool shown = progress->isVisible();
         delete progress;
-        if (active)
+        if (shown)
             activateWindow();
         watcher->deleteLater();
         loading_ = false;
@@ -584,7 +585,7 @@ void ModelsWnd::loadOutputFiles(const QStringList& paths)
                 problems.resize(listed);
                 problems << QStringLiteral("\u2026 and %1 more.").arg(more);
             }
-            framework::MsgBox(problems.join(QLatin1Char('\n')));
+            framework::MsgBox(problems.join(QLatin1Char('\n')), this);
         }
     });
     watcher->setFuture(QtConcurrent::mapped(files, readOutputFile));
