@@ -265,9 +265,9 @@ std::string latexText(const std::string& text)
 std::string asLatex(const std::vector<Candidate>& candidates, const Comparison& comparison)
 {
     const Grid grid = gridOf(candidates, comparison);
-    std::string spec;
+    std::string alignment; // text left, numbers right
     for (std::size_t c = 0; c < grid.rows.front().size(); ++c)
-        spec += c < grid.columns.size() && isText(grid.columns[c]) ? 'l' : 'r';
+        alignment += c < grid.columns.size() && isText(grid.columns[c]) ? 'l' : 'r';
     std::string out = "% Needs \\usepackage{booktabs}.\n"
                       "\\begin{table}[htbp]\n"
                       "  \\centering\n"
@@ -275,7 +275,7 @@ std::string asLatex(const std::vector<Candidate>& candidates, const Comparison& 
                       latexText(formulaNote) +
                       "}\n"
                       "  \\begin{tabular}{" +
-                      spec +
+                      alignment +
                       "}\n"
                       "    \\toprule\n";
     const auto line = [&](std::size_t row) {
