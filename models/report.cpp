@@ -512,25 +512,18 @@ bool reportFormatFromName(std::string_view name, ReportFormat& format)
     return false;
 }
 
-const char* reportExtension(ReportFormat format)
+std::optional<ReportFormat> reportFormatOfEnding(std::string_view ending)
 {
-    switch (format) {
-    case ReportFormat::table:
-        return ".txt";
-    case ReportFormat::csv:
-        return ".csv";
-    case ReportFormat::tsv:
-        return ".tsv";
-    case ReportFormat::markdown:
-        return ".md";
-    case ReportFormat::latex:
-        return ".tex";
-    case ReportFormat::html:
-        return ".html";
-    case ReportFormat::json:
-        return ".json";
+    const std::pair<std::string_view, ReportFormat> endings[] = {
+        {".txt", ReportFormat::table}, {".csv", ReportFormat::csv},
+        {".tsv", ReportFormat::tsv},   {".md", ReportFormat::markdown},
+        {".tex", ReportFormat::latex}, {".html", ReportFormat::html},
+        {".json", ReportFormat::json}};
+    for (const auto& [known, format] : endings) {
+        if (known == ending)
+            return format;
     }
-    return "";
+    return std::nullopt;
 }
 
 std::string report(const std::vector<Candidate>& candidates, const Comparison& comparison,

@@ -3,6 +3,7 @@
 #include "candidate.h"
 #include "comparison.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,9 @@ enum class ReportFormat {
 
 // "table", "csv", "tsv", "md", "tex", "html", "json" (also "markdown", "latex").
 bool reportFormatFromName(std::string_view name, ReportFormat& format);
-// The file name ending for a format: ".md", ".tex", ...
-const char* reportExtension(ReportFormat format);
+// The format a file name's ending (".md", ".tex", ".csv", ".html", ".tsv", ".txt",
+// ".json") stands for.
+std::optional<ReportFormat> reportFormatOfEnding(std::string_view ending);
 
 std::string report(const std::vector<Candidate>& candidates, const Comparison& comparison,
                    ReportFormat format);

@@ -437,17 +437,16 @@ void ModelsWnd::exportTable()
 
 void ModelsWnd::exportTableFile(const QString& path)
 {
-    ReportFormat format = ReportFormat::csv;
-    const QString ending = QFileInfo(path).suffix().toLower();
-    if (!reportFormatFromName(ending == QLatin1String("txt") ? "table" : ending.toStdString(),
-                              format)) {
+    const std::optional<ReportFormat> format =
+        reportFormatOfEnding(("." + QFileInfo(path).suffix().toLower()).toStdString());
+    if (!format) {
         framework::MsgBox(QStringLiteral("Tarnex exports .md, .tex, .csv, .html, .tsv, .txt and "
                                          ".json files; %1 has none of these endings.")
                               .arg(QDir::toNativeSeparators(path)));
         return;
     }
     // The whole comparison, as the grid shows it: a paper reports every model compared.
-    const std::string text = report(table_->candidates(), table_->comparison(), format);
+    const std::string text = report(table_->candidates(), table_->comparison(), *format);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) < 0 ||
         !file.commit())
