@@ -11,22 +11,12 @@
 
 namespace {
 
-constexpr qint64 largestInput = 64LL * 1024 * 1024;
-
 InputFile readStandardInput()
 {
-    InputFile input;
     QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly)) {
-        input.problem = "cannot be read";
-        return input;
-    }
-    input.bytes = in.read(largestInput + 1);
-    if (input.bytes.size() > largestInput) {
-        input.bytes.clear();
-        input.problem = "is too large to read (Tarnex reads up to 64 MB)";
-    }
-    return input;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return {{}, "cannot be read"};
+    return readWhole(in);
 }
 
 // The table's columns as the window's preview would show them: stops where the

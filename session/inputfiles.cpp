@@ -4,11 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-// Far beyond any Mplus output or fit table; a larger file is refused before it is read.
-constexpr qint64 largestInput = 64LL * 1024 * 1024;
-} // namespace
-
 InputFile readInputFile(const QString& path)
 {
     InputFile result;
@@ -17,12 +12,20 @@ InputFile readInputFile(const QString& path)
         result.problem = "cannot be read (" + file.errorString().toStdString() + ")";
         return result;
     }
+    // A file that says it is too large is refused before anything is read.
     if (file.size() > largestInput) {
         result.problem = "is too large to read (" + std::to_string(file.size() / (1024 * 1024)) +
                          " MB; Tarnex reads files up to 64 MB)";
         return result;
     }
-    result.bytes = file.read(largestInput + 1); // a file that grows is cut off, not read on
+    return readWhole(file);
+}
+
+InputFile readWhole(QIODevice& device)
+{
+    InputFile result;
+    // A stream, or a file that grows, is cut off past the bound, not read on.
+    result.bytes = device.read(largestInput + 1);
     if (result.bytes.size() > largestInput) {
         result.bytes.clear();
         result.problem = "is too large to read (Tarnex reads files up to 64 MB)";

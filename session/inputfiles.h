@@ -3,21 +3,27 @@
 #include "mplusoutput.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
-// Mplus output files as they are dropped or opened: folders opened to their
-// .out files, each file read whole (up to a size no output reaches) and parsed.
-// Safe to call off the GUI thread.
-// A file read whole, or why it was not: it cannot be opened, or it is larger
-// than any input Tarnex reads (64 MB).
+// The files and streams models are read from. Safe to call off the GUI thread.
+
+// Far beyond any Mplus output or fit table; larger input is refused, not read.
+constexpr qint64 largestInput = 64LL * 1024 * 1024;
+
+// Input read whole, or why it was not: it cannot be opened, or it is larger
+// than largestInput.
 struct InputFile
 {
     QByteArray bytes;
-    std::string problem; // empty when the bytes are the whole file
+    std::string problem; // empty when the bytes are the whole input
 };
 InputFile readInputFile(const QString& path);
+// An opened file or stream (standard input) to its end.
+InputFile readWhole(QIODevice& device);
 
+// Mplus output files as they are dropped or opened, each read whole and parsed.
 struct OutputFile
 {
     QString path;

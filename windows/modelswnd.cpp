@@ -476,9 +476,8 @@ void ModelsWnd::pasteTable(const QString& text)
         framework::MsgBox(QStringLiteral("The clipboard holds no text to read as a table."));
         return;
     }
-    // Far beyond any fit table; the same bound as an output file's.
-    constexpr qsizetype largestTable = 64LL * 1024 * 1024;
-    if (text.size() > largestTable) {
+    // Far beyond any fit table; the same bound as a file's.
+    if (text.size() > largestInput) {
         framework::MsgBox(QStringLiteral("The clipboard holds %1 million characters of text, more "
                                          "than a fit table could hold; nothing was read.")
                               .arg(double(text.size()) / 1e6, 0, 'f', 1));
