@@ -18,32 +18,31 @@ class ModelsTable : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    // The columns of columns.h, by the names the window uses.
+    // The columns of columns.h, by the short names the window uses.
     enum Column {
-        label,
-        n,
-        k,
-        bic,
-        entropy,
-        ll,
-        parameters,
-        sabic,
-        aic,
-        smallestClass,
-        lmrP,
-        blrtP,
-        notes,
-        firstComputed,
-        tarnex = firstComputed,
-        deltaTarnex,
-        rank,
-        roundingBand,
-        deltaBic,
-        bicWeight,
-        bayesFactor,
-        columnTotal
+        label = int(ModelColumn::label),
+        n = int(ModelColumn::n),
+        k = int(ModelColumn::k),
+        bic = int(ModelColumn::bic),
+        entropy = int(ModelColumn::entropy),
+        ll = int(ModelColumn::ll),
+        parameters = int(ModelColumn::parameters),
+        sabic = int(ModelColumn::sabic),
+        aic = int(ModelColumn::aic),
+        smallestClass = int(ModelColumn::smallestClass),
+        lmrP = int(ModelColumn::lmrP),
+        blrtP = int(ModelColumn::blrtP),
+        notes = int(ModelColumn::notes),
+        tarnex = int(ModelColumn::tarnex),
+        deltaTarnex = int(ModelColumn::deltaTarnex),
+        rank = int(ModelColumn::rank),
+        roundingBand = int(ModelColumn::roundingBand),
+        deltaBic = int(ModelColumn::deltaBic),
+        bicWeight = int(ModelColumn::bicWeight),
+        bayesFactor = int(ModelColumn::bayesFactor),
+        firstComputed = int(firstComputedColumn),
+        columnTotal = modelColumnCount
     };
-    static_assert(columnTotal == modelColumnCount && firstComputed == int(firstComputedColumn));
     // Where a cell's full-precision number is found for copying (Qt::UserRole).
     static constexpr int numberRole = Qt::UserRole;
 
