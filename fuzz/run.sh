@@ -12,11 +12,13 @@ seconds="${1:-60}"
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-fuzz --parallel 2
 mkdir -p build-fuzz/corpus build-fuzz/corpus-session build-fuzz/corpus-readers build-fuzz/artifacts
-# New finds go to build-fuzz/corpus*; fuzz/corpus* hold the seeds kept in the repository.
+# New finds go to build-fuzz/corpus*; fuzz/corpus* hold the seeds kept in the repository,
+# and the readers start from the tests' fixtures too.
 ./build-fuzz/fuzz_calc -max_total_time="$seconds" -print_final_stats=1 -max_len=256 \
   -artifact_prefix=build-fuzz/artifacts/ build-fuzz/corpus fuzz/corpus
 QT_QPA_PLATFORM=offscreen ./build-fuzz/fuzz_session -max_total_time="$seconds" \
   -print_final_stats=1 -max_len=4096 -artifact_prefix=build-fuzz/artifacts/session- \
   build-fuzz/corpus-session fuzz/corpus-session
 ./build-fuzz/fuzz_readers -max_total_time="$seconds" -print_final_stats=1 -max_len=8192 \
-  -artifact_prefix=build-fuzz/artifacts/readers- build-fuzz/corpus-readers fuzz/corpus-readers
+  -artifact_prefix=build-fuzz/artifacts/readers- build-fuzz/corpus-readers fuzz/corpus-readers \
+  tests/fixtures

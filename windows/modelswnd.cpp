@@ -565,8 +565,7 @@ void ModelsWnd::loadOutputFiles(const QStringList& paths)
         if (future.isCanceled())
             problems << QStringLiteral("Reading was cancelled; %1 file(s) were read.")
                             .arg(future.resultCount());
-        // Gone before any message: a box must not belong to it, and the
-        // activation it held goes back to this window.
+        // The activation the dialog held goes back to this window.
         const bool shown = progress->isVisible();
         delete progress;
         if (shown)
