@@ -60,6 +60,7 @@ private slots:
     void pastesATableAfterAPreview();
     void conversionsStayWithTheirRow();
     void exportsReadBackAndMethodsText();
+    void addedRowsAreShownWhole();
     void largePasteIsPreviewedInPart();
     void hostileFilesAndTexts();
     void longReadingCanBeCancelled();
@@ -623,6 +624,23 @@ void TestModelsWnd::exportsReadBackAndMethodsText()
     QVERIFY2(methods.contains(QStringLiteral("Tarnex preferred K = 1")), qPrintable(methods));
     QVERIFY(methods.contains(QStringLiteral("For N = 1377, we compared 4 models with K = 1 to 4")));
     QVERIFY(methods.contains(QStringLiteral("References")));
+}
+
+// The window built empty, then given rows: their figures are not cut.
+void TestModelsWnd::addedRowsAreShownWhole()
+{
+    ModelsWnd* models = openModels();
+    QHeaderView* header = models->grid()->horizontalHeader();
+    const int narrowN = header->sectionSize(ModelsTable::n);
+    calculate("1377000", "2", "32062", ".747");
+    QTRY_VERIFY(header->sectionSize(ModelsTable::n) > narrowN);
+    QVERIFY(header->sectionSize(ModelsTable::n) >=
+            static_cast<QAbstractItemView*>(models->grid())->sizeHintForColumn(ModelsTable::n));
+    // A column the user made wider stays so.
+    header->resizeSection(ModelsTable::k, 200);
+    calculate("1377000", "3", "31892", ".774");
+    QTest::qWait(0);
+    QCOMPARE(header->sectionSize(ModelsTable::k), 200);
 }
 
 void TestModelsWnd::largePasteIsPreviewedInPart()

@@ -224,6 +224,10 @@ void ModelsWnd::_CreateControls0()
     connect(table_, &ModelsTable::saveProblemChanged, this, &ModelsWnd::refreshSummary);
     refreshSummary();
     fitColumns();
+    // Rows added or edited later widen the columns their figures need, once the grid has them.
+    connect(table_, &ModelsTable::changed, this, [this] {
+        QMetaObject::invokeMethod(this, &ModelsWnd::widenColumns, Qt::QueuedConnection);
+    });
     onOpen([this] { grid()->setFocus(); });
 }
 
@@ -615,6 +619,22 @@ void ModelsWnd::fitColumns()
                           std::max(header->sectionSize(ModelsTable::label), 110));
     header->resizeSection(ModelsTable::notes,
                           std::max(header->sectionSize(ModelsTable::notes), 110));
+}
+
+void ModelsWnd::widenColumns()
+{
+    // Never narrower than the user or the first fit made a column; never wider
+    // than a text column needs to be read.
+    constexpr int widestText = 300;
+    QHeaderView* header = grid()->horizontalHeader();
+    const QAbstractItemView* view = grid(); // where the size hint is public
+    for (int column = 0; column < ModelsTable::columnTotal; ++column) {
+        int wanted = view->sizeHintForColumn(column);
+        if (column == ModelsTable::label || column == ModelsTable::notes)
+            wanted = std::min(wanted, widestText);
+        if (wanted > header->sectionSize(column))
+            header->resizeSection(column, wanted);
+    }
 }
 
 void ModelsWnd::refreshSummary()

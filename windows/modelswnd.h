@@ -81,6 +81,7 @@ private:
     void openOutputs();
     void refreshSummary();
     void fitColumns();
+    void widenColumns();
     void rememberPlace();
 
     ModelsTable* table_ = nullptr;
