@@ -85,6 +85,21 @@ std::optional<std::int64_t> parseCount(std::string_view text)
     return static_cast<std::int64_t>(whole);
 }
 
+CountReading readWholeCount(std::string_view text)
+{
+    const auto value = parseNumber(text);
+    if (!value)
+        return {std::nullopt, "is not a plain number"};
+    if (std::trunc(*value) != *value)
+        return {std::nullopt, "is not a whole number"};
+    if (*value < 1)
+        return {std::nullopt, "is not a count: it is below 1"};
+    constexpr double exactLimit = 9007199254740992.0; // 2^53
+    if (*value > exactLimit)
+        return {std::nullopt, "is too large to be counted exactly"};
+    return {static_cast<std::int64_t>(*value), {}};
+}
+
 std::string formatOneDecimal(double value)
 {
     if (std::isnan(value))

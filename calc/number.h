@@ -18,6 +18,16 @@ std::optional<double> parseNumber(std::string_view text);
 // toward zero, 12.7 counts 12). A value a 64-bit integer cannot hold is no count.
 std::optional<std::int64_t> parseCount(std::string_view text);
 
+// A count as a comparison of models takes it: a whole number from 1 to 2^53,
+// which a double holds exactly. Unlike parseCount nothing is cut off: a count
+// that is not whole is no count.
+struct CountReading
+{
+    std::optional<std::int64_t> value;
+    std::string problem; // why the text is no such count: "is not a whole number", ...
+};
+CountReading readWholeCount(std::string_view text);
+
 // The "#.0" mask: exactly one digit after the point, rounded, no thousands
 // separators. Zero keeps its leading digit ("0.5"), a negative zero shows as
 // "0.0", and the non-finite values show as "Infinity", "-Infinity" and "NaN".

@@ -2,11 +2,13 @@
 
 #include "criterion.h"
 #include "number.h"
+#include "textlines.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -14,78 +16,98 @@ namespace {
 struct Reading
 {
     std::optional<std::int64_t> n, k;
-    std::optional<double> bic, entropy, ll, parameters, sabic, aic;
+    std::optional<double> bic, entropy, ll, parameters, sabic, aic, smallestClass;
     int bicDecimals = 0, entropyDecimals = 0, llDecimals = 0;
-    bool readable = true; // no cell holds text that is not a number
+    bool readable = true; // no cell has a problem
 };
 
 // The power of ten of a printed number's last digit, negated: "31832" 0,
-// ".794" 3, "7.94e-1" 3, "1.2e3" -2.
-int decimalsOf(const std::string& text)
+// ".794" 3, "7.94e-1" 3, "1.2e3" -2. An exponent beyond any double's is held
+// at a bound, so no text can overflow the count.
+int decimalsOf(std::string_view text)
 {
     const std::size_t exponentAt = text.find_first_of("eE");
-    const std::string mantissa = text.substr(0, exponentAt);
+    const std::string_view mantissa = text.substr(0, exponentAt);
     const std::size_t point = mantissa.find('.');
-    int decimals = point == std::string::npos ? 0 : int(mantissa.size() - point - 1);
-    if (exponentAt != std::string::npos)
-        decimals -= std::atoi(text.c_str() + exponentAt + 1);
-    return decimals;
+    int decimals = point == std::string_view::npos ? 0 : int(mantissa.size() - point - 1);
+    if (exponentAt == std::string_view::npos)
+        return decimals;
+    std::string_view exponent = text.substr(exponentAt + 1);
+    const bool negative = !exponent.empty() && exponent.front() == '-';
+    if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+'))
+        exponent.remove_prefix(1);
+    int power = 0;
+    for (const char digit : exponent) {
+        if (digit < '0' || digit > '9')
+            break;
+        power = std::min(power * 10 + (digit - '0'), 10'000);
+    }
+    return decimals + (negative ? power : -power);
 }
 
-std::string trimmed(const std::string& text)
+// Ten to the power of minus the decimals: the size of the printed value's last digit.
+double unitOf(int decimals)
 {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return std::pow(10.0, -double(std::clamp(decimals, -400, 400)));
 }
 
 Reading read(const Candidate& candidate, std::vector<CellProblem>& problems)
 {
     Reading reading;
-    const auto problem = [&](Quantity quantity, const std::string& text) {
-        problems.push_back({quantity, "\u201c" + text + "\u201d is not a plain number"});
+    const auto problem = [&](Quantity quantity, std::string reason) {
+        problems.push_back({quantity, std::move(reason)});
         reading.readable = false;
     };
     const auto count = [&](Quantity quantity, const std::string& text) {
         std::optional<std::int64_t> value;
-        if (!trimmed(text).empty() && !(value = parseCount(text)))
-            problem(quantity, text);
-        return value;
+        if (trim(text).empty())
+            return value;
+        const CountReading count = readWholeCount(text);
+        if (!count.value)
+            problem(quantity, "\u201c" + std::string(trim(text)) + "\u201d " + count.problem);
+        return count.value;
     };
     const auto number = [&](Quantity quantity, const std::string& text) {
         std::optional<double> value;
-        if (!trimmed(text).empty() && !(value = parseNumber(text)))
-            problem(quantity, text);
+        if (!trim(text).empty() && !(value = parseNumber(text)))
+            problem(quantity, "\u201c" + std::string(trim(text)) + "\u201d is not a plain number");
         return value;
     };
     reading.n = count(Quantity::n, candidate.n);
     reading.k = count(Quantity::k, candidate.k);
     reading.bic = number(Quantity::bic, candidate.bic);
     reading.entropy = number(Quantity::entropy, candidate.entropy);
+    // A relative entropy outside 0 to 1 belongs to no model.
+    if (reading.entropy && !(*reading.entropy >= 0 && *reading.entropy <= 1)) {
+        problem(Quantity::entropy,
+                "the entropy " + std::string(trim(candidate.entropy)) + " lies outside 0 to 1");
+        reading.entropy.reset();
+    }
     reading.ll = number(Quantity::ll, candidate.ll);
     reading.parameters = number(Quantity::parameters, candidate.parameters);
     reading.sabic = number(Quantity::sabic, candidate.sabic);
     reading.aic = number(Quantity::aic, candidate.aic);
-    number(Quantity::smallestClass, candidate.smallestClass);
+    reading.smallestClass = number(Quantity::smallestClass, candidate.smallestClass);
     // A p-value may be printed as a bound: "<.001".
     const auto pValue = [&](Quantity quantity, const std::string& text) {
-        const std::string value = trimmed(text);
+        const std::string_view value = trim(text);
         const bool bound = !value.empty() && (value.front() == '<' || value.front() == '>');
-        if (!(bound && parseNumber(std::string_view(value).substr(1))))
+        if (!(bound && parseNumber(value.substr(1))))
             number(quantity, text);
     };
     pValue(Quantity::lmrP, candidate.lmrP);
     pValue(Quantity::blrtP, candidate.blrtP);
-    reading.bicDecimals = decimalsOf(trimmed(candidate.bic));
-    reading.entropyDecimals = decimalsOf(trimmed(candidate.entropy));
-    reading.llDecimals = decimalsOf(trimmed(candidate.ll));
+    reading.bicDecimals = decimalsOf(trim(candidate.bic));
+    reading.entropyDecimals = decimalsOf(trim(candidate.entropy));
+    reading.llDecimals = decimalsOf(trim(candidate.ll));
     return reading;
 }
 
-std::string kText(std::int64_t k)
+// Two readings give the same numbers: one answer, given twice.
+bool sameNumbers(const Reading& a, const Reading& b)
 {
-    return "K = " + std::to_string(k);
+    return a.bic == b.bic && a.entropy == b.entropy && a.ll == b.ll &&
+           a.parameters == b.parameters && a.sabic == b.sabic && a.aic == b.aic;
 }
 
 // The rows of one comparison that give a finite value of a criterion.
@@ -107,6 +129,26 @@ std::size_t smallestOf(const std::vector<std::size_t>& rows,
                              [&](std::size_t a, std::size_t b) { return *values[a] < *values[b]; });
 }
 
+std::string rowList(const std::vector<std::size_t>& rows)
+{
+    std::string text;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == rows.size() ? " and " : ", ") + std::to_string(rows[i] + 1);
+    return text;
+}
+
+const char* timesWord(std::size_t times)
+{
+    switch (times) {
+    case 2:
+        return "twice";
+    case 3:
+        return "three times";
+    default:
+        return "more than three times";
+    }
+}
+
 } // namespace
 
 const char* criterionName(Criterion criterion)
@@ -124,157 +166,337 @@ const char* criterionName(Criterion criterion)
     return "";
 }
 
-Comparison compare(const std::vector<Candidate>& candidates)
-{
-    Comparison result;
-    result.rows.resize(candidates.size());
-    std::vector<Reading> readings;
-    std::map<std::int64_t, std::vector<std::size_t>> groups; // by N, rows in input order
-    std::vector<std::optional<double>> tarnex(candidates.size()), bic(candidates.size()),
-        sabic(candidates.size()), aic(candidates.size());
+namespace {
 
-    for (std::size_t row = 0; row < candidates.size(); ++row) {
-        ModelResult& model = result.rows[row];
-        const Reading r = read(candidates[row], model.problems);
-        readings.push_back(r);
-        if (!r.readable || !r.n || !r.k)
-            continue;
-        groups[*r.n].push_back(row);
-        bic[row] = r.bic;
-        sabic[row] = r.sabic;
-        aic[row] = r.aic;
+// One comparison, step by step: read every row, set aside the rows that cannot
+// or need not take part, then rank, weigh and check the rest within each N.
+class Comparer
+{
+public:
+    explicit Comparer(const std::vector<Candidate>& candidates)
+        : candidates_(candidates), size_(candidates.size()), tarnex_(size_), bic_(size_),
+          sabic_(size_), aic_(size_)
+    {
+        result_.rows.resize(size_);
+        std::set<std::string> labels;
+        for (const Candidate& candidate : candidates)
+            labels.emplace(trim(candidate.label));
+        severalLabels_ = labels.size() > 1;
+    }
+
+    Comparison run()
+    {
+        readRows();
+        reportLeftOut();
+        findDuplicates();
+        for (const std::size_t row : taking_)
+            computeRow(row);
+        if (groups_.size() > 1)
+            warn(WarningKind::severalSampleSizes, {},
+                 "The models were fitted to different sample sizes; each N is compared on its "
+                 "own.");
+        for (const auto& [n, group] : groups_) {
+            rank(n, group);
+            weigh(group);
+            prefer(n, group);
+            checkLogLikelihoods(group);
+            checkBicSigns(n, group);
+        }
+        mirrorDuplicates();
+        return std::move(result_);
+    }
+
+private:
+    // "K = 3", with the label when the table holds more than one.
+    std::string nameOf(std::size_t row) const
+    {
+        const std::string_view label = trim(candidates_[row].label);
+        std::string name = "K = " + std::to_string(*readings_[row].k);
+        if (severalLabels_ && !label.empty())
+            name += " (" + std::string(label) + ")";
+        return name;
+    }
+
+    void warn(WarningKind kind, std::vector<std::size_t> rows, std::string text)
+    {
+        result_.warnings.push_back({kind, std::move(rows), std::move(text)});
+    }
+
+    void readRows()
+    {
+        for (std::size_t row = 0; row < size_; ++row)
+            readings_.push_back(read(candidates_[row], result_.rows[row].problems));
+    }
+
+    // A red cell takes its model out of the comparison; the summary says so.
+    void reportLeftOut()
+    {
+        std::vector<std::size_t> rows;
+        std::string reasons;
+        for (std::size_t row = 0; row < size_; ++row) {
+            if (readings_[row].readable)
+                continue;
+            rows.push_back(row);
+            reasons += (reasons.empty() ? "" : "; ") + std::string("row ") +
+                       std::to_string(row + 1) + ", " + result_.rows[row].problems.front().reason;
+        }
+        if (!rows.empty())
+            warn(WarningKind::leftOut, rows,
+                 std::to_string(rows.size()) + (rows.size() == 1 ? " model" : " models") +
+                     " left out: " + reasons + ".");
+    }
+
+    // The same label, N and K in several rows is one question answered more than
+    // once: the first row takes part; a later one with the same numbers shows
+    // its figures, one with other numbers stays out, and the user is told.
+    void findDuplicates()
+    {
+        std::map<std::tuple<std::string, std::int64_t, std::int64_t>, std::vector<std::size_t>>
+            byModel;
+        for (std::size_t row = 0; row < size_; ++row) {
+            const Reading& r = readings_[row];
+            if (r.readable && r.n && r.k)
+                byModel[{std::string(trim(candidates_[row].label)), *r.n, *r.k}].push_back(row);
+        }
+        std::vector<std::vector<std::size_t>> repeated;
+        for (const auto& [model, rows] : byModel) {
+            if (rows.size() > 1)
+                repeated.push_back(rows);
+        }
+        // In the order of the table, as the user reads it.
+        std::sort(repeated.begin(), repeated.end());
+        for (const std::vector<std::size_t>& rows : repeated) {
+            const std::size_t first = rows.front();
+            bool same = true;
+            for (std::size_t i = 1; i < rows.size(); ++i) {
+                same = same && sameNumbers(readings_[first], readings_[rows[i]]);
+                duplicateOf_[rows[i]] = first;
+            }
+            std::string text = nameOf(first) + " is in the table " + timesWord(rows.size()) +
+                               ": rows " + rowList(rows);
+            if (same)
+                text += ".";
+            else
+                text += ", with different numbers; only row " + std::to_string(first + 1) +
+                        " is compared.";
+            if (!same) {
+                for (std::size_t i = 1; i < rows.size(); ++i)
+                    duplicateOf_.erase(rows[i]); // shows nothing: it is not what was compared
+            }
+            warn(WarningKind::duplicate, rows, text);
+            for (std::size_t i = 1; i < rows.size(); ++i)
+                repeats_.insert(rows[i]);
+        }
+        for (std::size_t row = 0; row < size_; ++row) {
+            const Reading& r = readings_[row];
+            if (r.readable && r.n && r.k && !repeats_.count(row)) {
+                taking_.push_back(row);
+                groups_[*r.n].push_back(row);
+            }
+        }
+    }
+
+    void computeRow(std::size_t row)
+    {
+        const Reading& r = readings_[row];
+        ModelResult& model = result_.rows[row];
+        bic_[row] = r.bic;
+        sabic_[row] = r.sabic;
+        aic_[row] = r.aic;
         // One class needs no entropy: its penalty is 0 whatever it is.
         const std::optional<double> entropy = r.entropy ? r.entropy : *r.k == 1 ? 1.0 : r.entropy;
         if (r.bic && entropy) {
             model.tarnex = criterionValue(*r.n, *r.k, *r.bic, *entropy);
-            double band = 0.5 * std::pow(10.0, -r.bicDecimals);
-            if (r.entropy && *r.k > 0)
-                band += double(*r.n) * std::log(double(*r.k)) * std::pow(10.0, -r.entropyDecimals);
+            double band = 0.5 * unitOf(r.bicDecimals);
+            if (r.entropy)
+                band += double(*r.n) * std::log(double(*r.k)) * unitOf(r.entropyDecimals);
             model.roundingBand = band;
         }
-        tarnex[row] = model.tarnex;
+        tarnex_[row] = model.tarnex;
 
-        if (r.entropy && (*r.entropy < 0 || *r.entropy > 1))
-            result.warnings.push_back({WarningKind::entropyOutOfRange,
-                                       {row},
-                                       kText(*r.k) + ": the entropy lies outside 0 to 1."});
         if (!r.entropy && *r.k > 1)
-            result.warnings.push_back(
-                {WarningKind::entropyMissing, {row}, kText(*r.k) + ": no entropy, so no Tarnex."});
-        if (r.bic && r.ll && *r.n > 1) {
-            const double lnN = std::log(double(*r.n));
-            const double p = (*r.bic + 2 * *r.ll) / lnN;
-            const double slack =
-                (0.5 * std::pow(10.0, -r.bicDecimals) + std::pow(10.0, -r.llDecimals)) / lnN + 1e-9;
-            if (std::abs(p - std::round(p)) > slack)
-                result.warnings.push_back(
-                    {WarningKind::parametersNotWhole,
-                     {row},
-                     kText(*r.k) + ": BIC, LL and N do not belong together ((BIC + 2 LL) / ln N "
-                                   "is not a whole number of parameters)."});
+            warn(WarningKind::entropyMissing, {row}, nameOf(row) + ": no entropy, so no Tarnex.");
+        if (r.smallestClass && *r.smallestClass == 0 && *r.k > 1)
+            warn(WarningKind::emptyClass, {row},
+                 nameOf(row) + " has an empty class: the model has fewer classes than K.");
+        checkParameters(row);
+    }
+
+    // (BIC + 2 LL) / ln N is the number of parameters, whole up to the rounding.
+    void checkParameters(std::size_t row)
+    {
+        const Reading& r = readings_[row];
+        if (!r.bic || !r.ll || *r.n < 2)
+            return;
+        const double lnN = std::log(double(*r.n));
+        const double slack = (0.5 * unitOf(r.bicDecimals) + unitOf(r.llDecimals)) / lnN + 1e-9;
+        const auto whole = [&](double p) { return std::abs(p - std::round(p)) <= slack; };
+        if (whole((*r.bic + 2 * *r.ll) / lnN))
+            return;
+        std::string text = nameOf(row) + ": BIC, LL and N do not belong together ((BIC + 2 LL) / "
+                                         "ln N is not a whole number of parameters)";
+        if (whole((2 * *r.ll - *r.bic) / lnN) && *r.bic < 0)
+            text += "; they do on mclust's larger-is-better scale (2 LL \u2212 p ln N): read "
+                    "the BIC with that scale (the paste preview's mclust box, or tarnex-cli "
+                    "--bic-scale mclust)";
+        warn(WarningKind::parametersNotWhole, {row}, text + ".");
+    }
+
+    void rank(std::int64_t n, const std::vector<std::size_t>& group)
+    {
+        std::vector<std::size_t> order = rowsWith(group, tarnex_);
+        if (order.empty())
+            return;
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return *tarnex_[a] < *tarnex_[b]; });
+        // Equal values share a rank: one more than the number of smaller ones.
+        const double best = *tarnex_[order.front()];
+        for (std::size_t i = 0, smaller = 0; i < order.size(); ++i) {
+            if (*tarnex_[order[i]] > *tarnex_[order[smaller]])
+                smaller = i;
+            ModelResult& model = result_.rows[order[i]];
+            model.deltaTarnex = *tarnex_[order[i]] - best;
+            model.rank = 1 + int(smaller);
+            model.preferred = model.rank == 1;
+        }
+        // The two best, and whether their rounding bands overlap.
+        if (order.size() < 2)
+            return;
+        const ModelResult& first = result_.rows[order[0]];
+        const ModelResult& second = result_.rows[order[1]];
+        if (*second.tarnex - *first.tarnex <= *first.roundingBand + *second.roundingBand)
+            warn(WarningKind::tieWithinRounding, {order[0], order[1]},
+                 "N = " + std::to_string(n) + ": tie within rounding between " + nameOf(order[0]) +
+                     " and " + nameOf(order[1]) +
+                     "; the decision depends on the rounding of the printed values.");
+    }
+
+    void weigh(const std::vector<std::size_t>& group)
+    {
+        const std::vector<std::size_t> withBic = rowsWith(group, bic_);
+        if (withBic.empty())
+            return;
+        const double best = *bic_[smallestOf(withBic, bic_)];
+        double total = 0;
+        for (const std::size_t row : withBic) {
+            result_.rows[row].deltaBic = *bic_[row] - best;
+            total += std::exp(-*result_.rows[row].deltaBic / 2); // no term exceeds 1
+        }
+        for (const std::size_t row : withBic)
+            result_.rows[row].bicWeight = std::exp(-*result_.rows[row].deltaBic / 2) / total;
+        std::map<std::pair<std::string, std::int64_t>, std::size_t> byLabelAndK;
+        for (const std::size_t row : withBic)
+            byLabelAndK.emplace(
+                std::pair(std::string(trim(candidates_[row].label)), *readings_[row].k), row);
+        for (const std::size_t row : withBic) {
+            const auto next = byLabelAndK.find(
+                {std::string(trim(candidates_[row].label)), *readings_[row].k + 1});
+            if (next != byLabelAndK.end())
+                result_.rows[row].bayesFactor = std::exp((*bic_[next->second] - *bic_[row]) / 2);
         }
     }
 
-    if (groups.size() > 1)
-        result.warnings.push_back(
-            {WarningKind::severalSampleSizes,
-             {},
-             "The models were fitted to different sample sizes; each N is compared on its own."});
-
-    for (const auto& [n, group] : groups) {
-        const std::vector<std::size_t> ranked = rowsWith(group, tarnex);
-        if (!ranked.empty()) {
-            std::vector<std::size_t> order = ranked;
-            std::sort(order.begin(), order.end(),
-                      [&](std::size_t a, std::size_t b) { return *tarnex[a] < *tarnex[b]; });
-            // Equal values share a rank: one more than the number of smaller ones.
-            const double best = *tarnex[order.front()];
-            for (std::size_t i = 0, smaller = 0; i < order.size(); ++i) {
-                if (*tarnex[order[i]] > *tarnex[order[smaller]])
-                    smaller = i;
-                ModelResult& model = result.rows[order[i]];
-                model.deltaTarnex = *tarnex[order[i]] - best;
-                model.rank = 1 + int(smaller);
-                model.preferred = model.rank == 1;
-            }
-            // The two best, and whether their rounding bands overlap.
-            if (order.size() > 1) {
-                const ModelResult& first = result.rows[order[0]];
-                const ModelResult& second = result.rows[order[1]];
-                if (*second.tarnex - *first.tarnex <= *first.roundingBand + *second.roundingBand)
-                    result.warnings.push_back(
-                        {WarningKind::tieWithinRounding,
-                         {order[0], order[1]},
-                         "N = " + std::to_string(n) + ": tie within rounding between " +
-                             kText(*readings[order[0]].k) + " and " + kText(*readings[order[1]].k) +
-                             "; the decision depends on the rounding of the printed values."});
-            }
-        }
-
-        const std::vector<std::size_t> withBic = rowsWith(group, bic);
-        if (!withBic.empty()) {
-            const double best = *bic[smallestOf(withBic, bic)];
-            double total = 0;
-            for (const std::size_t row : withBic) {
-                result.rows[row].deltaBic = *bic[row] - best;
-                total += std::exp(-*result.rows[row].deltaBic / 2); // no term exceeds 1
-            }
-            for (const std::size_t row : withBic)
-                result.rows[row].bicWeight = std::exp(-*result.rows[row].deltaBic / 2) / total;
-            std::map<std::pair<std::string, std::int64_t>, std::size_t> byLabelAndK;
-            for (const std::size_t row : withBic)
-                byLabelAndK.emplace(std::pair(candidates[row].label, *readings[row].k), row);
-            for (const std::size_t row : withBic) {
-                const auto next = byLabelAndK.find({candidates[row].label, *readings[row].k + 1});
-                if (next != byLabelAndK.end())
-                    result.rows[row].bayesFactor = std::exp((*bic[next->second] - *bic[row]) / 2);
-            }
-        }
-
+    void prefer(std::int64_t n, const std::vector<std::size_t>& group)
+    {
         const std::pair<Criterion, const std::vector<std::optional<double>>*> criteria[] = {
-            {Criterion::tarnex, &tarnex},
-            {Criterion::bic, &bic},
-            {Criterion::sabic, &sabic},
-            {Criterion::aic, &aic}};
+            {Criterion::tarnex, &tarnex_},
+            {Criterion::bic, &bic_},
+            {Criterion::sabic, &sabic_},
+            {Criterion::aic, &aic_}};
         for (const auto& [criterion, values] : criteria) {
             const std::vector<std::size_t> rows = rowsWith(group, *values);
             if (rows.empty())
                 continue;
             const std::size_t best = smallestOf(rows, *values);
-            const std::int64_t k = *readings[best].k;
-            result.preferences.push_back({n, criterion, k, best});
+            const std::int64_t k = *readings_[best].k;
+            result_.preferences.push_back({n, criterion, k, best, nameOf(best)});
             std::set<std::int64_t> fitted;
             for (const std::size_t row : rows)
-                fitted.insert(*readings[row].k);
-            if (fitted.size() > 1 && (k == *fitted.begin() || k == *fitted.rbegin()))
-                result.warnings.push_back({WarningKind::preferredAtEdge,
-                                           {best},
-                                           std::string(criterionName(criterion)) + " prefers " +
-                                               kText(k) + ", the " +
-                                               (k == *fitted.begin() ? "smallest" : "largest") +
-                                               " K fitted: the range of K may be too narrow."});
+                fitted.insert(*readings_[row].k);
+            // Below one class there is nothing left to fit.
+            const bool atSmallest = k == *fitted.begin() && k > 1;
+            const bool atLargest = k == *fitted.rbegin();
+            if (fitted.size() > 1 && (atSmallest || atLargest))
+                warn(WarningKind::preferredAtEdge, {best},
+                     std::string(criterionName(criterion)) + " prefers " + nameOf(best) + ", the " +
+                         (atSmallest ? "smallest" : "largest") +
+                         " K fitted: the range of K may be too narrow.");
         }
+    }
 
+    void checkLogLikelihoods(const std::vector<std::size_t>& group)
+    {
         std::map<std::string, std::vector<std::size_t>> byLabel;
         for (const std::size_t row : group) {
-            if (readings[row].ll)
-                byLabel[candidates[row].label].push_back(row);
+            if (readings_[row].ll)
+                byLabel[std::string(trim(candidates_[row].label))].push_back(row);
         }
         for (auto& [label, rows] : byLabel) {
             std::sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
-                return *readings[a].k < *readings[b].k;
+                return *readings_[a].k < *readings_[b].k;
             });
             for (std::size_t i = 1; i < rows.size(); ++i) {
-                if (*readings[rows[i]].k > *readings[rows[i - 1]].k &&
-                    *readings[rows[i]].ll <= *readings[rows[i - 1]].ll)
-                    result.warnings.push_back({WarningKind::logLikelihoodFalls,
-                                               {rows[i - 1], rows[i]},
-                                               kText(*readings[rows[i]].k) +
-                                                   ": the log-likelihood does not rise from " +
-                                                   kText(*readings[rows[i - 1]].k) +
-                                                   "; a local maximum was probably reported."});
+                const Reading& lower = readings_[rows[i - 1]];
+                const Reading& higher = readings_[rows[i]];
+                if (*higher.k > *lower.k && *higher.ll <= *lower.ll)
+                    warn(WarningKind::logLikelihoodFalls, {rows[i - 1], rows[i]},
+                         nameOf(rows[i]) + ": the log-likelihood does not rise from K = " +
+                             std::to_string(*lower.k) + "; a local maximum was probably reported.");
             }
         }
     }
-    return result;
+
+    // mclust prints its BIC larger-is-better and negative; without an LL to tell
+    // the scales apart, the user is pointed at the choice.
+    void checkBicSigns(std::int64_t n, const std::vector<std::size_t>& group)
+    {
+        const std::vector<std::size_t> rows = rowsWith(group, bic_);
+        const bool anyLl = std::any_of(rows.begin(), rows.end(),
+                                       [&](std::size_t row) { return readings_[row].ll; });
+        if (rows.size() < 2 || anyLl ||
+            !std::all_of(rows.begin(), rows.end(), [&](std::size_t row) { return *bic_[row] < 0; }))
+            return;
+        warn(WarningKind::negativeBics, rows,
+             "N = " + std::to_string(n) +
+                 ": every BIC is negative, as mclust prints them (larger is better); if they "
+                 "come from mclust, read them with its scale (the paste preview's mclust box, or "
+                 "tarnex-cli --bic-scale mclust).");
+    }
+
+    // A row given twice with the same numbers shows the figures of its first.
+    void mirrorDuplicates()
+    {
+        for (const auto& [row, first] : duplicateOf_) {
+            std::vector<CellProblem> problems = std::move(result_.rows[row].problems);
+            result_.rows[row] = result_.rows[first];
+            result_.rows[row].problems = std::move(problems);
+            result_.rows[row].preferred = false; // one star for one model
+        }
+    }
+
+    const std::vector<Candidate>& candidates_;
+    const std::size_t size_;
+    bool severalLabels_ = false;
+    Comparison result_;
+    std::vector<Reading> readings_;
+    std::vector<std::size_t> taking_;                         // rows that take part
+    std::map<std::int64_t, std::vector<std::size_t>> groups_; // by N, rows in input order
+    std::set<std::size_t> repeats_;                           // later rows of a repeated model
+    std::map<std::size_t, std::size_t> duplicateOf_;          // a repeat with the same numbers
+    std::vector<std::optional<double>> tarnex_, bic_, sabic_, aic_;
+};
+
+} // namespace
+
+bool sameModel(const Candidate& a, const Candidate& b)
+{
+    std::vector<CellProblem> problems;
+    const Reading x = read(a, problems), y = read(b, problems);
+    return problems.empty() && x.n && x.k && trim(a.label) == trim(b.label) && x.n == y.n &&
+           x.k == y.k && sameNumbers(x, y);
+}
+
+Comparison compare(const std::vector<Candidate>& candidates)
+{
+    return Comparer(candidates).run();
 }

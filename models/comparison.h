@@ -11,7 +11,8 @@
 // The numeric cells of a candidate, for naming the one that cannot be read.
 enum class Quantity { n, k, bic, entropy, ll, parameters, sabic, aic, smallestClass, lmrP, blrtP };
 
-// A cell that holds text but no plain number.
+// A cell whose text cannot take part in the comparison: no plain number, a
+// count that is not whole, an entropy outside 0 to 1.
 struct CellProblem
 {
     Quantity quantity;
@@ -19,7 +20,7 @@ struct CellProblem
 };
 
 // What the comparison computes for one candidate. Empty where it cannot be
-// computed: a cell that is not a plain number leaves every computed cell empty.
+// computed: a cell with a problem leaves every computed cell empty.
 struct ModelResult
 {
     std::vector<CellProblem> problems;
@@ -42,6 +43,7 @@ struct Preference
     Criterion criterion;
     std::int64_t k;
     std::size_t row;
+    std::string model; // "K = 4", or "K = 4 (equal var)" when the models have several labels
 };
 
 enum class WarningKind {
@@ -49,9 +51,12 @@ enum class WarningKind {
     preferredAtEdge,    // the preferred K is the smallest or largest fitted
     logLikelihoodFalls, // within a label, LL does not rise with K
     parametersNotWhole, // (BIC + 2 LL) / ln N is not a whole number
-    entropyOutOfRange,
-    entropyMissing, // K > 1 without an entropy
+    entropyMissing,     // K > 1 without an entropy
     tieWithinRounding,
+    leftOut,      // rows whose cells have problems take no part
+    duplicate,    // the same label, N and K in several rows
+    emptyClass,   // the smallest class holds no one
+    negativeBics, // every BIC of an N is negative, as mclust prints them
 };
 
 struct Warning
@@ -70,6 +75,9 @@ struct Comparison
 
 // Compares the candidates: rows with the same N form one comparison.
 Comparison compare(const std::vector<Candidate>& candidates);
+
+// The same model given again: the same label, N and K, and the same numbers.
+bool sameModel(const Candidate& a, const Candidate& b);
 
 // The name of a criterion as the user reads it ("Tarnex", "BIC", ...).
 const char* criterionName(Criterion criterion);

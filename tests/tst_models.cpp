@@ -60,6 +60,14 @@ private slots:
     void unreadableCellEmptiesTheRow();
     void pValueAsABound();
     void consistencyWarnings();
+    void impossibleEntropyNeverWins();
+    void hugeExponents();
+    void sameModelTwice();
+    void sameModelWithOtherNumbers();
+    void labelsNamedWhenSeveral();
+    void edgeOfTheRange();
+    void emptyClass();
+    void mclustScaleHinted();
 };
 
 void TestModels::workedExample_()
@@ -180,7 +188,6 @@ void TestModels::entropyOfOneClass()
     QVERIFY(c.rows[1].deltaBic); // the BIC is still compared
     QCOMPARE(c.warnings.front().kind, WarningKind::entropyMissing);
     QCOMPARE(c.warnings.front().rows, std::vector<std::size_t>{1});
-    QVERIFY(has(compare({model("100", "2", "1000", "1.5")}), WarningKind::entropyOutOfRange));
 }
 
 void TestModels::unreadableCellEmptiesTheRow_data()
@@ -193,6 +200,16 @@ void TestModels::unreadableCellEmptiesTheRow_data()
     QTest::newRow("K out of range") << int(Quantity::k) << "1e300";
     QTest::newRow("LL, an optional cell") << int(Quantity::ll) << "-2210.x";
     QTest::newRow("p-value in words") << int(Quantity::blrtP) << "n.s.";
+    // Numbers, but none that a model can have.
+    QTest::newRow("entropy 13") << int(Quantity::entropy) << "13";
+    QTest::newRow("entropy below 0") << int(Quantity::entropy) << "-0.2";
+    QTest::newRow("entropy just above 1") << int(Quantity::entropy) << "1.0001";
+    QTest::newRow("N not whole") << int(Quantity::n) << "1377.9";
+    QTest::newRow("K not whole") << int(Quantity::k) << "2.9";
+    QTest::newRow("K 0") << int(Quantity::k) << "0";
+    QTest::newRow("K negative") << int(Quantity::k) << "-2";
+    QTest::newRow("N negative") << int(Quantity::n) << "-1377";
+    QTest::newRow("N beyond 2^53") << int(Quantity::n) << "12345678901234567";
 }
 
 void TestModels::unreadableCellEmptiesTheRow()
@@ -215,6 +232,9 @@ void TestModels::unreadableCellEmptiesTheRow()
     case Quantity::ll:
         row.ll = typed;
         break;
+    case Quantity::entropy:
+        row.entropy = typed;
+        break;
     default:
         row.blrtP = typed;
         break;
@@ -226,9 +246,15 @@ void TestModels::unreadableCellEmptiesTheRow()
     QVERIFY(QString::fromStdString(result.problems[0].reason).contains(text));
     QVERIFY(!result.tarnex && !result.deltaTarnex && !result.rank && !result.deltaBic &&
             !result.bicWeight && !result.roundingBand && !result.preferred);
-    // The others are still compared among themselves.
+    // The others are still compared among themselves, and the summary says who is not.
     QVERIFY(c.rows[0].preferred);
     QCOMPARE(*c.rows[3].rank, 3);
+    const auto leftOut = std::find_if(c.warnings.begin(), c.warnings.end(), [](const Warning& w) {
+        return w.kind == WarningKind::leftOut;
+    });
+    QVERIFY(leftOut != c.warnings.end());
+    QCOMPARE(leftOut->rows, std::vector<std::size_t>{2});
+    QCOMPARE(leftOut->text, "1 model left out: row 3, " + result.problems[0].reason + ".");
 }
 
 void TestModels::pValueAsABound()
@@ -265,6 +291,130 @@ void TestModels::consistencyWarnings()
         return w.kind == WarningKind::parametersNotWhole;
     });
     QCOMPARE(notWhole, 1); // only K = 3 (4474 - 4360 = 114 / ln 500 = 18.34)
+}
+
+void TestModels::impossibleEntropyNeverWins()
+{
+    std::vector<Candidate> rows = workedExample();
+    rows[3].entropy = "13"; // would give Tarnex -13440.3, the smallest
+    const Comparison c = compare(rows);
+    QVERIFY(!c.rows[3].tarnex && !c.rows[3].preferred);
+    QCOMPARE(preferredK(c, Criterion::tarnex), 1);
+    QCOMPARE(preferredK(c, Criterion::bic), 3); // K = 4 takes no part at all
+    QCOMPARE(c.rows[3].problems.front().reason, std::string("the entropy 13 lies outside 0 to 1"));
+}
+
+void TestModels::hugeExponents()
+{
+    // Exponents far beyond a double's: the last digit's size is held at a bound.
+    const Comparison c = compare({model("1377", "2", "0e-2147483648", ".747"),
+                                  model("1377", "3", "31892", "0e-2147483648")});
+    QVERIFY(c.rows[0].roundingBand);
+    QVERIFY(c.rows[1].roundingBand);
+}
+
+void TestModels::sameModelTwice()
+{
+    const Comparison single = compare(workedExample());
+    std::vector<Candidate> twice = workedExample();
+    for (const Candidate& row : workedExample())
+        twice.push_back(row);
+    const Comparison c = compare(twice);
+    for (std::size_t row = 0; row < 8; ++row) {
+        const ModelResult& one = single.rows[row % 4];
+        QCOMPARE(c.rows[row].bicWeight, one.bicWeight); // not split between the copies
+        QCOMPARE(c.rows[row].rank, one.rank);
+        QCOMPARE(c.rows[row].bayesFactor, one.bayesFactor);
+        QCOMPARE(c.rows[row].preferred, row == 0); // one star for one model
+    }
+    QVERIFY(!has(c, WarningKind::tieWithinRounding));
+    std::vector<std::string> duplicates;
+    for (const Warning& w : c.warnings) {
+        if (w.kind == WarningKind::duplicate)
+            duplicates.push_back(w.text);
+    }
+    QCOMPARE(duplicates.size(), std::size_t(4));
+    QCOMPARE(duplicates[2], std::string("K = 3 is in the table twice: rows 3 and 7."));
+}
+
+void TestModels::sameModelWithOtherNumbers()
+{
+    std::vector<Candidate> rows = workedExample();
+    rows.push_back(model("1377", "3", "31500", ".774")); // another BIC for K = 3
+    const Comparison c = compare(rows);
+    QVERIFY(!c.rows[4].tarnex && !c.rows[4].bicWeight);
+    QCOMPARE(preferredK(c, Criterion::bic), 4);
+    QVERIFY(std::any_of(c.warnings.begin(), c.warnings.end(), [](const Warning& w) {
+        return w.text == "K = 3 is in the table twice: rows 3 and 5, with different numbers; only "
+                         "row 3 is compared.";
+    }));
+}
+
+void TestModels::labelsNamedWhenSeveral()
+{
+    // Two rows that differ only by their label are two models, and both are named.
+    const Comparison c = compare({model("1377", "1", "32374", "", "equal var"),
+                                  model("1377", "1", "32374.4", "", "free var")});
+    QVERIFY(std::any_of(c.warnings.begin(), c.warnings.end(), [](const Warning& w) {
+        return w.text == "N = 1377: tie within rounding between K = 1 (equal var) and K = 1 (free "
+                         "var); the decision depends on the rounding of the printed values.";
+    }));
+    QCOMPARE(c.preferences.front().model, std::string("K = 1 (equal var)"));
+    QCOMPARE(compare(workedExample()).preferences.front().model, std::string("K = 1"));
+}
+
+void TestModels::edgeOfTheRange()
+{
+    const auto edgeTexts = [](const Comparison& c) {
+        std::vector<std::string> texts;
+        for (const Warning& w : c.warnings) {
+            if (w.kind == WarningKind::preferredAtEdge)
+                texts.push_back(w.text);
+        }
+        return texts;
+    };
+    // Tarnex prefers K = 1: there is no smaller model to fit. BIC's K = 4 is the largest.
+    QCOMPARE(edgeTexts(compare(workedExample())),
+             std::vector<std::string>{"BIC prefers K = 4, the largest K fitted: the range of K may "
+                                      "be too narrow."});
+    std::vector<Candidate> fromTwo = workedExample();
+    fromTwo.erase(fromTwo.begin());
+    QCOMPARE(edgeTexts(compare(fromTwo)).front(),
+             std::string("Tarnex prefers K = 2, the smallest K fitted: the range of K may be too "
+                         "narrow."));
+}
+
+void TestModels::emptyClass()
+{
+    std::vector<Candidate> rows = workedExample();
+    rows[2].smallestClass = "0.00000";
+    rows[3].smallestClass = "0.004";
+    const Comparison c = compare(rows);
+    std::vector<std::string> texts;
+    for (const Warning& w : c.warnings) {
+        if (w.kind == WarningKind::emptyClass)
+            texts.push_back(w.text);
+    }
+    QCOMPARE(texts, std::vector<std::string>{
+                        "K = 3 has an empty class: the model has fewer classes than K."});
+}
+
+void TestModels::mclustScaleHinted()
+{
+    // mclust's BIC, 2 LL - p ln N, read as the usual one: negative, and larger is better.
+    std::vector<Candidate> rows{model("150", "1", "-1804.8", ""),
+                                model("150", "2", "-1623.7", ".95"),
+                                model("150", "3", "-1650.2", ".9")};
+    Comparison c = compare(rows);
+    QVERIFY(has(c, WarningKind::negativeBics));
+    QVERIFY(c.warnings.back().text.find("--bic-scale mclust") != std::string::npos);
+    // With LL, the mismatch itself names the scale: 2 (-863.2) - 15 ln 150 = -1801.56.
+    rows = {model("150", "2", "-1801.56", ".95")};
+    rows[0].ll = "-863.2";
+    c = compare(rows);
+    QVERIFY(has(c, WarningKind::parametersNotWhole));
+    QVERIFY(c.warnings.back().text.find("mclust's larger-is-better scale") != std::string::npos);
+    QVERIFY(!has(c, WarningKind::negativeBics));
 }
 
 QTEST_APPLESS_MAIN(TestModels)
