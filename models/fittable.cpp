@@ -25,19 +25,24 @@ struct Synonyms
 
 const std::vector<Synonyms> synonyms{
     {Meaning::k,
-     {"k", "classes", "class", "nclass", "nclasses", "g", "profiles", "number of classes"}},
+     {"k", "classes", "class", "nclass", "nclasses", "g", "profiles", "number of classes",
+      "n_components"}},
     {Meaning::n, {"n", "obs", "nobs", "number of observations", "sample size"}},
     {Meaning::bic, {"bic", "bayesian (bic)", "bic(2)"}},
     {Meaning::sabic,
-     {"sabic", "abic", "ssbic", "adj. bic", "sample-size adjusted bic",
+     {"sabic", "abic", "ssbic", "ssabic", "adj. bic", "adjusted bic", "sample-size adjusted bic",
       "sample size adjusted bic"}},
     {Meaning::ll,
      {"ll", "loglik", "llike", "h0 value", "log-likelihood", "loglikelihood", "log likelihood"}},
-    {Meaning::parameters, {"p", "npar", "npm", "parameters", "number of free parameters"}},
+    {Meaning::parameters,
+     {"p", "npar", "npm", "n_parameters", "#par", "par.", "parameters", "free parameters",
+      "parameters in model", "number of parameters", "number of free parameters"}},
     {Meaning::entropy, {"entropy", "rel.entropy", "relative entropy"}},
     {Meaning::aic, {"aic"}},
-    {Meaning::lmrP, {"lmr p", "vlmr p", "lmr", "vlmr", "lmr_p", "vlmr_p", "t11_lmr_pvalue"}},
-    {Meaning::blrtP, {"blrt p", "blrt_p", "blrt", "t14_blrt_pvalue"}},
+    {Meaning::lmrP,
+     {"lmr p", "vlmr p", "lmr", "vlmr", "lmr_p", "vlmr_p", "t11_lmr_pvalue", "lmrt", "lmr-lrt",
+      "lmr-lrt, p value", "lmr-lrt p"}},
+    {Meaning::blrtP, {"blrt p", "blrt_p", "blrt", "t14_blrt_pvalue", "blrt, p value"}},
     {Meaning::smallestClass, {"n_min", "min_n", "smallest class", "prob_min", "smallest"}},
     {Meaning::label, {"model", "label"}},
     {Meaning::entropyR2,
@@ -114,9 +119,12 @@ public:
         ++rows_[r].first;
         --rows_[r].count;
     }
+    void dropLastCell(std::size_t r) { --rows_[r].count; }
 
 private:
-    // "| a | b \\| c |": the outer pipes are no cells, "\\|" is a pipe in a cell.
+    // "| a | b \\| c |": the outer pipes are no cells, "\\|" is a pipe in a cell,
+    // and a cell's padding is no part of it. Markdown writers escape "<", ">" and
+    // "&" as entities, which are read back as the characters.
     void addPiped(std::string_view line)
     {
         line = trim(line);
@@ -124,29 +132,42 @@ private:
             line.remove_prefix(1);
         if (line.size() >= 2 && line.back() == '|' && line[line.size() - 2] != '\\')
             line.remove_suffix(1);
-        if (line.find("\\|") == std::string_view::npos) {
+        if (line.find("\\|") == std::string_view::npos &&
+            line.find('&') == std::string_view::npos) {
             std::size_t start = 0;
             for (std::size_t at = line.find('|'); at != std::string_view::npos;
                  at = line.find('|', start)) {
-                cells_.push_back(line.substr(start, at - start));
+                cells_.push_back(trim(line.substr(start, at - start)));
                 start = at + 1;
             }
-            cells_.push_back(line.substr(start));
+            cells_.push_back(trim(line.substr(start)));
             return;
         }
         std::string cell;
+        const auto finish = [&] {
+            cells_.push_back(unquoted_.emplace_back(trim(cell)));
+            cell.clear();
+        };
+        constexpr std::pair<std::string_view, char> entities[] = {
+            {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}};
         for (std::size_t i = 0; i < line.size(); ++i) {
+            const std::string_view rest = line.substr(i);
+            const auto entity =
+                std::find_if(std::begin(entities), std::end(entities),
+                             [&](const auto& e) { return startsWith(rest, e.first); });
             if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '|') {
                 cell += '|';
                 ++i;
+            } else if (entity != std::end(entities)) {
+                cell += entity->second;
+                i += entity->first.size() - 1;
             } else if (line[i] == '|') {
-                cells_.push_back(unquoted_.emplace_back(std::move(cell)));
-                cell.clear();
+                finish();
             } else {
                 cell += line[i];
             }
         }
-        cells_.push_back(unquoted_.emplace_back(std::move(cell)));
+        finish();
     }
 
     void addQuoted(std::string_view line)
@@ -213,6 +234,27 @@ bool groupedByThousands(std::string_view text, char separator, char decimal)
     return point == std::string_view::npos || isDigits(text.substr(point + 1));
 }
 
+// What R, pandas and papers print for a value that does not exist: "NA",
+// "NaN" (R's 0/0 for a one-class entropy; pandas' every missing value),
+// "<NA>", "n/a", "N.A." or a dash.
+bool isNoValue(std::string_view text)
+{
+    constexpr std::string_view words[] = {"na", "n/a", "n.a.", "n.a", "nan", "<na>"};
+    if (text.size() > 5)
+        return false;
+    const std::string word = lower(text);
+    return std::find(std::begin(words), std::end(words), word) != std::end(words) ||
+           std::find(dashes.begin(), dashes.end(), text) != dashes.end();
+}
+
+// A number's text with the other sign: "-4500.2" "4500.2", "+12" "-12".
+std::string negated(const std::string& number)
+{
+    if (startsWith(number, "-"))
+        return number.substr(1);
+    return "-" + (startsWith(number, "+") ? number.substr(1) : number);
+}
+
 struct Cleaned
 {
     std::string text; // empty for "no value"
@@ -232,8 +274,7 @@ Cleaned cleaned(std::string_view cell, Meaning meaning, DecimalMark mark,
     const std::string original = text;
     if (startsWith(text, "**") && endsWith(text, "**") && text.size() >= 4)
         text = std::string(trim(std::string_view(text).substr(2, text.size() - 4)));
-    if (text.empty() || (text.size() <= 3 && (lower(text) == "na" || lower(text) == "n/a")) ||
-        std::find(dashes.begin(), dashes.end(), text) != dashes.end())
+    if (text.empty() || isNoValue(text))
         return {{}, true};
     if (startsWith(text, unicodeMinus))
         text = "-" + text.substr(unicodeMinus.size());
@@ -402,86 +443,330 @@ bool meaningFromName(std::string_view name, Meaning& meaning)
     return false;
 }
 
-TableReading readFitTable(std::string_view text, const TableOptions& options)
+namespace {
+
+// The lines that hold the table, with their numbers in the text (1 for the first).
+struct TableLines
 {
-    TableReading reading;
-    // The lines that hold the table: not the "# A tibble" line, the type row or
-    // empty lines. Line numbers count every line of the text.
     std::vector<std::string_view> lines;
-    std::vector<std::size_t> lineNumbers;
+    std::vector<std::size_t> numbers;
+};
+
+// tibble's notes under its rows: "# ℹ 2 more variables: ...", "# … with 2 more rows".
+bool isTibbleFooter(std::string_view line)
+{
+    return startsWith(line, "# \u2139") || startsWith(line, "# \u2026") ||
+           startsWith(line, "# ...");
+}
+
+// Not the "# A tibble" line or other notes ("# " and text) above the header,
+// not tibble's footer and no empty line. Below the header a line that starts
+// with "#" is a row: its label starts so. A header may start with "#": "#par".
+TableLines tableLines(std::string_view text)
+{
+    TableLines table;
     std::size_t number = 0;
     for (const std::string_view line : linesOf(text)) {
         ++number;
         const std::string_view content = trim(line);
-        // R's notes: "# A tibble: 5 x 18" above the header, "# ℹ 2 more variables"
-        // below the rows. A row whose label starts with "#" is no note.
-        if (content.empty() ||
-            (startsWith(content, "#") && (lines.empty() || startsWith(content, "# "))))
+        const bool note = content == "#" || startsWith(content, "# ");
+        if (content.empty() || (note && (table.lines.empty() || isTibbleFooter(content))))
             continue;
-        lines.push_back(line);
-        lineNumbers.push_back(number);
+        table.lines.push_back(line);
+        table.numbers.push_back(number);
     }
-    reading.delimiter = delimiterOf(lines);
-    if (reading.delimiter == '|') {
+    if (delimiterOf(table.lines) == '|') {
         // A Markdown table: its rows are the lines that start with a pipe, but its rule.
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (startsWith(trim(lines[i]), "|") && !isPipeRule(lines[i])) {
-                lines[kept] = lines[i];
-                lineNumbers[kept++] = lineNumbers[i];
+        for (std::size_t i = 0; i < table.lines.size(); ++i) {
+            if (startsWith(trim(table.lines[i]), "|") && !isPipeRule(table.lines[i])) {
+                table.lines[kept] = table.lines[i];
+                table.numbers[kept++] = table.numbers[i];
             }
         }
-        lines.resize(kept);
-        lineNumbers.resize(kept);
+        table.lines.resize(kept);
+        table.numbers.resize(kept);
     }
-    if (lines.empty()) {
+    return table;
+}
+
+ColumnReading columnOfHeader(const std::string& name, const TableOptions& options)
+{
+    ColumnReading column{name, Meaning::ignored,
+                         trim(name).empty() ? "has no header (row numbers or names)"
+                                            : "not a quantity Tarnex knows"};
+    const std::string key = lower(name);
+    for (const Synonyms& s : synonyms) {
+        if (std::find(s.names.begin(), s.names.end(), key) != s.names.end()) {
+            column.meaning = s.meaning;
+            column.why = "by its header";
+        }
+    }
+    column.unclear = key == "df";
+    if (key == "df")
+        column.why = "\u201cdf\u201d is the number of parameters in some tables and the "
+                     "residual degrees of freedom in others: say which";
+    if (key.find("entropy r") == 0 && column.meaning == Meaning::ignored) {
+        column.meaning = Meaning::entropyR2;
+        column.why = "by its header";
+    }
+    if (const auto chosen = options.meaningOf.find(name); chosen != options.meaningOf.end()) {
+        column.meaning = chosen->second;
+        column.why = "as chosen";
+        column.unclear = false;
+    }
+    return column;
+}
+
+// An integer as R and pandas number rows: digits alone.
+std::optional<std::size_t> rowNumberOf(std::string_view cell)
+{
+    cell = trim(cell);
+    if (!isDigits(cell) || cell.size() > 9)
+        return std::nullopt;
+    std::size_t value = 0;
+    for (const char digit : cell)
+        value = value * 10 + std::size_t(digit - '0');
+    return value;
+}
+
+// R prints a row number before each row under no header, pandas its index:
+// 1, 2, 3 ... (or 0, 1, 2 ...) in order on every row. Anything else one cell
+// wider than the header is a row that ends in its delimiter: that last cell,
+// if empty, is no cell.
+void dropRowNumbers(Cells& table, std::size_t headerSize)
+{
+    bool numbered = table.rows() > 1;
+    std::optional<std::size_t> first;
+    for (std::size_t row = 1; row < table.rows() && numbered; ++row) {
+        const std::span<const std::string_view> cells = table.row(row);
+        const std::optional<std::size_t> number =
+            cells.size() == headerSize + 1 ? rowNumberOf(cells.front()) : std::nullopt;
+        if (!first && number && *number <= 1)
+            first = number;
+        numbered = number && first && *number == *first + row - 1;
+    }
+    for (std::size_t row = 1; row < table.rows(); ++row) {
+        const std::span<const std::string_view> cells = table.row(row);
+        if (cells.size() != headerSize + 1)
+            continue;
+        if (numbered)
+            table.dropFirstCell(row);
+        else if (trim(cells.back()).empty())
+            table.dropLastCell(row);
+    }
+}
+
+bool isCount(Meaning meaning)
+{
+    return meaning == Meaning::n || meaning == Meaning::k;
+}
+
+bool isNumeric(Meaning meaning)
+{
+    return meaning != Meaning::ignored && meaning != Meaning::label && meaning != Meaning::notes &&
+           meaning != Meaning::proportions;
+}
+
+// The decimal mark of a table: a comma followed by anything but three digits is
+// a decimal comma, one in a count (which is never a fraction) a thousands
+// separator; commas before three digits alone could be either. A table with
+// both kinds must be settled by the user.
+void findDecimalMark(const Cells& table, TableReading& reading)
+{
+    std::optional<std::pair<std::size_t, std::string_view>> decimal, thousands;
+    bool either = false;
+    for (std::size_t row = 1; row < table.rows() && reading.delimiter != ','; ++row) {
+        const std::span<const std::string_view> cells = table.row(row);
+        for (std::size_t c = 0; c < cells.size() && c < reading.columns.size(); ++c) {
+            const Meaning meaning = reading.columns[c].meaning;
+            const std::string_view cell = trim(cells[c]);
+            if (!isNumeric(meaning) || cell.find(',') == std::string_view::npos)
+                continue;
+            if (groupedByThousands(cell, ',', '.')) {
+                if (isCount(meaning) && !thousands)
+                    thousands.emplace(c, cell);
+                either = either || !isCount(meaning);
+            } else if (!decimal && parseNumber(std::string(cell).replace(cell.find(','), 1, "."))) {
+                decimal.emplace(c, cell);
+            }
+        }
+    }
+    reading.decimalMark = decimal ? DecimalMark::comma : DecimalMark::point;
+    if (decimal && thousands) {
+        reading.decimalMarkAmbiguous = true;
+        const auto quoted = [](std::string_view text) {
+            return "\u201c" + std::string(text) + "\u201d";
+        };
+        const auto commaRead = [](std::string_view text, bool asPoint) {
+            std::string read(text);
+            if (asPoint)
+                std::replace(read.begin(), read.end(), ',', '.');
+            else
+                read.erase(std::remove(read.begin(), read.end(), ','), read.end());
+            return read;
+        };
+        reading.decimalMarkReadings =
+            "the comma is a thousands separator in column " +
+            quoted(reading.columns[thousands->first].header) + " (" + quoted(thousands->second) +
+            " is " + commaRead(thousands->second, false) + ") but a decimal comma in column " +
+            quoted(reading.columns[decimal->first].header) + " (" + quoted(decimal->second) +
+            " is " + commaRead(decimal->second, true) + "); a count is never a fraction";
+    } else if ((thousands || either) && !decimal && reading.delimiter == ';') {
+        reading.decimalMarkAmbiguous = true;
+        reading.decimalMarkReadings = "a comma before three digits may be a thousands separator "
+                                      "or a decimal comma";
+    }
+}
+
+// Where the header says N but the values are small whole numbers, the column
+// holds numbers of classes: a header alone is no proof.
+void checkSampleSizeColumn(const Cells& table, TableReading& reading)
+{
+    const auto columnOf = [&](Meaning meaning) -> std::optional<std::size_t> {
+        for (std::size_t c = 0; c < reading.columns.size(); ++c) {
+            if (reading.columns[c].meaning == meaning)
+                return c;
+        }
+        return std::nullopt;
+    };
+    const auto n = columnOf(Meaning::n);
+    if (!n || columnOf(Meaning::k) || reading.columns[*n].why == "as chosen")
+        return;
+    bool small = table.rows() > 1;
+    for (std::size_t row = 1; row < table.rows() && small; ++row) {
+        const std::span<const std::string_view> cells = table.row(row);
+        const auto count = *n < cells.size() ? readWholeCount(trim(cells[*n])).value : std::nullopt;
+        small = count && *count <= 20;
+    }
+    if (small) {
+        reading.columns[*n].meaning = Meaning::k;
+        reading.columns[*n].unclear = true;
+        reading.columns[*n].why = "headed \u201cN\u201d, but its values (1 to 20) are numbers "
+                                  "of classes";
+    }
+}
+
+std::string* fieldOf(Candidate& candidate, Meaning meaning)
+{
+    switch (meaning) {
+    case Meaning::n:
+        return &candidate.n;
+    case Meaning::k:
+        return &candidate.k;
+    case Meaning::bic:
+        return &candidate.bic;
+    case Meaning::entropy:
+        return &candidate.entropy;
+    case Meaning::ll:
+        return &candidate.ll;
+    case Meaning::parameters:
+        return &candidate.parameters;
+    case Meaning::sabic:
+        return &candidate.sabic;
+    case Meaning::aic:
+        return &candidate.aic;
+    case Meaning::smallestClass:
+        return &candidate.smallestClass;
+    case Meaning::lmrP:
+        return &candidate.lmrP;
+    case Meaning::blrtP:
+        return &candidate.blrtP;
+    case Meaning::label:
+        return &candidate.label;
+    case Meaning::notes:
+        return &candidate.notes;
+    default:
+        return nullptr;
+    }
+}
+
+// Whether a row's BIC is -2 LL + p ln N (usual) or 2 LL - p ln N (mclust), up
+// to the rounding of the printed values; nothing when it lacks what it takes.
+struct ScaleFit
+{
+    bool usual, mclust;
+};
+
+std::optional<ScaleFit> scaleFit(const Candidate& row)
+{
+    const auto bic = parseNumber(row.bic), ll = parseNumber(row.ll),
+               p = parseNumber(row.parameters);
+    const auto n = readWholeCount(row.n).value;
+    if (!bic || !ll || !p || !n)
+        return std::nullopt;
+    const auto unit = [](const std::string& text) {
+        const std::size_t point = text.find('.');
+        const std::size_t decimals =
+            point == std::string::npos || text.find_first_of("eE") != std::string::npos
+                ? 0
+                : text.size() - point - 1;
+        return std::pow(10.0, -double(std::min<std::size_t>(decimals, 300)));
+    };
+    const double lnN = std::log(double(*n));
+    const double slack = 0.5 * unit(row.bic) + unit(row.ll) + 0.5 * unit(row.parameters) * lnN +
+                         1e-9 * std::abs(*bic);
+    return ScaleFit{std::abs(*bic - (-2 * *ll + *p * lnN)) <= slack,
+                    std::abs(*bic - (2 * *ll - *p * lnN)) <= slack};
+}
+
+// mclust's scale is taken when asked for, or when the numbers prove it.
+void applyBicScale(const TableOptions& options, TableReading& reading)
+{
+    reading.bicScale = options.bicScale == BicScale::mclust ? BicScale::mclust : BicScale::usual;
+    if (options.bicScale == BicScale::automatic) {
+        std::size_t tested = 0, mclust = 0, usual = 0;
+        for (const Candidate& row : reading.rows) {
+            if (const auto fit = scaleFit(row)) {
+                ++tested;
+                mclust += fit->mclust;
+                usual += fit->usual;
+            }
+        }
+        if (tested > 0 && mclust == tested && usual == 0) {
+            reading.bicScale = BicScale::mclust;
+            reading.bicScaleEvidence =
+                "every row's BIC equals 2 LL \u2212 p ln N, mclust's larger-is-better scale, and "
+                "none equals \u22122 LL + p ln N: read on mclust's scale";
+        }
+    }
+    if (reading.bicScale != BicScale::mclust)
+        return;
+    for (Candidate& row : reading.rows) {
+        if (row.bic.empty())
+            continue;
+        row.bic = negated(row.bic);
+        row.conversions.push_back("BIC negated from mclust's larger-is-better scale");
+    }
+}
+
+} // namespace
+
+TableReading readFitTable(std::string_view text, const TableOptions& options)
+{
+    TableReading reading;
+    TableLines lines = tableLines(text);
+    reading.delimiter = delimiterOf(lines.lines);
+    if (lines.lines.empty()) {
         reading.missing = {"K", "BIC", "entropy"};
         return reading;
     }
-    Cells table(reading.delimiter, lines.size());
-    for (const std::string_view line : lines)
+    Cells table(reading.delimiter, lines.lines.size());
+    for (const std::string_view line : lines.lines)
         table.addLine(line);
     // R's type row ("<dbl> <int> ...").
     if (table.rows() > 1 && std::ranges::all_of(table.row(1), [](std::string_view c) {
             return c.size() > 2 && c.front() == '<' && c.back() == '>';
         })) {
         table.eraseRow(1);
-        lineNumbers.erase(lineNumbers.begin() + 1);
+        lines.numbers.erase(lines.numbers.begin() + 1);
     }
     const std::span<const std::string_view> headerCells = table.row(0);
     const std::vector<std::string> header(headerCells.begin(), headerCells.end());
+    for (const std::string& name : header)
+        reading.columns.push_back(columnOfHeader(name, options));
+    dropRowNumbers(table, header.size());
 
-    // Meanings from the headers, then the user's choices over them.
-    for (const std::string& name : header) {
-        ColumnReading column{name, Meaning::ignored, "not a quantity Tarnex knows"};
-        const std::string key = lower(name);
-        for (const Synonyms& s : synonyms) {
-            if (std::find(s.names.begin(), s.names.end(), key) != s.names.end()) {
-                column.meaning = s.meaning;
-                column.why = "by its header";
-            }
-        }
-        column.unclear = key == "df";
-        if (key == "df")
-            column.why = "\u201cdf\u201d is the number of parameters in some tables and the "
-                         "residual degrees of freedom in others: say which";
-        if (key.find("entropy r") == 0 && column.meaning == Meaning::ignored) {
-            column.meaning = Meaning::entropyR2;
-            column.why = "by its header";
-        }
-        if (const auto chosen = options.meaningOf.find(name); chosen != options.meaningOf.end()) {
-            column.meaning = chosen->second;
-            column.why = "as chosen";
-            column.unclear = false;
-        }
-        reading.columns.push_back(column);
-    }
-
-    // R prints a row number before each row, under no header.
-    for (std::size_t row = 1; row < table.rows(); ++row) {
-        if (table.row(row).size() == header.size() + 1 && isDigits(table.row(row).front()))
-            table.dropFirstCell(row);
-    }
     const auto columnOf = [&](Meaning meaning) -> std::optional<std::size_t> {
         for (std::size_t c = 0; c < reading.columns.size(); ++c) {
             if (reading.columns[c].meaning == meaning)
@@ -502,47 +787,11 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
                          "with the class proportions, which this table does not give";
         }
     }
-
-    // A header alone is no proof: an "N" of small whole numbers is the number of classes.
-    if (const auto n = columnOf(Meaning::n);
-        n && !columnOf(Meaning::k) && reading.columns[*n].why != "as chosen") {
-        bool small = table.rows() > 1;
-        for (std::size_t row = 1; row < table.rows(); ++row) {
-            const std::span<const std::string_view> cells = table.row(row);
-            bool classes = false;
-            if (*n < cells.size()) {
-                if (const auto count = parseCount(trim(cells[*n])))
-                    classes = *count >= 1 && *count <= 20;
-            }
-            small = small && classes;
-        }
-        if (small) {
-            reading.columns[*n].meaning = Meaning::k;
-            reading.columns[*n].unclear = true;
-            reading.columns[*n].why = "headed \u201cN\u201d, but its values (1 to 20) are numbers "
-                                      "of classes";
-        }
-    }
-
-    // The decimal mark: a comma followed by anything but three digits is a
-    // decimal comma; commas before three digits alone could be either.
-    reading.decimalMark = options.decimalMark;
-    if (options.decimalMark == DecimalMark::automatic) {
-        bool decimalComma = false, thousands = false;
-        for (std::size_t row = 1; row < table.rows() && reading.delimiter != ','; ++row) {
-            for (const std::string_view cell : table.row(row)) {
-                const std::string_view c = trim(cell);
-                if (c.find(',') == std::string_view::npos)
-                    continue;
-                if (groupedByThousands(c, ',', '.'))
-                    thousands = true;
-                else if (parseNumber(std::string(c).replace(c.find(','), 1, ".")))
-                    decimalComma = true;
-            }
-        }
-        reading.decimalMark = decimalComma ? DecimalMark::comma : DecimalMark::point;
-        reading.decimalMarkAmbiguous = thousands && !decimalComma && reading.delimiter == ';';
-    }
+    checkSampleSizeColumn(table, reading);
+    if (options.decimalMark == DecimalMark::automatic)
+        findDecimalMark(table, reading);
+    else
+        reading.decimalMark = options.decimalMark;
 
     for (const Meaning needed : {Meaning::k, Meaning::bic, Meaning::entropy}) {
         if (!columnOf(needed) && !(needed == Meaning::entropy && columnOf(Meaning::entropyR2)))
@@ -555,9 +804,9 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
     for (std::size_t row = 1; row < table.rows(); ++row) {
         const std::span<const std::string_view> cells = table.row(row);
         if (cells.size() != header.size()) {
-            reading.problems.push_back({lineNumbers[row], "has " + std::to_string(cells.size()) +
-                                                              " cells where the header has " +
-                                                              std::to_string(header.size())});
+            reading.problems.push_back({lines.numbers[row], "has " + std::to_string(cells.size()) +
+                                                                " cells where the header has " +
+                                                                std::to_string(header.size())});
             continue;
         }
         // Built in place: a row costs one Candidate's worth of memory, never a copy.
@@ -566,13 +815,15 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
         std::vector<std::string> conversions;
         std::string problem, entropyR2;
         std::string_view proportions;
-        for (std::size_t c = 0; c < cells.size(); ++c) {
+        for (std::size_t c = 0; c < cells.size() && problem.empty(); ++c) {
             const Meaning meaning = reading.columns[c].meaning;
+            const auto column = [&] {
+                return "in column \u201c" + std::string(trim(header[c])) + "\u201d";
+            };
             if (meaning == Meaning::ignored)
                 continue;
             if (meaning == Meaning::label || meaning == Meaning::notes) {
-                (meaning == Meaning::label ? candidate.label : candidate.notes) =
-                    std::string(trim(cells[c]));
+                *fieldOf(candidate, meaning) = std::string(trim(cells[c]));
                 continue;
             }
             if (meaning == Meaning::proportions) {
@@ -581,76 +832,31 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
             }
             const Cleaned cell = cleaned(cells[c], meaning, reading.decimalMark, conversions);
             if (!cell.readable) {
-                problem = "\u201c" + cell.text + "\u201d in column \u201c" + header[c] +
-                          "\u201d is not a number";
-                break;
+                problem = "\u201c" + cell.text + "\u201d " + column() + " is not a number";
+                continue;
             }
-            const std::string& value = cell.text;
-            // A class count or sample size too large to count is no count at all.
-            if ((meaning == Meaning::n || meaning == Meaning::k) && !value.empty() &&
-                !parseCount(value)) {
-                problem = "\u201c" + value + "\u201d in column \u201c" + header[c] +
-                          "\u201d is not a count";
-                break;
+            // A sample size or class count is a whole number a double holds exactly.
+            if (isCount(meaning) && !cell.text.empty()) {
+                if (const CountReading count = readWholeCount(cell.text); !count.value) {
+                    problem = "\u201c" + cell.text + "\u201d " + column() + " " + count.problem;
+                    continue;
+                }
             }
-            std::string* field = nullptr;
-            switch (meaning) {
-            case Meaning::n:
-                field = &candidate.n;
-                break;
-            case Meaning::k:
-                field = &candidate.k;
-                break;
-            case Meaning::bic:
-                field = &candidate.bic;
-                break;
-            case Meaning::entropy:
-                field = &candidate.entropy;
-                break;
-            case Meaning::ll:
-                field = &candidate.ll;
-                break;
-            case Meaning::parameters:
-                field = &candidate.parameters;
-                break;
-            case Meaning::sabic:
-                field = &candidate.sabic;
-                break;
-            case Meaning::aic:
-                field = &candidate.aic;
-                break;
-            case Meaning::smallestClass:
-                field = &candidate.smallestClass;
-                break;
-            case Meaning::lmrP:
-                field = &candidate.lmrP;
-                break;
-            case Meaning::blrtP:
-                field = &candidate.blrtP;
-                break;
-            case Meaning::entropyR2:
-                field = &entropyR2;
-                break;
-            default:
-                break;
-            }
-            if (field)
-                *field = value;
+            if (std::string* field =
+                    meaning == Meaning::entropyR2 ? &entropyR2 : fieldOf(candidate, meaning))
+                *field = cell.text;
         }
         if (problem.empty() && !entropyR2.empty() && candidate.entropy.empty())
             problem = convertedEntropy(entropyR2, proportions, reading.decimalMark, candidate,
                                        conversions);
         if (!problem.empty()) {
             reading.rows.pop_back();
-            reading.problems.push_back({lineNumbers[row], problem});
+            reading.problems.push_back({lines.numbers[row], problem});
             continue;
-        }
-        if (options.bicScale == BicScale::mclust && !candidate.bic.empty()) {
-            candidate.bic = candidate.bic[0] == '-' ? candidate.bic.substr(1) : "-" + candidate.bic;
-            conversions.push_back("BIC negated from mclust's larger-is-better scale");
         }
         candidate.source = options.source;
         candidate.conversions = std::move(conversions);
     }
+    applyBicScale(options, reading);
     return reading;
 }

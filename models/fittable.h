@@ -35,12 +35,14 @@ enum class Meaning {
 };
 
 enum class DecimalMark { automatic, point, comma };
-enum class BicScale { usual, mclust }; // mclust: 2 LL - p ln N, larger is better
+// mclust prints 2 LL - p ln N, larger is better. Automatic takes mclust's scale
+// only on evidence: LL and p given, and every row fits it while none fits the usual.
+enum class BicScale { automatic, usual, mclust };
 
 struct TableOptions
 {
     DecimalMark decimalMark = DecimalMark::automatic;
-    BicScale bicScale = BicScale::usual;
+    BicScale bicScale = BicScale::automatic;
     std::map<std::string, Meaning> meaningOf; // by header, over the synonyms
     std::string n;                            // N for every row, when no column gives it
     std::string source = "pasted";            // where the rows came from
@@ -50,7 +52,7 @@ struct ColumnReading
 {
     std::string header;
     Meaning meaning = Meaning::ignored;
-    std::string why; // how the meaning was found, or why the column is left out
+    std::string why;      // how the meaning was found, or why the column is left out
     bool unclear = false; // taken or left out on a guess the user should confirm
 };
 
@@ -66,9 +68,12 @@ struct TableReading
     std::vector<Candidate> rows;
     std::vector<RowProblem> problems;
     std::vector<std::string> missing; // quantities the comparison needs that no column gives
-    char delimiter = '\t'; // '\t', ',', ';', '|' for Markdown or ' ' for space-aligned
+    char delimiter = '\t';            // '\t', ',', ';', '|' for Markdown or ' ' for space-aligned
     DecimalMark decimalMark = DecimalMark::point; // the one used
-    bool decimalMarkAmbiguous = false; // commas that could be either; the user should say
+    bool decimalMarkAmbiguous = false;   // commas that could be either; the user should say
+    std::string decimalMarkReadings;     // when ambiguous: what each reading would make of them
+    BicScale bicScale = BicScale::usual; // the one used
+    std::string bicScaleEvidence;        // why the automatic choice took mclust's scale, if it did
 };
 
 TableReading readFitTable(std::string_view text, const TableOptions& options = {});

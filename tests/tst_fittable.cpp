@@ -45,6 +45,16 @@ private slots:
     void unreadableRowsReported();
     void mclustScale();
     void choicesOverHeaders();
+    void countsAreWhole_data();
+    void countsAreWhole();
+    void noValue_data();
+    void noValue();
+    void rowNumbersAndTrailingDelimiters_data();
+    void rowNumbersAndTrailingDelimiters();
+    void notesOnlyAboveTheHeader();
+    void packageHeaders();
+    void mclustScaleFromEvidence();
+    void markdownReadsBack();
     void hostileText_data();
     void hostileText();
 };
@@ -81,7 +91,20 @@ void TestFitTable::spreadsheetWithPaperMarks()
                              "31832\t0,794\tNA\n";
     const TableReading r = readFitTable(text);
     QCOMPARE(r.delimiter, '\t');
-    QCOMPARE(r.decimalMark, DecimalMark::comma); // "0,794" can only be a decimal comma
+    // "0,794" can only be a decimal comma, "1,377" in a count only thousands: the user says.
+    QVERIFY(r.decimalMarkAmbiguous);
+    QCOMPARE(r.decimalMarkReadings,
+             std::string(
+                 "the comma is a thousands separator in column \u201cN\u201d (\u201c1,377\u201d "
+                 "is 1377) but a decimal comma in column \u201cEntropy\u201d (\u201c0,794\u201d is "
+                 "0.794); a count is never a fraction"));
+    // Read with the decimal comma, a count with a comma is refused, never read as 1.377.
+    TableOptions comma;
+    comma.decimalMark = DecimalMark::comma;
+    const TableReading asComma = readFitTable(text, comma);
+    QCOMPARE(asComma.rows.size(), std::size_t(2));
+    QCOMPARE(asComma.problems[0].reason,
+             std::string("\u201c1.377\u201d in column \u201cN\u201d is not a whole number"));
     // Read again with the point, as the user would switch in the preview.
     TableOptions point;
     point.decimalMark = DecimalMark::point;
@@ -201,8 +224,9 @@ void TestFitTable::unreadableRowsReported()
                                         "1e30\t1377\t31000\t.8\n6\t1e19\t31000\t.8\n");
     QCOMPARE(r.rows.size(), std::size_t(1));
     QCOMPARE(r.problems.size(), std::size_t(5)); // only a p-value may be a bound
-    QVERIFY(r.problems[3].reason.find("\u201c1e30\u201d in column \u201cK\u201d is not a count") !=
-            std::string::npos);
+    QCOMPARE(
+        r.problems[3].reason,
+        std::string("\u201c1e30\u201d in column \u201cK\u201d is too large to be counted exactly"));
     QVERIFY(r.problems[4].reason.find("1e19") != std::string::npos);
     QCOMPARE(r.problems[2].line, std::size_t(5));
     QCOMPARE(r.problems[0].line, std::size_t(3));
@@ -235,6 +259,166 @@ void TestFitTable::choicesOverHeaders()
     QVERIFY(meaningFromName("bic", m) && m == Meaning::bic);
     QVERIFY(meaningFromName("LMR P", m) && m == Meaning::lmrP);
     QVERIFY(!meaningFromName("volume", m));
+}
+
+void TestFitTable::countsAreWhole_data()
+{
+    QTest::addColumn<QString>("k");
+    QTest::addColumn<QString>("n");
+    QTest::addColumn<QString>("problem"); // empty: read
+    QTest::newRow("whole") << "4"
+                           << "1377"
+                           << "";
+    QTest::newRow("whole, written with a point") << "4.0"
+                                                 << "1.377e3"
+                                                 << "";
+    QTest::newRow("K not whole") << "2.9"
+                                 << "1377"
+                                 << "\u201c2.9\u201d in column \u201cK\u201d is not a whole number";
+    QTest::newRow("N not whole")
+        << "4"
+        << "1377.9"
+        << "\u201c1377.9\u201d in column \u201cN\u201d is not a whole number";
+    QTest::newRow("K zero")
+        << "0"
+        << "1377"
+        << "\u201c0\u201d in column \u201cK\u201d is not a count: it is below 1";
+    QTest::newRow("N negative")
+        << "4"
+        << "\u22121377"
+        << "\u201c-1377\u201d in column \u201cN\u201d is not a count: it is below 1";
+    QTest::newRow("N beyond 2^53") << "4"
+                                   << "12345678901234567"
+                                   << "\u201c12345678901234567\u201d in column \u201cN\u201d is "
+                                      "too large to be counted exactly";
+}
+
+void TestFitTable::countsAreWhole()
+{
+    QFETCH(QString, k);
+    QFETCH(QString, n);
+    QFETCH(QString, problem);
+    const TableReading r = readFitTable(
+        QStringLiteral("K\tN\tBIC\tEntropy\n%1\t%2\t31832\t.794\n").arg(k, n).toStdString());
+    if (problem.isEmpty()) {
+        QCOMPARE(r.rows.size(), std::size_t(1));
+        QVERIFY(r.problems.empty());
+        return;
+    }
+    QVERIFY(r.rows.empty());
+    QCOMPARE(QString::fromStdString(r.problems.at(0).reason), problem);
+}
+
+void TestFitTable::noValue_data()
+{
+    QTest::addColumn<QString>("entropy");
+    for (const char* word : {"NaN", "nan", "NA", "<NA>", "N.A.", "n.a.", "n/a", "\u2014", "-", ""})
+        QTest::newRow(word) << QString::fromUtf8(word);
+}
+
+// R's 0/0 for a one-class entropy and pandas' missing values mean no value.
+void TestFitTable::noValue()
+{
+    QFETCH(QString, entropy);
+    const TableReading r =
+        readFitTable(QStringLiteral("K,N,BIC,Entropy\n1,1377,32374,%1\n2,1377,32062,0.747\n")
+                         .arg(entropy)
+                         .toStdString());
+    QVERIFY(r.problems.empty());
+    QCOMPARE(r.rows.size(), std::size_t(2));
+    QCOMPARE(r.rows[0].entropy, std::string());
+    const Comparison c = compare(r.rows);
+    QVERIFY(c.rows[0].preferred);
+}
+
+void TestFitTable::rowNumbersAndTrailingDelimiters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("problems");
+    QTest::newRow("rows end in a comma")
+        << "N,K,BIC,Entropy\n1377,2,32062,0.747,\n1377,3,31892,0.774,\n"
+        << 0;
+    QTest::newRow("R's row numbers")
+        << "N K BIC Entropy\n1 1377 2 32062 0.747\n2 1377 3 31892 0.774\n"
+        << 0;
+    QTest::newRow("pandas' index")
+        << "N K BIC Entropy\n0 1377 2 32062 0.747\n1 1377 3 31892 0.774\n"
+        << 0;
+    QTest::newRow("numbers out of order are a cell too many")
+        << "N K BIC Entropy\n5 1377 2 32062 0.747\n9 1377 3 31892 0.774\n"
+        << 2;
+}
+
+void TestFitTable::rowNumbersAndTrailingDelimiters()
+{
+    QFETCH(QString, text);
+    QFETCH(int, problems);
+    const TableReading r = readFitTable(text.toStdString());
+    QCOMPARE(int(r.problems.size()), problems);
+    if (problems)
+        return;
+    QCOMPARE(r.rows.size(), std::size_t(2));
+    QCOMPARE(r.rows[0].n, std::string("1377"));
+    QCOMPARE(r.rows[0].k, std::string("2"));
+    QCOMPARE(r.rows[1].entropy, std::string("0.774"));
+}
+
+void TestFitTable::notesOnlyAboveTheHeader()
+{
+    const TableReading r = readFitTable("# fits of 2026-12-01\nModel\tK\tN\tBIC\tEntropy\n"
+                                        "# final model\t3\t1377\t31892\t.774\n"
+                                        "# \u2139 2 more variables: AIC <dbl>, SABIC <dbl>\n");
+    QVERIFY(r.problems.empty());
+    QCOMPARE(r.rows.size(), std::size_t(1));
+    QCOMPARE(r.rows[0].label, std::string("# final model"));
+}
+
+void TestFitTable::packageHeaders()
+{
+    const TableReading r = readFitTable("n_components\tn_parameters\tbic\tEntropy\tN\tcovariance_"
+                                        "type\n2\t11\t900\t.8\t300\tfull\n");
+    QCOMPARE(meaningOf(r, "n_components"), Meaning::k);
+    QCOMPARE(meaningOf(r, "n_parameters"), Meaning::parameters);
+    for (const char* header :
+         {"npar", "Npar", "npm", "Parameters", "#par", "Free parameters", "Par."})
+        QCOMPARE(meaningOf(readFitTable(std::string(header) + "\tBIC\n1\t2\n"), header),
+                 Meaning::parameters);
+    QCOMPARE(r.columns.back().why, std::string("not a quantity Tarnex knows"));
+}
+
+void TestFitTable::mclustScaleFromEvidence()
+{
+    // mclust's 2 LL - p ln N: for N = 150, p = 11 and 17, LL = -843.2 and -795.8.
+    const std::string table = "G\tN\tLL\tnpar\tBIC\tEntropy\n"
+                              "2\t150\t-843.2\t11\t-1741.52\t0.95\n"
+                              "3\t150\t-795.8\t17\t-1676.78\t0.93\n";
+    TableReading r = readFitTable(table);
+    QCOMPARE(r.bicScale, BicScale::mclust);
+    QVERIFY(r.bicScaleEvidence.find("mclust") != std::string::npos);
+    QCOMPARE(r.rows[0].bic, std::string("1741.52"));
+    // The user may insist, and without LL nothing is taken on a guess.
+    TableOptions usual;
+    usual.bicScale = BicScale::usual;
+    QCOMPARE(readFitTable(table, usual).rows[0].bic, std::string("-1741.52"));
+    r = readFitTable("G\tN\tBIC\tEntropy\n2\t150\t-1741.52\t0.95\n");
+    QCOMPARE(r.bicScale, BicScale::usual);
+    // Only the number's sign changes.
+    TableOptions mclust;
+    mclust.bicScale = BicScale::mclust;
+    r = readFitTable("G\tN\tBIC\tEntropy\n2\t150\t+1234.5\t0.95\n", mclust);
+    QCOMPARE(r.rows[0].bic, std::string("-1234.5"));
+}
+
+void TestFitTable::markdownReadsBack()
+{
+    // Padded cells and headers, and the entities a Markdown writer puts for "<".
+    const TableReading r = readFitTable("|  N  | K | BIC | Entropy | LMR p | Label |\n"
+                                        "|---:|---:|---:|---:|---:|:---|\n"
+                                        "| 1377 | 2 | 32062 | .747 | &lt;.001 | a &amp; b |\n");
+    QCOMPARE(r.columns[0].header, std::string("N"));
+    QCOMPARE(r.rows.size(), std::size_t(1));
+    QCOMPARE(r.rows[0].lmrP, std::string("<.001"));
+    QCOMPARE(r.rows[0].label, std::string("a & b"));
 }
 
 void TestFitTable::hostileText_data()
