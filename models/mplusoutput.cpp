@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <regex>
 
 namespace {
 
@@ -60,6 +61,69 @@ std::optional<std::string> classesOf(std::string_view line, std::string& problem
     return std::nullopt;
 }
 
+// A line of the input echo without its comment: "!" starts one.
+std::string_view withoutComment(std::string_view line)
+{
+    return line.substr(0, line.find('!'));
+}
+
+// "DATA:", "VARIABLE:", ...: the line starts the next command of the input.
+bool startsCommand(std::string_view line)
+{
+    static const std::vector<std::string> commands{"TITLE",    "DATA",      "VARIABLE", "DEFINE",
+                                                   "ANALYSIS", "MODEL",     "OUTPUT",   "SAVEDATA",
+                                                   "PLOT",     "MONTECARLO"};
+    const std::string text = upper(trim(line));
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::string_view name = trim(std::string_view(text).substr(0, colon));
+    return std::any_of(commands.begin(), commands.end(),
+                       [&](const std::string& command) { return startsWith(name, command); });
+}
+
+// What sets the models of one enumeration apart, from a TITLE or a file name:
+// the text without its count of classes ("LPA with 3 classes, equal variances"
+// gives "LPA, equal variances"; "lpa_c3" gives "lpa"), so that the outputs that
+// differ only in K form one series.
+std::string withoutClassCount(const std::string& text)
+{
+    static const std::string number =
+        "(?:\\d+|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve)";
+    static const std::string kinds =
+        "(?:latent[\\s_-]+)?(?:class(?:es)?|profiles?|clusters?|groups?|components?)";
+    static const std::string before = "(^|[^A-Za-z0-9])(?:with[\\s_-]+)?";
+    static const std::string after = "(?=$|[^A-Za-z0-9])";
+    static const std::regex counts[] = {
+        std::regex(before + number + "[\\s_-]*" + kinds + "(?:[\\s_-]+(?:model|solution))?" + after,
+                   std::regex::icase),
+        std::regex(before + kinds + "[\\s_-]*\\(?\\d+\\)?" + after, std::regex::icase),
+        std::regex(before + "[ck][\\s_]*=?[\\s_]*\\(?\\d+\\)?" + after, std::regex::icase),
+    };
+    std::string result = text;
+    for (const std::regex& count : counts)
+        result = std::regex_replace(result, count, "$1");
+    // The separators the count leaves behind.
+    static const std::regex doubled("([\\s_-])[\\s_-]+");
+    static const std::regex beforePunctuation("\\s+([,;:)])");
+    static const std::regex emptyBrackets("\\(\\s*\\)");
+    result = std::regex_replace(result, emptyBrackets, "");
+    result = std::regex_replace(result, doubled, "$1");
+    result = std::regex_replace(result, beforePunctuation, "$1");
+    const std::size_t first = result.find_first_not_of(" \t_-,;:.");
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = result.find_last_not_of(" \t_-,;:");
+    return result.substr(first, last - first + 1);
+}
+
+std::string fileStem(std::string_view fileName)
+{
+    const std::size_t dot = fileName.rfind('.');
+    return std::string(dot == std::string_view::npos || dot == 0 ? fileName
+                                                                 : fileName.substr(0, dot));
+}
+
 } // namespace
 
 MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
@@ -71,6 +135,8 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
     std::string lastHeading;
     std::optional<double> smallestShare;
     std::string share, vlmrP;
+    bool titleSeen = false, inTitle = false, notReplicated = false, abnormalEnd = false;
+    std::string title, abnormalText;
 
     for (const std::string_view raw : all) {
         const std::string_view line = trim(raw);
@@ -94,13 +160,22 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
         if (startsWith(upperLine, "*** ERROR") && reading.problem.empty())
             reading.problem = "holds an error instead of results";
 
-        if (inInput) {
-            if (startsWith(upperLine, "TITLE:") && reading.model.label.empty())
-                reading.model.label = std::string(trim(line.substr(6)));
-            if (upperLine.find("CLASSES") != std::string::npos &&
-                upperLine.find('=') != std::string::npos && reading.model.k.empty()) {
+        if (inInput && !heading) {
+            const std::string_view input = trim(withoutComment(line));
+            const std::string upperInput = upper(input);
+            // A TITLE runs to the next command: on its own line, or on the lines after it.
+            if (inTitle && startsCommand(input))
+                inTitle = false;
+            if (startsWith(upperInput, "TITLE:") && !titleSeen) {
+                titleSeen = inTitle = true;
+                title = std::string(trim(input.substr(6)));
+            } else if (inTitle && !input.empty()) {
+                title += (title.empty() ? "" : " ") + std::string(input);
+            }
+            if (upperInput.find("CLASSES") != std::string::npos &&
+                upperInput.find('=') != std::string::npos && reading.model.k.empty()) {
                 std::string problem;
-                if (const auto k = classesOf(line, problem))
+                if (const auto k = classesOf(input, problem))
                     reading.model.k = *k;
                 if (!problem.empty())
                     reading.problem = problem;
@@ -110,8 +185,24 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
             reading.model.n = *n;
         if (upperLine.find("THE BEST LOGLIKELIHOOD VALUE HAS BEEN REPLICATED") != std::string::npos)
             reading.replicated = true;
+        // "HAS NOT BEEN REPLICATED", "WAS NOT REPLICATED": only what the file says.
+        if (upperLine.find("LOGLIKELIHOOD VALUE") != std::string::npos &&
+            upperLine.find("NOT") != std::string::npos &&
+            upperLine.find("REPLICATED") != std::string::npos)
+            notReplicated = true;
         if (upperLine.find("THE MODEL ESTIMATION TERMINATED NORMALLY") != std::string::npos)
             reading.terminatedNormally = true;
+        // The reason Mplus gives runs on until the next empty line.
+        if (abnormalEnd && abnormalText.size() < 400 && !line.empty() && !heading)
+            abnormalText += " " + std::string(line);
+        else
+            abnormalEnd = false;
+        if (upperLine.find("THE MODEL ESTIMATION DID NOT TERMINATE NORMALLY") !=
+                std::string::npos &&
+            abnormalText.empty()) {
+            abnormalEnd = true;
+            abnormalText = line;
+        }
 
         if (inFit) {
             if (const auto p = valueAfter(line, "Number of Free Parameters"))
@@ -158,26 +249,34 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
     reading.mplus = mplus;
     if (!mplus)
         reading.problem = "is not an Mplus output file";
+    else if (reading.problem.empty() && !fitSeen && !abnormalText.empty())
+        reading.problem = "did not terminate normally (" + std::string(trim(abnormalText)) + ")";
     else if (reading.problem.empty() && !fitSeen)
         reading.problem = "has no MODEL FIT INFORMATION";
-    else if (reading.problem.empty() && (reading.model.k.empty() || reading.model.n.empty()))
-        reading.problem = "names no number of classes or of observations";
+    else if (reading.problem.empty() && reading.model.k.empty())
+        reading.problem = "is no mixture model: its input names no CLASSES";
+    else if (reading.problem.empty() && reading.model.n.empty())
+        reading.problem = "names no number of observations";
     if (!reading.problem.empty()) {
         reading.model = {};
         return reading;
     }
 
     reading.read = true;
+    // The outputs of one enumeration differ only in K: their label leaves K out.
+    reading.model.label = withoutClassCount(title);
     if (reading.model.label.empty())
-        reading.model.label = name;
+        reading.model.label = withoutClassCount(fileStem(name));
     reading.model.smallestClass = share;
     if (!vlmrP.empty())
         reading.model.notes = "VLMR p = " + vlmrP;
     if (!reading.terminatedNormally)
         reading.warnings.push_back("the model estimation did not terminate normally");
-    if (!reading.replicated)
+    if (notReplicated)
         reading.warnings.push_back("the best log-likelihood was not replicated");
     reading.model.source = name;
+    if (!title.empty())
+        reading.model.source += "; TITLE: " + title;
     for (const std::string& warning : reading.warnings)
         reading.model.source += "; " + warning;
     return reading;

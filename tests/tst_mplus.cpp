@@ -35,6 +35,10 @@ private slots:
     void unusableFiles_data();
     void unusableFiles();
     void warnings();
+    void seriesLabels_data();
+    void seriesLabels();
+    void inputEcho();
+    void replicationOnlyAsStated();
 };
 
 void TestMplus::readsTheModel()
@@ -42,7 +46,7 @@ void TestMplus::readsTheModel()
     const MplusReading r = readMplusOutput(fixture(), "three.out");
     QVERIFY(r.read);
     const Candidate& m = r.model;
-    QCOMPARE(m.label, std::string("three classes, equal variances"));
+    QCOMPARE(m.label, std::string("equal variances")); // the series, K left out
     QCOMPARE(m.n, std::string("850"));
     QCOMPARE(m.k, std::string("3"));
     QCOMPARE(m.ll, std::string("-4120.515"));
@@ -55,7 +59,7 @@ void TestMplus::readsTheModel()
     QCOMPARE(m.lmrP, std::string("0.0013"));           // the adjusted test
     QCOMPARE(m.notes, std::string("VLMR p = 0.0011"));
     QCOMPARE(m.blrtP, std::string("0.0000"));
-    QCOMPARE(m.source, std::string("three.out"));
+    QCOMPARE(m.source, std::string("three.out; TITLE: three classes, equal variances"));
     QVERIFY(r.replicated && r.terminatedNormally && r.warnings.empty());
 }
 
@@ -67,7 +71,7 @@ void TestMplus::crLfLineEnds()
     const MplusReading r = readMplusOutput(windows, "three.out");
     QVERIFY(r.read);
     QCOMPARE(r.model.bic, std::string("8396.164"));
-    QCOMPARE(r.model.label, std::string("three classes, equal variances"));
+    QCOMPARE(r.model.label, std::string("equal variances"));
 }
 
 void TestMplus::unusableFiles_data()
@@ -92,12 +96,23 @@ void TestMplus::unusableFiles_data()
         << QByteArray::fromStdString(
                replaced(base, "Number of observations                                         850",
                         "Number of observations                                         850x"))
-        << "no number of classes or of observations";
+        << "names no number of observations";
     QTest::newRow("a sample size too large to count")
         << QByteArray::fromStdString(
                replaced(base, "Number of observations                                         850",
                         "Number of observations                                        1e30"))
-        << "no number of classes or of observations";
+        << "names no number of observations";
+    QTest::newRow("not a mixture model")
+        << QByteArray::fromStdString(replaced(base, "     CLASSES = c(3);\n", ""))
+        << "is no mixture model: its input names no CLASSES";
+    QTest::newRow("did not terminate normally")
+        << QByteArray::fromStdString(
+               replaced(replaced(base, "MODEL FIT INFORMATION", "MODEL RESULTS"),
+                        "THE MODEL ESTIMATION TERMINATED NORMALLY",
+                        "THE MODEL ESTIMATION DID NOT TERMINATE NORMALLY DUE TO AN ERROR IN THE\n"
+                        "     COMPUTATION.  CHANGE YOUR MODEL AND/OR STARTING VALUES."))
+        << "did not terminate normally (THE MODEL ESTIMATION DID NOT TERMINATE NORMALLY DUE TO "
+           "AN ERROR IN THE COMPUTATION.  CHANGE YOUR MODEL AND/OR STARTING VALUES.)";
 }
 
 void TestMplus::unusableFiles()
@@ -121,7 +136,7 @@ void TestMplus::warnings()
     const MplusReading r = readMplusOutput(text, "c3.out");
     QVERIFY(r.read);
     QCOMPARE(r.model.k, std::string("3"));
-    QCOMPARE(r.model.label, std::string("c3.out")); // no TITLE: the file's name
+    QCOMPARE(r.model.label, std::string()); // no TITLE, and the file's name is only K
     QCOMPARE(r.warnings.size(), std::size_t(2));
     QVERIFY(r.model.source.find("did not terminate normally") != std::string::npos);
     QVERIFY(r.model.source.find("not replicated") != std::string::npos);
@@ -132,6 +147,81 @@ void TestMplus::warnings()
     QVERIFY(garbled.read);
     QCOMPARE(garbled.model.bic, std::string());
     QCOMPARE(garbled.model.aic, std::string("8287.030"));
+}
+
+void TestMplus::seriesLabels_data()
+{
+    QTest::addColumn<QString>("title"); // empty: no TITLE at all
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("label");
+    const QString file = QStringLiteral("model.out");
+    QTest::newRow("count and word inside")
+        << "LPA with 3 classes, equal variances" << file << "LPA, equal variances";
+    QTest::newRow("1-Class") << "1-Class"
+                             << "lpa_c1.out"
+                             << "lpa";
+    QTest::newRow("6-Class, free") << "6-Class (free variances)" << file << "(free variances)";
+    QTest::newRow("Profile 2") << "Profile 2"
+                               << "enum_k2.out"
+                               << "enum";
+    QTest::newRow("2 classes") << "Survey LCA 2 classes" << file << "Survey LCA";
+    QTest::newRow("number word") << "Three-class model, depression items" << file
+                                 << "depression items";
+    QTest::newRow("K = 4") << "GMM K = 4" << file << "GMM";
+    QTest::newRow("no count in the title") << "Depression items" << file << "Depression items";
+    QTest::newRow("no TITLE, file with _c3") << ""
+                                             << "depression_c3.out"
+                                             << "depression";
+    QTest::newRow("no TITLE, file with 3class") << ""
+                                                << "lca-3class-free.out"
+                                                << "lca-free";
+    QTest::newRow("no TITLE, file is K alone") << ""
+                                               << "c4.out"
+                                               << "";
+}
+
+void TestMplus::seriesLabels()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, fileName);
+    QFETCH(QString, label);
+    const std::string line =
+        title.isEmpty() ? std::string() : "  TITLE: " + title.toStdString() + "\n";
+    const std::string text = replaced(fixture(), "  TITLE: three classes, equal variances\n", line);
+    const MplusReading r = readMplusOutput(text, fileName.toStdString());
+    QVERIFY(r.read);
+    QCOMPARE(QString::fromStdString(r.model.label), label);
+    if (!title.isEmpty()) // the whole TITLE is kept with the row
+        QVERIFY(r.model.source.find("TITLE: " + title.toStdString()) != std::string::npos);
+}
+
+void TestMplus::inputEcho()
+{
+    // The title on the lines after TITLE:, and a commented-out class count above the real one.
+    std::string text = replaced(fixture(), "  TITLE: three classes, equal variances\n",
+                                "  TITLE:\n    Youth survey,\n    4 classes ! first try\n");
+    text = replaced(text, "     CLASSES = c(3);", "  !  CLASSES = c(2);\n     CLASSES = c(3);");
+    const MplusReading r = readMplusOutput(text, "x.out");
+    QVERIFY(r.read);
+    QCOMPARE(r.model.k, std::string("3"));
+    QCOMPARE(r.model.label, std::string("Youth survey"));
+    QVERIFY(r.model.source.find("TITLE: Youth survey, 4 classes") != std::string::npos);
+}
+
+void TestMplus::replicationOnlyAsStated()
+{
+    // A one-class run and a run with STARTS = 0 say nothing of replication.
+    const std::string silent = replaced(
+        fixture(),
+        "THE BEST LOGLIKELIHOOD VALUE HAS BEEN REPLICATED.  RERUN WITH AT LEAST TWICE THE", "");
+    const MplusReading r = readMplusOutput(silent, "x.out");
+    QVERIFY(r.read);
+    QVERIFY(r.warnings.empty());
+    QVERIFY(r.model.source.find("replicated") == std::string::npos);
+    const MplusReading stated = readMplusOutput(
+        replaced(fixture(), "HAS BEEN REPLICATED", "HAS NOT BEEN REPLICATED"), "x.out");
+    QCOMPARE(stated.warnings,
+             std::vector<std::string>{"the best log-likelihood was not replicated"});
 }
 
 QTEST_APPLESS_MAIN(TestMplus)
