@@ -43,9 +43,13 @@ void checkColumns(const std::string& name, const TableReading& reading, CliInput
                                          column.header + "=ignored\"");
     }
     if (reading.decimalMarkAmbiguous)
-        inputs.ambiguities.push_back(name + ": a comma before three digits may be a thousands "
-                                            "separator or a decimal comma; say which with "
-                                            "--decimal-comma or --decimal-point");
+        inputs.ambiguities.push_back(name + ": " + reading.decimalMarkReadings +
+                                     "; say which with --decimal-comma or --decimal-point");
+    if (!reading.bicScaleEvidence.empty())
+        inputs.ambiguities.push_back(
+            name + ": every row's BIC equals 2 LL \u2212 p ln N, mclust's larger-is-better "
+                   "scale, and none equals \u22122 LL + p ln N; say which with --bic-scale "
+                   "mclust (or --bic-scale usual to insist)");
 }
 
 void readTable(const std::string& name, std::string_view text, TableOptions options,
@@ -70,6 +74,10 @@ void readTable(const std::string& name, std::string_view text, TableOptions opti
     for (const RowProblem& problem : reading.problems)
         inputs.problems.push_back(name + ":" + std::to_string(problem.line) + ": " +
                                   problem.reason);
+    for (const ColumnReading& column : reading.columns) {
+        if (column.meaning == Meaning::ignored)
+            inputs.leftOut.push_back({name, column.header, column.why});
+    }
     inputs.models.insert(inputs.models.end(), reading.rows.begin(), reading.rows.end());
 }
 
@@ -91,7 +99,9 @@ void readOne(const QString& path, const TableOptions& options, CliInputs& inputs
             inputs.warnings.push_back(name + ": warning: " + warning);
         return;
     }
-    if (mplus.mplus) {
+    // A file named as an output is one, or it is named as none: never a table.
+    if (mplus.mplus ||
+        QFileInfo(path).suffix().compare(QLatin1String("out"), Qt::CaseInsensitive) == 0) {
         inputs.problems.push_back(name + ": " + mplus.problem);
         return;
     }
@@ -115,4 +125,16 @@ CliInputs readCliInputs(const QStringList& paths, const TableOptions& options)
         }
     }
     return inputs;
+}
+
+std::vector<std::string> cellProblems(const std::vector<Candidate>& models,
+                                      const Comparison& comparison)
+{
+    std::vector<std::string> lines;
+    for (std::size_t row = 0; row < models.size(); ++row) {
+        for (const CellProblem& problem : comparison.rows[row].problems)
+            lines.push_back(models[row].source + ": model " + std::to_string(row + 1) +
+                            " is left out: " + problem.reason);
+    }
+    return lines;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "candidate.h"
+#include "comparison.h"
 #include "fittable.h"
+#include "report.h"
 
 #include <QString>
 
@@ -18,7 +20,13 @@ struct CliInputs
     std::vector<std::string> problems;    // "FILE: reason" or "FILE:LINE: reason"
     std::vector<std::string> ambiguities; // each with the option that settles it
     std::vector<std::string> warnings;    // read, but: "FILE: warning: ..."
+    std::vector<LeftOutColumn> leftOut;   // columns of the tables that were not read
 };
 
 // path "-" is standard input; a folder stands for its .out files.
 CliInputs readCliInputs(const QStringList& paths, const TableOptions& options);
+
+// The cells the comparison refused ("an entropy of 13"), one line each, naming
+// the model's source and its place in the output.
+std::vector<std::string> cellProblems(const std::vector<Candidate>& models,
+                                      const Comparison& comparison);

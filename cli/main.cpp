@@ -29,16 +29,25 @@ const char* const description =
     "\n"
     "Nothing is guessed. Where a table is ambiguous (a column \"df\", an \"N\" column "
     "holding numbers of classes, a comma that could be a thousands separator or a decimal "
-    "comma), tarnex-cli stops and names the option that settles it.\n"
+    "comma, a BIC that fits mclust's scale), tarnex-cli stops and names the option that "
+    "settles it.\n"
     "\n"
     "Formats: table (aligned for a terminal, with the preferred K and warnings), csv, tsv, "
     "md (Markdown), tex (a LaTeX booktabs table), html, json (an object with \"models\", "
-    "\"preferred\" and \"warnings\"; numbers as JSON numbers, absent values as null).\n"
+    "\"preferred\", \"warnings\" and \"columns_left_out\"; numbers as JSON numbers, absent "
+    "values as null). csv writes plain numbers at full precision for scripts; the others print "
+    "figures as a paper does.\n"
     "\n"
-    "Exit status: 0 when every input was read; 1 when some input or row could not be read "
-    "(each problem on standard error, one line each, naming the file and line; the models "
-    "that were read are still written); 2 for wrong usage or an ambiguity to settle, and "
-    "nothing is written.\n"
+    "Models with a value no model can have (an entropy outside 0 to 1, a count that is not a "
+    "whole number from 1) are written with their computed values null and take no part in the "
+    "comparison.\n"
+    "\n"
+    "Exit status: 0 when every input was read; 1 when some input, row or value could not be "
+    "read (each problem on standard error, one line each, naming the file and line; the models "
+    "that were read are still written), or when the output could not be written whole; 2 for "
+    "wrong usage or an ambiguity to settle, and nothing is written. A pipe closed early ends "
+    "tarnex-cli by SIGPIPE, as it does other tools; with SIGPIPE ignored, the failed write "
+    "gives 1.\n"
     "\n"
     "Examples:\n"
     "  tarnex-cli outputs/                       every .out file of a folder\n"
@@ -79,8 +88,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption bicScale(
         QStringLiteral("bic-scale"),
         QStringLiteral("usual, or mclust: the BIC is 2 LL - p ln N, larger is better, and its "
-                       "negative is used."),
-        QStringLiteral("scale"), QStringLiteral("usual"));
+                       "negative is used. Without it, a table whose LL and parameters prove "
+                       "mclust's scale stops and asks for it."),
+        QStringLiteral("scale"));
     const QCommandLineOption column(
         QStringLiteral("column"),
         QStringLiteral("Reads the column HEADER as the quantity: label, N, K, BIC, entropy, LL, "
@@ -119,7 +129,9 @@ int main(int argc, char* argv[])
     TableOptions options;
     if (parser.value(bicScale) == QLatin1String("mclust"))
         options.bicScale = BicScale::mclust;
-    else if (parser.value(bicScale) != QLatin1String("usual"))
+    else if (parser.value(bicScale) == QLatin1String("usual"))
+        options.bicScale = BicScale::usual;
+    else if (parser.isSet(bicScale))
         return usageError(QStringLiteral("unknown BIC scale \u201c%1\u201d; use usual or mclust.")
                               .arg(parser.value(bicScale)));
     if (parser.isSet(decimalComma) && parser.isSet(decimalPoint))
@@ -151,15 +163,20 @@ int main(int argc, char* argv[])
             printLine(stderr, ambiguity);
         return wrongUsage;
     }
-    for (const std::string& problem : inputs.problems)
+    const Comparison comparison = compare(inputs.models);
+    std::vector<std::string> problems = inputs.problems;
+    for (const std::string& problem : cellProblems(inputs.models, comparison))
+        problems.push_back(problem);
+    for (const std::string& problem : problems)
         printLine(stderr, problem);
     for (const std::string& warning : inputs.warnings)
         printLine(stderr, warning);
-    const std::string written = report(inputs.models, compare(inputs.models), reportFormat);
-    std::fwrite(written.data(), 1, written.size(), stdout);
-    if (std::fflush(stdout) != 0) {
-        std::perror("tarnex-cli: standard output");
+    const std::string written = report(inputs.models, comparison, reportFormat, inputs.leftOut);
+    // A full disk, a closed output or a pipe closed early loses the output: never a success.
+    const bool whole = std::fwrite(written.data(), 1, written.size(), stdout) == written.size();
+    if (!whole || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::perror("tarnex-cli: writing standard output failed");
         return someInputUnread;
     }
-    return inputs.problems.empty() ? everythingRead : someInputUnread;
+    return problems.empty() ? everythingRead : someInputUnread;
 }

@@ -102,7 +102,22 @@ struct Grid
     std::vector<std::vector<std::string>> rows; // the header, then one per model
 };
 
-Grid gridOf(const std::vector<Candidate>& candidates, const Comparison& comparison)
+// A number as a script reads it back: the shortest text that gives the same double.
+std::string fullPrecision(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    std::array<char, 32> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return error == std::errc() ? std::string(buffer.data(), end) : std::string();
+}
+
+// How the computed figures are written: as a paper prints them, or as plain
+// numbers at full precision for R, Python and spreadsheets.
+enum class Figures { printed, plain };
+
+Grid gridOf(const std::vector<Candidate>& candidates, const Comparison& comparison,
+            Figures figures = Figures::printed)
 {
     Grid grid{columnsOf(candidates, comparison), {}};
     std::vector<std::string> header;
@@ -111,10 +126,22 @@ Grid gridOf(const std::vector<Candidate>& candidates, const Comparison& comparis
     header.emplace_back(preferredHeader);
     grid.rows.push_back(std::move(header));
     for (std::size_t row = 0; row < candidates.size(); ++row) {
+        const ModelResult& result = comparison.rows[row];
         std::vector<std::string> cells;
-        for (const ModelColumn column : grid.columns)
-            cells.push_back(oneLine(cellText(candidates[row], comparison.rows[row], column)));
-        cells.emplace_back(comparison.rows[row].preferred ? "yes" : "");
+        for (const ModelColumn column : grid.columns) {
+            if (figures == Figures::plain && isComputed(column)) {
+                const std::optional<double> value = computedValue(result, column);
+                cells.push_back(!value                        ? std::string()
+                                : column == ModelColumn::rank ? std::to_string(*result.rank)
+                                                              : fullPrecision(*value));
+            } else {
+                cells.push_back(oneLine(cellText(candidates[row], result, column)));
+            }
+        }
+        if (figures == Figures::plain)
+            cells.emplace_back(result.preferred ? "true" : "false");
+        else
+            cells.emplace_back(result.preferred ? "yes" : "");
         grid.rows.push_back(std::move(cells));
     }
     return grid;
@@ -126,6 +153,14 @@ std::string replaced(std::string text, std::string_view from, std::string_view t
          at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
+}
+
+// "&", "<" and ">" (and in HTML attributes, quotes) as entities.
+std::string htmlText(const std::string& text, bool quotes = true)
+{
+    const std::string escaped =
+        replaced(replaced(replaced(text, "&", "&amp;"), "<", "&lt;"), ">", "&gt;");
+    return quotes ? replaced(escaped, "\"", "&quot;") : escaped;
 }
 
 std::string warningLines(const Comparison& comparison, const char* prefix)
@@ -171,6 +206,16 @@ std::string asTable(const std::vector<Candidate>& candidates, const Comparison& 
     return out;
 }
 
+// A spreadsheet runs a cell that starts with "=", "+", "-" or "@" as a formula:
+// such a text (never a number) gets the apostrophe that makes it text.
+std::string unformula(const std::string& text)
+{
+    if (text.empty() || std::string_view("=+-@").find(text.front()) == std::string_view::npos ||
+        parseNumber(text))
+        return text;
+    return "'" + text;
+}
+
 std::string csvField(const std::string& text)
 {
     // Quoted too: a leading "#", which a reader takes for a comment line.
@@ -183,11 +228,15 @@ std::string csvField(const std::string& text)
 std::string asSeparated(const std::vector<Candidate>& candidates, const Comparison& comparison,
                         char separator)
 {
+    // CSV is for scripts: plain numbers. TSV is what a spreadsheet pastes: as printed.
+    const Figures figures = separator == ',' ? Figures::plain : Figures::printed;
     std::string out;
-    for (const auto& row : gridOf(candidates, comparison).rows) {
-        for (std::size_t c = 0; c < row.size(); ++c)
+    for (const auto& row : gridOf(candidates, comparison, figures).rows) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const std::string cell = unformula(row[c]);
             out += (c ? std::string(1, separator) : std::string()) +
-                   (separator == ',' ? csvField(row[c]) : row[c]);
+                   (separator == ',' ? csvField(cell) : cell);
+        }
         out += "\n";
     }
     return out;
@@ -196,7 +245,10 @@ std::string asSeparated(const std::vector<Candidate>& candidates, const Comparis
 std::string asMarkdown(const std::vector<Candidate>& candidates, const Comparison& comparison)
 {
     const Grid grid = gridOf(candidates, comparison);
-    const auto cell = [](const std::string& text) { return replaced(text, "|", "\\|"); };
+    // Markdown passes HTML through: a label must never become markup.
+    const auto cell = [](const std::string& text) {
+        return replaced(htmlText(text, false), "|", "\\|");
+    };
     std::string out = "|";
     for (const std::string& name : grid.rows.front())
         out += " " + cell(name) + " |";
@@ -302,12 +354,6 @@ std::string asLatex(const std::vector<Candidate>& candidates, const Comparison& 
     return out;
 }
 
-std::string htmlText(const std::string& text)
-{
-    return replaced(replaced(replaced(replaced(text, "&", "&amp;"), "<", "&lt;"), ">", "&gt;"),
-                    "\"", "&quot;");
-}
-
 std::string asHtml(const std::vector<Candidate>& candidates, const Comparison& comparison)
 {
     const Grid grid = gridOf(candidates, comparison);
@@ -397,7 +443,7 @@ std::string jsonTyped(const std::string& typed, ModelColumn column)
     if (text.empty())
         return "null";
     if (column == ModelColumn::n || column == ModelColumn::k) {
-        const auto count = parseCount(text);
+        const auto count = readWholeCount(text).value;
         return count ? std::to_string(*count) : "null";
     }
     if (const auto value = parseNumber(text))
@@ -412,7 +458,8 @@ const char* quantityName(Quantity quantity)
     return columnInfo(ModelColumn(int(ModelColumn::n) + int(quantity))).name;
 }
 
-std::string asJson(const std::vector<Candidate>& candidates, const Comparison& comparison)
+std::string asJson(const std::vector<Candidate>& candidates, const Comparison& comparison,
+                   const std::vector<LeftOutColumn>& leftOut)
 {
     std::string out = "{\n  \"models\": [";
     for (std::size_t row = 0; row < candidates.size(); ++row) {
@@ -474,7 +521,13 @@ std::string asJson(const std::vector<Candidate>& candidates, const Comparison& c
     out += "  \"warnings\": [";
     for (std::size_t i = 0; i < comparison.warnings.size(); ++i)
         out += (i ? ", " : "") + jsonString(comparison.warnings[i].text);
-    out += "]\n}\n";
+    out += "],\n  \"columns_left_out\": [";
+    for (std::size_t i = 0; i < leftOut.size(); ++i)
+        out += std::string(i ? ",\n    " : "\n    ") +
+               "{\"source\": " + jsonString(leftOut[i].source) +
+               ", \"column\": " + jsonString(leftOut[i].header) +
+               ", \"why\": " + jsonString(leftOut[i].why) + "}";
+    out += leftOut.empty() ? "]\n}\n" : "\n  ]\n}\n";
     return out;
 }
 
@@ -527,7 +580,7 @@ std::optional<ReportFormat> reportFormatOfEnding(std::string_view ending)
 }
 
 std::string report(const std::vector<Candidate>& candidates, const Comparison& comparison,
-                   ReportFormat format)
+                   ReportFormat format, const std::vector<LeftOutColumn>& leftOut)
 {
     switch (format) {
     case ReportFormat::table:
@@ -543,7 +596,7 @@ std::string report(const std::vector<Candidate>& candidates, const Comparison& c
     case ReportFormat::html:
         return asHtml(candidates, comparison);
     case ReportFormat::json:
-        return asJson(candidates, comparison);
+        return asJson(candidates, comparison, leftOut);
     }
     return {};
 }
@@ -554,7 +607,7 @@ std::vector<std::string> preferenceLines(const Comparison& comparison)
     for (const Preference& preference : comparison.preferences) {
         std::string& line = byN[preference.n];
         line += std::string(line.empty() ? "" : ", ") + criterionName(preference.criterion) +
-                " prefers K = " + std::to_string(preference.k);
+                " prefers " + preference.model;
     }
     std::vector<std::string> lines;
     for (const auto& [n, preferences] : byN)
@@ -569,7 +622,7 @@ std::string methodsText(const std::vector<Candidate>& candidates, const Comparis
     for (const Preference& preference : comparison.preferences)
         byN[preference.n];
     for (std::size_t row = 0; row < candidates.size(); ++row) {
-        const auto n = parseCount(candidates[row].n);
+        const auto n = readWholeCount(candidates[row].n).value;
         if (n && comparison.rows[row].tarnex && byN.count(*n))
             byN[*n].push_back(row);
     }
@@ -588,7 +641,7 @@ std::string methodsText(const std::vector<Candidate>& candidates, const Comparis
         std::vector<std::int64_t> ks;
         std::set<std::string> labels;
         for (const std::size_t row : rows) {
-            ks.push_back(*parseCount(candidates[row].k));
+            ks.push_back(*readWholeCount(candidates[row].k).value);
             if (!trim(candidates[row].label).empty())
                 labels.insert(std::string(trim(candidates[row].label)));
         }
@@ -621,8 +674,7 @@ std::string methodsText(const std::vector<Candidate>& candidates, const Comparis
         text += preferred + ".";
         for (const Warning& warning : comparison.warnings) {
             if (warning.kind != WarningKind::tieWithinRounding || warning.rows.size() != 2 ||
-                !parseCount(candidates[warning.rows[0]].n) ||
-                *parseCount(candidates[warning.rows[0]].n) != n)
+                readWholeCount(candidates[warning.rows[0]].n).value != n)
                 continue;
             const ModelResult& first = comparison.rows[warning.rows[0]];
             const ModelResult& second = comparison.rows[warning.rows[1]];

@@ -26,8 +26,14 @@ bool reportFormatFromName(std::string_view name, ReportFormat& format);
 // ".json") stands for.
 std::optional<ReportFormat> reportFormatOfEnding(std::string_view ending);
 
+// A column of an input table that was not read, and why; JSON names them.
+struct LeftOutColumn
+{
+    std::string source, header, why;
+};
+
 std::string report(const std::vector<Candidate>& candidates, const Comparison& comparison,
-                   ReportFormat format);
+                   ReportFormat format, const std::vector<LeftOutColumn>& leftOut = {});
 
 // "N = 1377: Tarnex prefers K = 3, BIC prefers K = 4." for each N.
 std::vector<std::string> preferenceLines(const Comparison& comparison);

@@ -93,7 +93,7 @@ void TestCli::exitStatus_data()
     QTest::newRow("an output and a table together")
         << QStringList{QStringLiteral("three.out"), QStringLiteral("-"), QStringLiteral("--format"),
                        QStringLiteral("csv")}
-        << workedExample << 0 << "\"three classes, equal variances\",850,3,8396.164"
+        << workedExample << 0 << "\nequal variances,850,3,8396.164,"
         << "";
     QTest::newRow("a row that cannot be read")
         << QStringList{} << QByteArray(workedExample + "equal\t5\t1377\t31x800\t.8\n") << 1
@@ -192,7 +192,7 @@ void TestCli::sameOutputInEveryLocale()
     QCOMPARE(models.size(), 5);
     QCOMPARE(models[2].toObject().value(QStringLiteral("entropy")).toDouble(), 0.774);
     QCOMPARE(models[4].toObject().value(QStringLiteral("source")).toString(),
-             QStringLiteral("three.out"));
+             QStringLiteral("three.out; TITLE: three classes, equal variances"));
 }
 
 // Never a crash or a hang: each refused or read with a message.

@@ -109,7 +109,8 @@ void TestReport::figuresAsTheWindowShowsThem()
         QVERIFY2(row != lines.end(), tarnex);
         QCOMPARE(int(row->indexOf(QLatin1String(tarnex))) + 7, end);
     }
-    QVERIFY(table.find("N = 1377: Tarnex prefers K = 1, BIC prefers K = 4.") != std::string::npos);
+    QVERIFY(table.find("N = 1377: Tarnex prefers K = 1 (equal), BIC prefers K = 4 (equal, free "
+                       "means).") != std::string::npos);
     QVERIFY(table.find("Warning: ") != std::string::npos);
     // Only columns some model has: no SABIC, AIC or BLRT p here.
     QVERIFY(!lines[0].contains(QStringLiteral("SABIC")));
