@@ -9,6 +9,7 @@
 #include "modelswnd.h"
 #include "pastetabledlg.h"
 #include "sessionfile.h"
+#include "textlines.h"
 #include "windowfixture.h"
 
 #include <QAccessible>
@@ -458,7 +459,7 @@ void TestModelsWnd::readsMplusOutputs()
     QCOMPARE(modelsTable()->rowCount(), 2);
     QCOMPARE(modelsTable()->candidates()[0].bic, std::string("8396.164"));
     QCOMPARE(modelsTable()->candidates()[1].k, std::string("2"));
-    QCOMPARE(modelsTable()->candidates()[1].source, std::string("c2.out"));
+    QVERIFY(startsWith(modelsTable()->candidates()[1].source, "c2.out; TITLE: "));
     QTRY_COMPARE(watcher.texts.size(), 1);
     QVERIFY(watcher.texts[0].contains(QStringLiteral("notes.out is not an Mplus output file")));
     QVERIFY(watcher.texts[0].contains(QStringLiteral("missing.out cannot be read")));
@@ -592,7 +593,7 @@ void TestModelsWnd::exportsReadBackAndMethodsText()
     };
     const QString csv = exported("models.csv");
     QVERIFY(csv.startsWith(QStringLiteral("Label,N,K,BIC,Entropy,Tarnex,")));
-    QVERIFY(csv.contains(QStringLiteral("\n\"equal, diagonal\",1377,1,32374,1.00,32374.0,")));
+    QVERIFY(csv.contains(QStringLiteral("\n\"equal, diagonal\",1377,1,32374,1.00,32374,0,1,")));
     QVERIFY(exported("models.tex").contains(QStringLiteral("\\toprule")));
     QVERIFY(exported("models.html").contains(QStringLiteral("<td><b>32374.0</b></td>")));
     const QString markdown = exported("models.md");
@@ -697,7 +698,7 @@ void TestModelsWnd::hostileFilesAndTexts()
                              folder.filePath(QStringLiteral("binary.out"))});
     QTRY_VERIFY_WITH_TIMEOUT(!models->isLoading(), 60'000);
     QCOMPARE(modelsTable()->rowCount(), 500);
-    QCOMPARE(modelsTable()->candidates()[499].source, std::string("m499.out"));
+    QVERIFY(startsWith(modelsTable()->candidates()[499].source, "m499.out; TITLE: "));
     QTRY_COMPARE(watcher.texts.size(), 1);
     QVERIFY2(watcher.texts[0].contains(QStringLiteral("huge.out is too large")),
              qPrintable(watcher.texts[0]));

@@ -6,6 +6,7 @@
 #include "modelstable.h"
 #include "modelswnd.h"
 #include "system.h"
+#include "textlines.h"
 #include "windowfixture.h"
 
 #include <QFile>
@@ -222,7 +223,7 @@ void TestX11::droppedOutputIsCopiedNeverMoved()
     fakePointer(XCB_BUTTON_RELEASE);
 
     QTRY_COMPARE(modelsTable()->rowCount(), 1);
-    QCOMPARE(modelsTable()->candidates()[0].source, std::string("c3.out"));
+    QVERIFY(startsWith(modelsTable()->candidates()[0].source, "c3.out; TITLE: "));
     QTRY_VERIFY((said += source.readAllStandardOutput()).contains("action"));
     QVERIFY2(said.contains(QByteArray("action ") + QByteArray::number(int(Qt::CopyAction))),
              said.constData());

@@ -487,7 +487,7 @@ void ModelsWnd::pasteTable(const QString& text)
                               .arg(double(text.size()) / 1e6, 0, 'f', 1));
         return;
     }
-    PasteTableDlg preview(text, this);
+    PasteTableDlg preview(text, table_->candidates(), this);
     if (!preview.cancelled() && preview.exec() == QDialog::Accepted && !preview.rows().empty())
         table_->insertCandidates(table_->rowCount(), preview.rows(),
                                  QStringLiteral("Paste models"));

@@ -1,6 +1,7 @@
 #include "pastetabledlg.h"
 
 #include "backgroundwait.h"
+#include "comparison.h"
 #include "textlines.h"
 
 #include <QtConcurrent>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -33,13 +35,14 @@ QString text(const std::string& value)
 
 } // namespace
 
-PasteTableDlg::PasteTableDlg(QString pasted, QWidget* parent)
+PasteTableDlg::PasteTableDlg(QString pasted, std::vector<Candidate> existing, QWidget* parent)
     : QDialog(parent), text_(std::make_shared<const std::string>(pasted.toStdString())),
-      columns_(new QTableWidget(this)), preview_(new QTableWidget(this)),
-      decimal_(new QComboBox(this)),
+      existing_(std::move(existing)), columns_(new QTableWidget(this)),
+      preview_(new QTableWidget(this)), decimal_(new QComboBox(this)),
       mclust_(new QCheckBox(QStringLiteral("BIC on mclust's larger-is-better scale (use its "
                                            "negative)"),
                             this)),
+      again_(new QCheckBox(QStringLiteral("Add the models already in the table again"), this)),
       n_(new QLineEdit(this)), problems_(new QLabel(this)),
       buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
@@ -74,6 +77,7 @@ PasteTableDlg::PasteTableDlg(QString pasted, QWidget* parent)
     problems_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     problems_->setAccessibleName(QStringLiteral("Rows and columns that cannot be read"));
     layout->addWidget(problems_);
+    layout->addWidget(again_);
     layout->addWidget(buttons_);
 
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -82,10 +86,12 @@ PasteTableDlg::PasteTableDlg(QString pasted, QWidget* parent)
         options_.decimalMark = DecimalMark(index);
         reread();
     });
-    connect(mclust_, &QCheckBox::toggled, this, [this](bool mclust) {
+    // Clicked, not toggled: the reading itself may tick it, on evidence.
+    connect(mclust_, &QCheckBox::clicked, this, [this](bool mclust) {
         options_.bicScale = mclust ? BicScale::mclust : BicScale::usual;
         reread();
     });
+    connect(again_, &QCheckBox::toggled, this, &PasteTableDlg::showReading);
     connect(n_, &QLineEdit::textChanged, this, [this](const QString& n) {
         options_.n = n.toStdString();
         reread();
@@ -106,7 +112,23 @@ void PasteTableDlg::reread()
         return;
     }
     reading_ = reading.takeResult();
+    known_.assign(reading_.rows.size(), false);
+    for (std::size_t row = 0; row < reading_.rows.size(); ++row) {
+        known_[row] = std::any_of(existing_.begin(), existing_.end(), [&](const Candidate& c) {
+            return sameModel(c, reading_.rows[row]);
+        });
+    }
     showReading();
+}
+
+std::vector<Candidate> PasteTableDlg::rows() const
+{
+    std::vector<Candidate> rows;
+    for (std::size_t row = 0; row < reading_.rows.size(); ++row) {
+        if (again_->isChecked() || !known_[row])
+            rows.push_back(reading_.rows[row]);
+    }
+    return rows;
 }
 
 void PasteTableDlg::showReading()
@@ -119,7 +141,7 @@ void PasteTableDlg::showReading()
         columns_->setItem(row, 0, name);
         auto* choice = new QComboBox(columns_);
         for (const Meaning meaning : allMeanings)
-            choice->addItem(QString::fromLatin1(meaningName(meaning)), int(meaning));
+            choice->addItem(QString::fromUtf8(meaningName(meaning)), int(meaning));
         choice->setCurrentIndex(choice->findData(int(column.meaning)));
         choice->setAccessibleName(QStringLiteral("Meaning of column %1").arg(text(column.header)));
         const std::string header = column.header;
@@ -162,9 +184,39 @@ void PasteTableDlg::showReading()
                               ? QStringLiteral(" (give N for every row above)")
                               : QString());
     }
-    if (reading_.decimalMarkAmbiguous)
-        lines << QStringLiteral("A comma before three digits could be a thousands separator or a "
-                                "decimal comma: choose the decimal mark above.");
+    // A comma read two ways is settled by the user before anything is added.
+    const bool unsettled =
+        reading_.decimalMarkAmbiguous && options_.decimalMark == DecimalMark::automatic;
+    if (unsettled) {
+        QString readings = text(reading_.decimalMarkReadings);
+        readings[0] = readings[0].toUpper();
+        lines << readings + QStringLiteral(": choose the decimal mark above.");
+    }
+    {
+        const QSignalBlocker quiet(mclust_);
+        mclust_->setChecked(reading_.bicScale == BicScale::mclust);
+    }
+    if (!reading_.bicScaleEvidence.empty())
+        lines << QStringLiteral("BIC read on mclust's scale: %1 (untick the box to insist on the "
+                                "usual scale).")
+                     .arg(text(reading_.bicScaleEvidence));
+    QStringList knownRows;
+    for (std::size_t row = 0; row < known_.size(); ++row) {
+        if (known_[row])
+            knownRows << QString::number(row + 1);
+    }
+    again_->setVisible(!knownRows.isEmpty());
+    if (!knownRows.isEmpty()) {
+        const bool one = knownRows.size() == 1;
+        lines << QStringLiteral("%1 already in the table with the same label, N, K and numbers "
+                                "(%2 %3 below); %4.")
+                     .arg(one ? QStringLiteral("1 model is")
+                              : QStringLiteral("%1 models are").arg(knownRows.size()),
+                          one ? QStringLiteral("row") : QStringLiteral("rows"),
+                          knownRows.join(QStringLiteral(", ")),
+                          again_->isChecked() ? QStringLiteral("they are added again")
+                                              : QStringLiteral("they are left out"));
+    }
     if (reading_.rows.size() > std::size_t(previewRows))
         lines << QStringLiteral("The first %1 of the %2 models are shown.")
                      .arg(previewRows)
@@ -179,6 +231,7 @@ void PasteTableDlg::showReading()
     problems_->setText(lines.join(QLatin1Char('\n')));
     problems_->setVisible(!lines.isEmpty());
     QPushButton* ok = buttons_->button(QDialogButtonBox::Ok);
-    ok->setText(QStringLiteral("Add %1 model(s)").arg(reading_.rows.size()));
-    ok->setEnabled(!reading_.rows.empty());
+    const std::size_t adding = rows().size();
+    ok->setText(QStringLiteral("Add %1 model(s)").arg(adding));
+    ok->setEnabled(adding > 0 && !unsettled);
 }
