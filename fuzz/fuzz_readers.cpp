@@ -1,15 +1,18 @@
 // libFuzzer harness for the fit-table and Mplus-output readers: any bytes give
 // models and problems, never a crash, and every number a model holds is one
-// that reads whole (a p-value may carry its bound); the models read can be
-// written out in every report format.
+// that reads whole (a p-value may carry its bound), every count a whole one; the
+// models read can be written out in every report format. The same bytes typed
+// into a model's cells, as in the grid, are compared too.
 #include "fittable.h"
 #include "mplusoutput.h"
 #include "number.h"
 #include "report.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -22,7 +25,8 @@ void requireNumbers(const Candidate& c, const char* reader)
             value.remove_prefix(1);
         return text.empty() || parseNumber(value).has_value();
     };
-    const bool counts = (c.n.empty() || parseCount(c.n)) && (c.k.empty() || parseCount(c.k));
+    const bool counts =
+        (c.n.empty() || readWholeCount(c.n).value) && (c.k.empty() || readWholeCount(c.k).value);
     if (!counts || !whole(c.bic, false) || !whole(c.entropy, false) || !whole(c.ll, false) ||
         !whole(c.parameters, false) || !whole(c.sabic, false) || !whole(c.aic, false) ||
         !whole(c.smallestClass, false) || !whole(c.lmrP, true) || !whole(c.blrtP, true)) {
@@ -48,6 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             report(rows, comparison, ReportFormat(format));
         methodsText(rows, comparison);
     }
+    // Typed as a grid row: N, K, BIC, entropy, LL and p, one per line.
+    Candidate typed;
+    std::string* fields[] = {&typed.n,  &typed.k,          &typed.bic,          &typed.entropy,
+                             &typed.ll, &typed.parameters, &typed.smallestClass};
+    std::size_t field = 0;
+    for (std::size_t start = 0; start <= text.size() && field < std::size(fields); ++field) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        fields[field]->assign(text.substr(start, end - start));
+        start = end + 1;
+    }
+    const std::vector<Candidate> grid{typed, typed, Candidate{}};
+    const Comparison typedComparison = compare(grid);
+    report(grid, typedComparison, ReportFormat::json);
+    methodsText(grid, typedComparison);
+
     const MplusReading mplus = readMplusOutput(text, "fuzzed.out");
     if (mplus.read)
         requireNumbers(mplus.model, "the Mplus reader");

@@ -20,5 +20,6 @@ QT_QPA_PLATFORM=offscreen ./build-fuzz/fuzz_session -max_total_time="$seconds" \
   -print_final_stats=1 -max_len=4096 -artifact_prefix=build-fuzz/artifacts/session- \
   build-fuzz/corpus-session fuzz/corpus-session
 ./build-fuzz/fuzz_readers -max_total_time="$seconds" -print_final_stats=1 -max_len=8192 \
+  -dict=fuzz/numbers.dict \
   -artifact_prefix=build-fuzz/artifacts/readers- build-fuzz/corpus-readers fuzz/corpus-readers \
   tests/fixtures

@@ -18,6 +18,8 @@ private slots:
     void exitStatus();
     void sameOutputInEveryLocale();
     void hostileInputs();
+    void lostOutputIsAnError_data();
+    void lostOutputIsAnError();
 
 private:
     struct Run
@@ -71,6 +73,7 @@ void TestCli::initTestCase()
 {
     QVERIFY(folder_.isValid());
     file(QStringLiteral("example.tsv"), workedExample);
+    file(QStringLiteral("notes.out"), workedExample);
     QVERIFY(QFile::copy(QStringLiteral(TARNEX_FIXTURES "/three-classes.out"),
                         folder_.filePath(QStringLiteral("three.out"))));
 }
@@ -148,6 +151,46 @@ void TestCli::exitStatus_data()
     QTest::newRow("version") << QStringList{QStringLiteral("--version")} << QByteArray() << 0
                              << "tarnex-cli 1."
                              << "";
+    // Inputs that must never take part in the decision.
+    QTest::newRow("an impossible entropy")
+        << QStringList{} << QByteArray(workedExample + "equal\t5\t1377\t30000\t13\n") << 1
+        << "1 model left out: row 5, the entropy 13 lies outside 0 to 1."
+        << "standard input: model 5 is left out: the entropy 13 lies outside 0 to 1";
+    QTest::newRow("an N that is not whole")
+        << QStringList{} << QByteArray(workedExample + "equal\t5\t1377.9\t30000\t.8\n") << 1
+        << "Tarnex prefers K = 1"
+        << "standard input:6: \u201c1377.9\u201d in column \u201cN\u201d is not a whole number";
+    QTest::newRow("a comma read two ways")
+        << QStringList{} << QByteArray("K\tN\tBIC\tEntropy\n2\t1,377\t32062\t0,747\n") << 2 << ""
+        << "thousands separator in column \u201cN\u201d (\u201c1,377\u201d is 1377) but a decimal "
+           "comma "
+           "in column \u201cEntropy\u201d (\u201c0,747\u201d is 0.747); a count is never a "
+           "fraction; say "
+           "which with --decimal-comma or --decimal-point";
+    QTest::newRow("mclust's scale proven by LL and p")
+        << QStringList{}
+        << QByteArray("G\tN\tLL\tnpar\tBIC\tEntropy\n2\t150\t-843.2\t11\t-1741.52\t0.95\n"
+                      "3\t150\t-795.8\t17\t-1676.78\t0.93\n")
+        << 2 << ""
+        << "say which with --bic-scale mclust (or --bic-scale usual to insist)";
+    QTest::newRow("mclust's scale, insisting on the usual")
+        << QStringList{QStringLiteral("--bic-scale"), QStringLiteral("usual")}
+        << QByteArray("G\tN\tLL\tnpar\tBIC\tEntropy\n2\t150\t-843.2\t11\t-1741.52\t0.95\n") << 0
+        << "BIC, LL and N do not belong together"
+        << "";
+    QTest::newRow("pandas' NaN for a one-class entropy")
+        << QStringList{}
+        << QByteArray(",K,N,BIC,Entropy\n0,1,1377,32374.0,NaN\n1,2,1377,32062.0,0.747\n") << 0
+        << "Tarnex prefers K = 1, BIC prefers K = 2"
+        << "";
+    QTest::newRow("the same table twice")
+        << QStringList{}
+        << QByteArray(workedExample + workedExample.mid(workedExample.indexOf('\n') + 1)) << 0
+        << "K = 3 is in the table twice: rows 3 and 7."
+        << "";
+    QTest::newRow("a .out file that is no Mplus output")
+        << QStringList{QStringLiteral("notes.out")} << QByteArray() << 1 << ""
+        << "notes.out: is not an Mplus output file";
 }
 
 void TestCli::exitStatus()
@@ -215,6 +258,41 @@ void TestCli::hostileInputs()
     QVERIFY(result.err.contains("binary.dat: "));
     QVERIFY(result.err.contains("line.txt: no column gives"));
     QVERIFY(result.out.contains("32618.5")); // the readable file is still compared
+}
+
+void TestCli::lostOutputIsAnError_data()
+{
+    QTest::addColumn<QString>("script"); // $0 is tarnex-cli, $1 a large table
+    QTest::addColumn<QString>("status"); // what the script prints: tarnex-cli's exit status
+    QTest::newRow("a full disk") << R"("$0" --format json "$1" > /dev/full; echo $?)"
+                                 << "1";
+    QTest::newRow("a closed standard output") << R"("$0" --format json "$1" >&-; echo $?)"
+                                              << "1";
+    QTest::newRow("a pipe closed early, SIGPIPE ignored")
+        << R"(trap '' PIPE; "$0" --format json "$1" | head -c 1 > /dev/null; echo ${PIPESTATUS[0]})"
+        << "1";
+    QTest::newRow("a pipe closed early") // ended by the signal, as other tools are
+        << R"("$0" --format json "$1" | head -c 1 > /dev/null; echo ${PIPESTATUS[0]})"
+        << "141";
+}
+
+void TestCli::lostOutputIsAnError()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, status);
+    QByteArray table = "K\tN\tBIC\tEntropy\tModel\n";
+    for (int i = 0; i < 3000; ++i)
+        table += QByteArray::number(2 + i % 5) + "\t1377\t" + QByteArray::number(32000 + i) +
+                 "\t.75\tm" + QByteArray::number(i) + "\n";
+    const QString big = file(QStringLiteral("big.tsv"), table);
+    QProcess shell;
+    shell.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"), script, QStringLiteral(TARNEX_CLI), big});
+    QVERIFY(shell.waitForFinished(60'000));
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(), status);
+    if (status == QLatin1String("1"))
+        QVERIFY(
+            shell.readAllStandardError().contains("tarnex-cli: writing standard output failed"));
 }
 
 QTEST_APPLESS_MAIN(TestCli)

@@ -21,6 +21,9 @@ private slots:
     void escapedInEachFormat();
     void jsonForScripts();
     void methodsParagraph();
+    void csvForScripts();
+    void nothingRunsInSpreadsheetsOrPages();
+    void leftOutColumnsInJson();
 };
 
 namespace {
@@ -214,6 +217,76 @@ void TestReport::methodsParagraph()
              qPrintable(caveat));
     QVERIFY(caveat.contains(QStringLiteral("\u00b110.0 for K = 2, \u00b115.6 for K = 3")));
     QVERIFY(text(methodsText({}, compare({}))).startsWith(QStringLiteral("No model")));
+}
+
+void TestReport::csvForScripts()
+{
+    const std::vector<Candidate> models = example();
+    const Comparison comparison = compare(models);
+    const QStringList lines = text(report(models, comparison, ReportFormat::csv)).split('\n');
+    const QStringList header = lines[0].split(',');
+    const QStringList k3 = lines[3].split(',');
+    const auto cell = [&](const QStringList& row, const char* name) {
+        return row.value(int(header.indexOf(QString::fromUtf8(name))));
+    };
+    // Full precision, the band and the rank as numbers, Preferred as true or false.
+    QCOMPARE(cell(k3, "Tarnex").toDouble(), *comparison.rows[2].tarnex);
+    QCOMPARE(cell(k3, "\u00b1 rounding").toDouble(), *comparison.rows[2].roundingBand);
+    QCOMPARE(cell(k3, "Rank"), QStringLiteral("3"));
+    QCOMPARE(cell(k3, "BIC weight").toDouble(), *comparison.rows[2].bicWeight);
+    QCOMPARE(cell(k3, "Preferred"), QStringLiteral("false"));
+    QCOMPARE(cell(lines[1].split(','), "Preferred"), QStringLiteral("true"));
+    QCOMPARE(cell(k3, "BIC"), QStringLiteral("31892")); // typed values as they were read
+    // The paper's formats keep the printed figures.
+    QVERIFY(report(models, comparison, ReportFormat::markdown).find("\u00b12.0") !=
+            std::string::npos);
+}
+
+void TestReport::nothingRunsInSpreadsheetsOrPages()
+{
+    std::vector<Candidate> models = example();
+    models[0].label = "=HYPERLINK(\"http://x\")";
+    models[1].label = "+cmd|calc";
+    models[2].label = "@SUM(1)";
+    models[3].label = "<script>alert(1)</script>";
+    models[3].notes = "-2LL reported";
+    models[3].ll = "-15743.2"; // a number: never touched
+    const Comparison comparison = compare(models);
+    for (const ReportFormat format : {ReportFormat::csv, ReportFormat::tsv}) {
+        const std::string out = report(models, comparison, format);
+        QVERIFY(out.find("'=HYPERLINK") != std::string::npos);
+        QVERIFY(out.find("'+cmd|calc") != std::string::npos);
+        QVERIFY(out.find("'@SUM(1)") != std::string::npos);
+        QVERIFY(out.find("'-2LL reported") != std::string::npos);
+        QVERIFY(out.find("'-15743.2") == std::string::npos);
+        QVERIFY(out.find("-15743.2") != std::string::npos);
+    }
+    const std::string markdown = report(models, comparison, ReportFormat::markdown);
+    QVERIFY(markdown.find("<script>") == std::string::npos);
+    QVERIFY(markdown.find("&lt;script&gt;alert(1)&lt;/script&gt;") != std::string::npos);
+    QVERIFY(markdown.find("&lt;.001") != std::string::npos);
+    // And it still reads back as the same table.
+    const TableReading back = readFitTable(markdown);
+    QCOMPARE(back.rows.size(), std::size_t(4));
+    QCOMPARE(back.rows[3].label, models[3].label);
+    QCOMPARE(back.rows[2].lmrP, std::string("<.001"));
+}
+
+void TestReport::leftOutColumnsInJson()
+{
+    const std::vector<Candidate> models = example();
+    const std::string json =
+        report(models, compare(models), ReportFormat::json,
+               {{"fits.csv", "covariance_type", "not a quantity Tarnex knows"}});
+    const QJsonArray leftOut = QJsonDocument::fromJson(QByteArray::fromStdString(json))
+                                   .object()
+                                   .value(QStringLiteral("columns_left_out"))
+                                   .toArray();
+    QCOMPARE(leftOut.size(), 1);
+    QCOMPARE(leftOut[0].toObject().value(QStringLiteral("column")).toString(),
+             QStringLiteral("covariance_type"));
+    QCOMPARE(leftOut[0].toObject().value(QStringLiteral("why")).toString(),
+             QStringLiteral("not a quantity Tarnex knows"));
 }
 
 QTEST_APPLESS_MAIN(TestReport)
