@@ -21,6 +21,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
@@ -67,6 +68,11 @@ private slots:
     void longReadingCanBeCancelled();
     void remembersItsPlace();
     void readableByScreenReaders();
+    void impossibleValuesLeaveTheirRowOut();
+    void pasteLeavesOutModelsAlreadyThere();
+    void commaReadTwoWaysMustBeSettled();
+    void mclustScaleTakenOnEvidence();
+    void renameSeriesInOneStep();
 
 private:
     ModelsWnd* openModels()
@@ -486,11 +492,11 @@ void TestModelsWnd::readsMplusOutputs()
 }
 
 // Acts on the paste preview once it is up, inside its own event loop.
-void whenShown(std::function<void(PasteTableDlg*)> act)
+template <typename Dialog = PasteTableDlg, typename Act> void whenShown(Act act)
 {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        if (auto* dialog = qobject_cast<PasteTableDlg*>(QApplication::activeModalWidget())) {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
             poll->deleteLater();
             act(dialog);
             if (dialog->isVisible()) // a failed check must not leave it waiting
@@ -777,6 +783,142 @@ void TestModelsWnd::readableByScreenReaders()
     QAccessibleInterface* cell = cells->cellAt(1, ModelsTable::bic);
     QVERIFY(cell);
     QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("32062"));
+}
+
+void TestModelsWnd::impossibleValuesLeaveTheirRowOut()
+{
+    workedExample();
+    calculate("1377", "5", "32374", "13");
+    // The main window computes it as it always did; the comparison refuses it.
+    QCOMPARE(w->TarnexFld()->text(), QStringLiteral("-20814.7"));
+    ModelsWnd* models = openModels();
+    const QAbstractItemModel* shown = models->grid()->model();
+    const QModelIndex entropy = shown->index(4, ModelsTable::entropy);
+    QCOMPARE(entropy.data(Qt::ToolTipRole).toString(),
+             QStringLiteral("the entropy 13 lies outside 0 to 1"));
+    QVERIFY(entropy.data(Qt::BackgroundRole).isValid());
+    QCOMPARE(shown->index(4, ModelsTable::rank).data().toString(), QString());
+    QCOMPARE(shown->index(0, ModelsTable::rank).data().toString(),
+             QStringLiteral("1 \u2605 preferred"));
+    const QString summary = models->summary();
+    QVERIFY2(summary.contains(QStringLiteral("Tarnex prefers K = 1, BIC prefers K = 4")),
+             qPrintable(summary));
+    QVERIFY(summary.contains(
+        QStringLiteral("1 model left out: row 5, the entropy 13 lies outside 0 to 1.")));
+}
+
+void TestModelsWnd::pasteLeavesOutModelsAlreadyThere()
+{
+    workedExample();
+    ModelsWnd* models = openModels();
+    QApplication::clipboard()->setText(QStringLiteral("K\tN\tBIC\tEntropy\n"
+                                                      "1\t1377\t32374\t1.00\n"
+                                                      "2\t1377\t32062\t0.747\n"
+                                                      "5\t1377\t31800\t.8\n"));
+    bool checked = false;
+    whenShown<PasteTableDlg>([&](PasteTableDlg* dialog) {
+        QPushButton* ok = dialog->buttons()->button(QDialogButtonBox::Ok);
+        QVERIFY2(dialog->problemsText()->text().contains(
+                     QStringLiteral("2 models are already in the table with the same label, N, K "
+                                    "and numbers (rows 1, 2 below); they are left out.")),
+                 qPrintable(dialog->problemsText()->text()));
+        QCOMPARE(ok->text(), QStringLiteral("Add 1 model(s)"));
+        const QPoint box(8, dialog->addAgain()->height() / 2);
+        QTest::mouseClick(dialog->addAgain(), Qt::LeftButton, {}, box);
+        QCOMPARE(ok->text(), QStringLiteral("Add 3 model(s)"));
+        QTest::mouseClick(dialog->addAgain(), Qt::LeftButton, {}, box);
+        checked = true;
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    click(models->button("pasteBtn"));
+    QVERIFY(checked);
+    QCOMPARE(modelsTable()->rowCount(), 5);
+    QCOMPARE(modelsTable()->candidates()[4].k, std::string("5"));
+}
+
+void TestModelsWnd::commaReadTwoWaysMustBeSettled()
+{
+    ModelsWnd* models = openModels();
+    QApplication::clipboard()->setText(
+        QStringLiteral("K\tN\tBIC\tEntropy\n2\t1,377\t32062\t0,747\n3\t1377\t31892\t.774\n"));
+    bool checked = false;
+    whenShown<PasteTableDlg>([&](PasteTableDlg* dialog) {
+        QPushButton* ok = dialog->buttons()->button(QDialogButtonBox::Ok);
+        QVERIFY(!ok->isEnabled());
+        QVERIFY(dialog->problemsText()->text().contains(QStringLiteral(
+            "The comma is a thousands separator in column \u201cN\u201d (\u201c1,377\u201d is "
+            "1377) but a decimal comma in column \u201cEntropy\u201d (\u201c0,747\u201d is "
+            "0.747)")));
+        // With the decimal comma, the count is refused: never N = 1.
+        dialog->decimalMark()->setCurrentIndex(2);
+        QVERIFY(dialog->problemsText()->text().contains(QStringLiteral("is not a whole number")));
+        QCOMPARE(ok->text(), QStringLiteral("Add 1 model(s)"));
+        QVERIFY(ok->isEnabled());
+        checked = true;
+    });
+    click(models->button("pasteBtn"));
+    QVERIFY(checked);
+    QCOMPARE(modelsTable()->rowCount(), 0);
+}
+
+void TestModelsWnd::mclustScaleTakenOnEvidence()
+{
+    ModelsWnd* models = openModels();
+    QApplication::clipboard()->setText(
+        QStringLiteral("G\tN\tLL\tnpar\tBIC\tEntropy\n2\t150\t-843.2\t11\t-1741.52\t0.95\n"
+                       "3\t150\t-795.8\t17\t-1676.78\t0.93\n"));
+    bool checked = false;
+    whenShown<PasteTableDlg>([&](PasteTableDlg* dialog) {
+        QVERIFY(dialog->mclustScale()->isChecked());
+        QVERIFY(dialog->problemsText()->text().contains(QStringLiteral("mclust's scale")));
+        QCOMPARE(dialog->rowsTable()->item(0, 3)->text(), QStringLiteral("1741.52"));
+        // The user may insist on the usual scale.
+        const QPoint box(8, dialog->mclustScale()->height() / 2);
+        QTest::mouseClick(dialog->mclustScale(), Qt::LeftButton, {}, box);
+        QCOMPARE(dialog->rowsTable()->item(0, 3)->text(), QStringLiteral("-1741.52"));
+        QTest::mouseClick(dialog->mclustScale(), Qt::LeftButton, {}, box);
+        checked = true;
+        QTest::mouseClick(dialog->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    click(models->button("pasteBtn"));
+    QVERIFY(checked);
+    QCOMPARE(modelsTable()->candidates()[1].bic, std::string("1676.78"));
+    QVERIFY(models->summary().contains(QStringLiteral("BIC prefers K = 3")));
+}
+
+void TestModelsWnd::renameSeriesInOneStep()
+{
+    std::vector<Candidate> rows;
+    for (const char* k : {"1", "2", "3"}) {
+        Candidate c;
+        c.label = "LPA";
+        c.n = "500";
+        c.k = k;
+        rows.push_back(c);
+    }
+    rows.push_back(rows.back());
+    rows.back().label = "other";
+    modelsTable()->insertCandidates(0, rows, QStringLiteral("Add"));
+    ModelsWnd* models = openModels();
+    QTableView* grid = models->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, ModelsTable::k)).center());
+    whenShown<QInputDialog>([](QInputDialog* dialog) {
+        QVERIFY(
+            dialog->labelText().contains(QStringLiteral("3 model(s) labelled \u201cLPA\u201d")));
+        QCOMPARE(dialog->textValue(), QStringLiteral("LPA"));
+        dialog->setTextValue(QStringLiteral("LPA, equal variances"));
+        dialog->accept();
+    });
+    auto* rename = grid->findChild<QAction*>(QStringLiteral("renameSeriesAction"));
+    QVERIFY(rename && grid->actions().contains(rename));
+    rename->trigger();
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(modelsTable()->candidates()[std::size_t(row)].label,
+                 std::string("LPA, equal variances"));
+    QCOMPARE(modelsTable()->candidates()[3].label, std::string("other"));
+    modelsTable()->undoStack()->undo();
+    QCOMPARE(modelsTable()->candidates()[2].label, std::string("LPA"));
 }
 
 TARNEX_APP_TEST_MAIN(TestModelsWnd)

@@ -287,6 +287,20 @@ void ModelsTable::moveRowBy(int row, int by)
     undo_.push(new RowsCommand(this, rows_, std::move(after), QStringLiteral("Move row")));
 }
 
+void ModelsTable::renameSeries(const std::string& from, const QString& to)
+{
+    std::vector<Candidate> after = rows_;
+    bool renamed = false;
+    for (Candidate& row : after) {
+        if (row.label == from) {
+            row.label = to.toStdString();
+            renamed = true;
+        }
+    }
+    if (renamed && from != to.toStdString())
+        undo_.push(new RowsCommand(this, rows_, std::move(after), QStringLiteral("Rename series")));
+}
+
 void ModelsTable::replaceAll(std::vector<Candidate> candidates)
 {
     undo_.clear();

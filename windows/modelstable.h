@@ -66,6 +66,9 @@ public:
     void insertCandidates(int at, const std::vector<Candidate>& candidates, const QString& what);
     void removeRowsAt(std::vector<int> rows);
     void moveRowBy(int row, int by);
+    // Gives every row labelled `from` the label `to`, as one undoable step:
+    // the outputs of one enumeration are one series.
+    void renameSeries(const std::string& from, const QString& to);
     // Replaces every row, as opening a session does; not undoable.
     void replaceAll(std::vector<Candidate> candidates);
     // Why the models saved last time could not be brought back, if they could not.

@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QSaveFile>
@@ -194,6 +195,13 @@ void ModelsWnd::_CreateControls0()
                                                              1 +
                                                              (column - ModelsTable::firstComputed));
     view->verticalHeader()->setDefaultSectionSize(22);
+    // The grid's own menu: what acts on the row in hand.
+    auto* rename = new QAction(QStringLiteral("Rename series\u2026"), view);
+    rename->setObjectName(QStringLiteral("renameSeriesAction"));
+    rename->setToolTip(QStringLiteral("Gives every model with this row's label a new label"));
+    connect(rename, &QAction::triggered, this, &ModelsWnd::renameSeries);
+    view->addAction(rename);
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
     view->setAccessibleName(QStringLiteral("Candidate models"));
     view->setAccessibleDescription(formula);
     upperLayout->addWidget(view);
@@ -393,6 +401,25 @@ void ModelsWnd::moveRow(int by)
     table_->moveRowBy(current.row(), by);
     if (to >= 0 && to < table_->rowCount())
         grid()->setCurrentIndex(sorted_->mapFromSource(table_->index(to, current.column())));
+}
+
+void ModelsWnd::renameSeries()
+{
+    const QModelIndex current = sorted_->mapToSource(grid()->currentIndex());
+    if (!current.isValid())
+        return;
+    const std::string label = table_->candidates()[std::size_t(current.row())].label;
+    const auto members = std::count_if(table_->candidates().begin(), table_->candidates().end(),
+                                       [&](const Candidate& c) { return c.label == label; });
+    bool accepted = false;
+    const QString renamed = QInputDialog::getText(
+        this, QStringLiteral("Rename series"),
+        QStringLiteral("New label for the %1 model(s) labelled \u201c%2\u201d:")
+            .arg(members)
+            .arg(QString::fromStdString(label)),
+        QLineEdit::Normal, QString::fromStdString(label), &accepted);
+    if (accepted)
+        table_->renameSeries(label, renamed.trimmed());
 }
 
 void ModelsWnd::openSession()

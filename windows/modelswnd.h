@@ -73,6 +73,7 @@ private:
     void copyRows();
     void deleteRows();
     void moveRow(int by);
+    void renameSeries();
     void openSession();
     void saveSessionAs();
     void exportTable();
