@@ -20,6 +20,8 @@ private slots:
     void hostileInputs();
     void lostOutputIsAnError_data();
     void lostOutputIsAnError();
+    void tablesAsPackagesWriteThem_data();
+    void tablesAsPackagesWriteThem();
 
 private:
     struct Run
@@ -293,6 +295,60 @@ void TestCli::lostOutputIsAnError()
     if (status == QLatin1String("1"))
         QVERIFY(
             shell.readAllStandardError().contains("tarnex-cli: writing standard output failed"));
+}
+
+void TestCli::tablesAsPackagesWriteThem_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("status"); // without an option
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("tarnexK");
+    QTest::addColumn<int>("bicK");
+    // mclust: BIC larger-is-better, proven by LL and npar; NaN for one class.
+    for (const char* file :
+         {"mclust-faithful-write.csv", "mclust-faithful-write2.csv", "mclust-faithful-print.txt"})
+        QTest::newRow(file) << file << 2
+                            << QStringList{QStringLiteral("--bic-scale"), QStringLiteral("mclust")}
+                            << 2 << 2;
+    // pandas: an index column or none, NaN for one class, a column Tarnex does not know.
+    for (const char* file :
+         {"sklearn-iris-to_csv.csv", "sklearn-iris-to_csv-noindex.csv", "sklearn-iris-print.txt"})
+        QTest::newRow(file) << file << 0 << QStringList{} << 4 << 4;
+}
+
+// Written by R and pandas from real fits (tests/fixtures/packages has the scripts).
+void TestCli::tablesAsPackagesWriteThem()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, status);
+    QFETCH(QStringList, options);
+    QFETCH(int, tarnexK);
+    QFETCH(int, bicK);
+    const QString path = QStringLiteral(TARNEX_FIXTURES "/packages/") + fixture;
+    const Run plain = run({QStringLiteral("--format"), QStringLiteral("json"), path});
+    QCOMPARE(plain.status, status);
+    const Run settled =
+        run(options + QStringList{QStringLiteral("--format"), QStringLiteral("json"), path});
+    QVERIFY2(settled.err.isEmpty(), settled.err);
+    QCOMPARE(settled.status, 0);
+    const QJsonObject root = QJsonDocument::fromJson(settled.out).object();
+    const QJsonArray models = root.value(QStringLiteral("models")).toArray();
+    QCOMPARE(models.size(), 4);
+    for (int k = 1; k <= 4; ++k) {
+        const QJsonObject model = models[k - 1].toObject();
+        QCOMPARE(model.value(QStringLiteral("K")).toInt(), k);
+        QVERIFY(model.value(QStringLiteral("tarnex")).isDouble()); // K = 1 too: NaN is no value
+    }
+    for (const QJsonValue warning : root.value(QStringLiteral("warnings")).toArray())
+        QVERIFY2(!warning.toString().contains(QStringLiteral("left out")),
+                 qPrintable(warning.toString()));
+    const QJsonObject preferred =
+        root.value(QStringLiteral("preferred")).toObject().begin()->toObject();
+    QCOMPARE(
+        preferred.value(QStringLiteral("tarnex")).toObject().value(QStringLiteral("K")).toInt(),
+        tarnexK);
+    QCOMPARE(preferred.value(QStringLiteral("BIC")).toObject().value(QStringLiteral("K")).toInt(),
+             bicK);
 }
 
 QTEST_APPLESS_MAIN(TestCli)

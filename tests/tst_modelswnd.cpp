@@ -8,6 +8,7 @@
 #include "modelstable.h"
 #include "modelswnd.h"
 #include "pastetabledlg.h"
+#include "report.h"
 #include "sessionfile.h"
 #include "textlines.h"
 #include "windowfixture.h"
@@ -22,9 +23,13 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPromise>
 #include <QPushButton>
@@ -73,6 +78,8 @@ private slots:
     void commaReadTwoWaysMustBeSettled();
     void mclustScaleTakenOnEvidence();
     void renameSeriesInOneStep();
+    void windowAndCliAgree_data();
+    void windowAndCliAgree();
 
 private:
     ModelsWnd* openModels()
@@ -919,6 +926,81 @@ void TestModelsWnd::renameSeriesInOneStep()
     QCOMPARE(modelsTable()->candidates()[3].label, std::string("other"));
     modelsTable()->undoStack()->undo();
     QCOMPARE(modelsTable()->candidates()[2].label, std::string("LPA"));
+}
+
+void TestModelsWnd::windowAndCliAgree_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QStringList>("options"); // tarnex-cli's answer to what the preview settles
+    const QByteArray example = "Model\tK\tN\tBIC\tEntropy\n"
+                               "equal\t1\t1377\t32374\t1.00\n"
+                               "equal\t2\t1377\t32062\t.747\n"
+                               "equal\t3\t1377\t31892\t.774\n";
+    const auto fixture = [](const char* name) {
+        QFile file(QStringLiteral(TARNEX_FIXTURES "/packages/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTest::newRow("an impossible entropy") << example + "equal\t4\t1377\t32374\t13\n"
+                                           << QStringList{};
+    QTest::newRow("the same rows twice")
+        << example + example.mid(example.indexOf('\n') + 1) << QStringList{};
+    QTest::newRow("two labels, a tie") << example + "free\t1\t1377\t32374.4\t\n" << QStringList{};
+    QTest::newRow("an empty class") << QByteArray("K\tN\tBIC\tEntropy\tSmallest class\n"
+                                                  "2\t900\t8000\t.8\t0.3\n3\t900\t7990\t.8\t0\n")
+                                    << QStringList{};
+    QTest::newRow("rows ending in a comma")
+        << QByteArray("N,K,BIC,Entropy\n1377,2,32062,0.747,\n1377,3,31892,0.774,\n")
+        << QStringList{};
+    QTest::newRow("a label starting with #") << example + "# final\t4\t1377\t31832\t.794\n"
+                                             << QStringList{};
+    QTest::newRow("mclust, written by R")
+        << fixture("mclust-faithful-write.csv")
+        << QStringList{QStringLiteral("--bic-scale"), QStringLiteral("mclust")};
+    QTest::newRow("scikit-learn, written by pandas")
+        << fixture("sklearn-iris-to_csv.csv") << QStringList{};
+}
+
+// The window's paste and tarnex-cli read the same table into the same decision.
+void TestModelsWnd::windowAndCliAgree()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QStringList, options);
+    ModelsWnd* models = openModels();
+    QApplication::clipboard()->setText(QString::fromUtf8(table));
+    whenShown<PasteTableDlg>([](PasteTableDlg* dialog) {
+        QTest::mouseClick(dialog->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    click(models->button("pasteBtn"));
+    QVERIFY(modelsTable()->rowCount() > 0);
+    const std::string window =
+        report(modelsTable()->candidates(), modelsTable()->comparison(), ReportFormat::json);
+
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("table.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(table) == table.size());
+    file.close();
+    QProcess cli;
+    cli.start(QStringLiteral(TARNEX_CLI),
+              options +
+                  QStringList{QStringLiteral("--format"), QStringLiteral("json"), file.fileName()});
+    QVERIFY(cli.waitForFinished(60'000));
+    // Where the rows came from, and the columns a file leaves out, are the one difference.
+    const auto decision = [](const QByteArray& json) {
+        QJsonObject root = QJsonDocument::fromJson(json).object();
+        QJsonArray rows = root.value(QStringLiteral("models")).toArray();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QJsonObject row = rows[i].toObject();
+            row.remove(QStringLiteral("source"));
+            rows[i] = row;
+        }
+        root.insert(QStringLiteral("models"), rows);
+        root.remove(QStringLiteral("columns_left_out"));
+        return root;
+    };
+    const QJsonObject fromWindow = decision(QByteArray::fromStdString(window));
+    const QJsonObject fromCli = decision(cli.readAllStandardOutput());
+    QVERIFY(!fromCli.isEmpty());
+    QCOMPARE(fromWindow, fromCli);
 }
 
 TARNEX_APP_TEST_MAIN(TestModelsWnd)
