@@ -284,8 +284,10 @@ private:
                     duplicateOf_.erase(rows[i]); // shows nothing: it is not what was compared
             }
             warn(WarningKind::duplicate, rows, text);
-            for (std::size_t i = 1; i < rows.size(); ++i)
+            for (std::size_t i = 1; i < rows.size(); ++i) {
                 repeats_.insert(rows[i]);
+                result_.rows[rows[i]].repeats = first;
+            }
         }
         for (std::size_t row = 0; row < size_; ++row) {
             const Reading& r = readings_[row];
@@ -471,6 +473,7 @@ private:
             result_.rows[row] = result_.rows[first];
             result_.rows[row].problems = std::move(problems);
             result_.rows[row].preferred = false; // one star for one model
+            result_.rows[row].repeats = first;
         }
     }
 

@@ -32,6 +32,7 @@ struct ModelResult
     std::optional<double> bicWeight;    // approximate posterior model probability
     std::optional<double> bayesFactor;  // K against K + 1, same label and N
     std::optional<double> roundingBand; // Tarnex is known to within ± this
+    std::optional<std::size_t> repeats; // the earlier row with the same label, N and K
 };
 
 enum class Criterion { tarnex, bic, sabic, aic };

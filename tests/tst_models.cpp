@@ -326,6 +326,7 @@ void TestModels::sameModelTwice()
         QCOMPARE(c.rows[row].rank, one.rank);
         QCOMPARE(c.rows[row].bayesFactor, one.bayesFactor);
         QCOMPARE(c.rows[row].preferred, row == 0); // one star for one model
+        QCOMPARE(c.rows[row].repeats, row < 4 ? std::nullopt : std::optional<std::size_t>(row - 4));
     }
     QVERIFY(!has(c, WarningKind::tieWithinRounding));
     std::vector<std::string> duplicates;

@@ -294,6 +294,11 @@ void TestModelsWnd::plotRingsTheMinimum()
     QVERIFY(svg.open(QIODevice::ReadOnly));
     QVERIFY(svg.readAll().contains("<svg"));
     QVERIFY(!QImage(folder.filePath(QStringLiteral("plot.png"))).isNull());
+
+    // The same models again are drawn once: no line runs back at one K.
+    modelsTable()->insertCandidates(4, modelsTable()->candidates(), QStringLiteral("Again"));
+    for (const ElbowPlot::Series& series : plot->series())
+        QCOMPARE(series.points.size(), std::size_t(4));
 }
 
 void TestModelsWnd::plotShowsOneSampleSize()

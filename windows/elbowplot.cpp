@@ -113,7 +113,8 @@ void ElbowPlot::rebuild()
         const ModelResult& result = comparison.rows[row];
         const auto k = parseCount(candidates[row].k);
         const auto n = parseCount(candidates[row].n);
-        if (!result.problems.empty() || !k || !n || n != shownN_)
+        // A model given twice is drawn once: a line never runs back at one K.
+        if (!result.problems.empty() || result.repeats || !k || !n || n != shownN_)
             continue;
         labels.emplace(candidates[row].label, labels.size());
         const auto add = [&](Criterion criterion, std::optional<double> value, double band) {
