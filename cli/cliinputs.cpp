@@ -26,21 +26,12 @@ void checkColumns(const std::string& name, const TableReading& reading, CliInput
     for (const ColumnReading& column : reading.columns) {
         if (!column.unclear)
             continue;
-        const std::string header = "\u201c" + column.header + "\u201d";
-        if (column.meaning == Meaning::k)
-            inputs.ambiguities.push_back(name + ": column " + header +
-                                         " holds small whole numbers, as numbers of classes do, "
-                                         "not sample sizes; say which with --column \"" +
-                                         column.header + "=K\" or --column \"" + column.header +
-                                         "=N\"");
-        else
-            inputs.ambiguities.push_back(name + ": column " + header +
-                                         " may be the number of "
-                                         "parameters or residual "
-                                         "degrees of freedom; say "
-                                         "which with --column \"" +
-                                         column.header + "=parameters\" or --column \"" +
-                                         column.header + "=ignored\"");
+        const auto option = [&](Meaning meaning) {
+            return "--column \"" + column.header + "=" + meaningName(meaning) + "\"";
+        };
+        inputs.ambiguities.push_back(name + ": column \u201c" + column.header + "\u201d " +
+                                     column.why + "; settle it with " + option(column.meaning) +
+                                     " or " + option(column.alternative));
     }
     if (reading.decimalMarkAmbiguous)
         inputs.ambiguities.push_back(name + ": " + reading.decimalMarkReadings +

@@ -1,5 +1,6 @@
 #include "fittable.h"
 
+#include "classcount.h"
 #include "number.h"
 #include "textlines.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <deque>
 #include <optional>
+#include <set>
 #include <span>
 
 namespace {
@@ -33,7 +35,8 @@ const std::vector<Synonyms> synonyms{
      {"sabic", "abic", "ssbic", "ssabic", "adj. bic", "adjusted bic", "sample-size adjusted bic",
       "sample size adjusted bic"}},
     {Meaning::ll,
-     {"ll", "loglik", "llike", "h0 value", "log-likelihood", "loglikelihood", "log likelihood"}},
+     {"ll", "loglik", "llike", "h0 value", "log-likelihood", "loglikelihood", "log likelihood",
+      "log-likelihood value", "log likelihood value"}},
     {Meaning::parameters,
      {"p", "npar", "npm", "n_parameters", "#par", "par.", "parameters", "free parameters",
       "parameters in model", "number of parameters", "number of free parameters"}},
@@ -49,6 +52,9 @@ const std::vector<Synonyms> synonyms{
      {"entropy r2", "entropy r\u00b2", "entropy r-squared", "entropy r^2", "entropy rsq"}},
     {Meaning::proportions,
      {"class proportions", "proportions", "class sizes", "class shares", "class size"}},
+    {Meaning::minus2ll,
+     {"-2ll", "\u22122ll", "-2 ll", "\u22122 ll", "-2*ll", "-2 log likelihood", "-2loglik",
+      "-2 loglik"}},
     {Meaning::notes, {"notes", "warnings"}},
 };
 
@@ -255,6 +261,30 @@ std::string negated(const std::string& number)
     return "-" + (startsWith(number, "+") ? number.substr(1) : number);
 }
 
+// "p <.001", "p = .08", "p \u2248 1.00", "191.04, p < 0.00001": the p-value after
+// the letter p, a bound kept as a bound ("<.001"); the statistic before it is
+// never read. Nothing when the text holds no such p.
+std::optional<std::string> pValueInWords(std::string_view text)
+{
+    constexpr std::pair<std::string_view, std::string_view> relations[] = {
+        {"<=", "<"}, {">=", ">"}, {"\u2264", "<"}, {"\u2265", ">"},
+        {"<", "<"},  {">", ">"},  {"=", ""},       {"\u2248", ""}};
+    for (std::size_t at = text.size(); at-- > 0;) {
+        if ((text[at] != 'p' && text[at] != 'P') ||
+            (at > 0 && std::string_view(" ,;(").find(text[at - 1]) == std::string_view::npos))
+            continue;
+        std::string_view rest = trim(text.substr(at + 1));
+        if (!rest.empty() && rest.back() == ')')
+            rest = trim(rest.substr(0, rest.size() - 1));
+        for (const auto& [symbol, bound] : relations) {
+            if (startsWith(rest, symbol))
+                return std::string(bound) + std::string(trim(rest.substr(symbol.size())));
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 struct Cleaned
 {
     std::string text; // empty for "no value"
@@ -287,10 +317,14 @@ Cleaned cleaned(std::string_view cell, Meaning meaning, DecimalMark mark,
         if (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end - 1])))
             text.resize(end);
     }
+    const bool pValue = meaning == Meaning::lmrP || meaning == Meaning::blrtP;
+    if (pValue) {
+        if (const auto p = pValueInWords(text))
+            text = *p;
+    }
     // A p-value printed as a bound keeps its sign of bound.
     std::string bound;
-    if ((meaning == Meaning::lmrP || meaning == Meaning::blrtP) && !text.empty() &&
-        (text.front() == '<' || text.front() == '>')) {
+    if (pValue && !text.empty() && (text.front() == '<' || text.front() == '>')) {
         bound = text.substr(0, 1);
         text = std::string(trim(std::string_view(text).substr(1)));
     }
@@ -382,7 +416,11 @@ bool isPipeRule(std::string_view line)
 
 char delimiterOf(const std::vector<std::string_view>& lines)
 {
-    if (!lines.empty() && startsWith(trim(lines.front()), "|"))
+    // A Markdown table, perhaps under its caption: its rule under the header tells.
+    if (!lines.empty() && (startsWith(trim(lines.front()), "|") ||
+                           std::any_of(lines.begin(), lines.end(), [](std::string_view line) {
+                               return startsWith(trim(line), "|") && isPipeRule(line);
+                           })))
         return '|';
     for (const char candidate : {'\t', ';', ','}) {
         if (!lines.empty() && lines.front().find(candidate) != std::string_view::npos)
@@ -426,6 +464,8 @@ const char* meaningName(Meaning meaning)
         return "Entropy R\u00b2";
     case Meaning::proportions:
         return "class proportions";
+    case Meaning::minus2ll:
+        return "-2LL";
     case Meaning::notes:
         return "notes";
     }
@@ -503,6 +543,8 @@ ColumnReading columnOfHeader(const std::string& name, const TableOptions& option
         }
     }
     column.unclear = key == "df";
+    if (column.unclear)
+        column.alternative = Meaning::parameters;
     if (key == "df")
         column.why = "\u201cdf\u201d is the number of parameters in some tables and the "
                      "residual degrees of freedom in others: say which";
@@ -642,6 +684,7 @@ void checkSampleSizeColumn(const Cells& table, TableReading& reading)
     if (small) {
         reading.columns[*n].meaning = Meaning::k;
         reading.columns[*n].unclear = true;
+        reading.columns[*n].alternative = Meaning::n;
         reading.columns[*n].why = "headed \u201cN\u201d, but its values (1 to 20) are numbers "
                                   "of classes";
     }
@@ -740,9 +783,191 @@ void applyBicScale(const TableOptions& options, TableReading& reading)
     }
 }
 
+// The quantity a name stands for among the headers' synonyms, if any.
+std::optional<Meaning> meaningOfName(std::string_view name)
+{
+    const std::string key = lower(trim(name));
+    for (const Synonyms& s : synonyms) {
+        if (std::find(s.names.begin(), s.names.end(), key) != s.names.end())
+            return s.meaning;
+    }
+    return std::nullopt;
+}
+
+// Papers often print the table turned: the first column names the quantities
+// ("Free parameters", "BIC", "Entropy") and each further column is a model. No
+// header then names what the comparison needs, and the first column names BIC
+// and at least one other quantity.
+bool isTurned(const Cells& table, const std::vector<ColumnReading>& columns)
+{
+    if (table.rows() < 3 || columns.size() < 2)
+        return false;
+    for (const ColumnReading& column : columns) {
+        if (column.meaning == Meaning::k || column.meaning == Meaning::bic ||
+            column.meaning == Meaning::entropy || column.meaning == Meaning::n)
+            return false;
+    }
+    std::set<Meaning> named;
+    for (std::size_t row = 1; row < table.rows(); ++row) {
+        const std::span<const std::string_view> cells = table.row(row);
+        if (const auto meaning = cells.empty() ? std::nullopt : meaningOfName(cells.front());
+            meaning && *meaning != Meaning::label && *meaning != Meaning::notes)
+            named.insert(*meaning);
+    }
+    return named.count(Meaning::bic) && named.size() >= 2;
+}
+
+// The table turned back, as tab-separated text: one line per model, the
+// models' names under the header "Model".
+std::string turnedBack(const Cells& table)
+{
+    std::size_t width = 0;
+    for (std::size_t row = 0; row < table.rows(); ++row)
+        width = std::max(width, table.row(row).size());
+    std::string text;
+    for (std::size_t column = 0; column < width; ++column) {
+        for (std::size_t row = 0; row < table.rows(); ++row) {
+            const std::span<const std::string_view> cells = table.row(row);
+            std::string cell = column == 0 && row == 0 ? std::string("Model")
+                               : column < cells.size() ? std::string(trim(cells[column]))
+                                                       : std::string();
+            std::replace(cell.begin(), cell.end(), '\t', ' ');
+            text += (row ? "\t" : "") + cell;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+// A number in a cell as the reader takes it, with no record of the conversion.
+std::optional<double> numberIn(const Cells& table, std::size_t row,
+                               std::optional<std::size_t> column, DecimalMark mark)
+{
+    if (!column || *column >= table.row(row).size())
+        return std::nullopt;
+    std::vector<std::string> ignored;
+    const Cleaned cell = cleaned(table.row(row)[*column], Meaning::ll, mark, ignored);
+    return cell.readable ? parseNumber(cell.text) : std::nullopt;
+}
+
+// A header is never trusted against its values: a column headed "-2LL" whose
+// values fit AIC = -2 value + 2p (or BIC = -2 value + p ln N) holds the
+// log-likelihood, and one headed "LL" that fits only as -2 LL holds that. The
+// reading that fits is offered, and the user asked.
+void checkLikelihoodColumn(const Cells& table, const TableOptions& options, TableReading& reading)
+{
+    const auto columnOf = [&](Meaning meaning) -> std::optional<std::size_t> {
+        for (std::size_t c = 0; c < reading.columns.size(); ++c) {
+            if (reading.columns[c].meaning == meaning)
+                return c;
+        }
+        return std::nullopt;
+    };
+    auto likelihood = columnOf(Meaning::ll);
+    if (!likelihood)
+        likelihood = columnOf(Meaning::minus2ll);
+    const auto aic = columnOf(Meaning::aic), bic = columnOf(Meaning::bic),
+               p = columnOf(Meaning::parameters), n = columnOf(Meaning::n);
+    if (!likelihood || !p || (!aic && !bic) || reading.columns[*likelihood].why == "as chosen")
+        return;
+    ColumnReading& column = reading.columns[*likelihood];
+    const bool headedLl = column.meaning == Meaning::ll;
+    std::size_t tested = 0, fitAsHeaded = 0, fitOtherwise = 0;
+    for (std::size_t row = 1; row < table.rows(); ++row) {
+        const auto value = numberIn(table, row, likelihood, reading.decimalMark);
+        const auto params = numberIn(table, row, p, reading.decimalMark);
+        const auto a = numberIn(table, row, aic, reading.decimalMark);
+        const auto b = numberIn(table, row, bic, reading.decimalMark);
+        std::optional<double> size = numberIn(table, row, n, reading.decimalMark);
+        if (!size && !options.n.empty())
+            size = parseNumber(options.n);
+        if (!value || !params || (!a && !(b && size && *size > 1)))
+            continue;
+        ++tested;
+        // Printed values are rounded: a point of slack for each, more for large ones.
+        const auto fits = [&](double ll) {
+            const double slack = 1 + 1e-7 * std::abs(ll);
+            return (a && std::abs(*a - (-2 * ll + 2 * *params)) <= slack) ||
+                   (b && size && std::abs(*b - (-2 * ll + *params * std::log(*size))) <= slack);
+        };
+        fitAsHeaded += fits(headedLl ? *value : -*value / 2);
+        fitOtherwise += fits(headedLl ? -*value / 2 : *value);
+    }
+    if (tested == 0 || fitAsHeaded > 0 || fitOtherwise < tested)
+        return;
+    column.alternative = column.meaning;
+    column.meaning = headedLl ? Meaning::minus2ll : Meaning::ll;
+    column.unclear = true;
+    column.why = headedLl
+                     ? "headed as the log-likelihood, but its values fit AIC and BIC only as "
+                       "\u22122 LL: read as \u22122LL"
+                     : "headed \u22122LL, but its values fit AIC = \u22122\u00b7value + 2p: they "
+                       "are the log-likelihood";
+}
+
+// "Two-class model", "Class 3", "K = 3": the number of classes in each row's
+// label, where no column gives it. Empty when no label gives one.
+std::vector<std::optional<std::int64_t>> classCountsOfLabels(const Cells& table,
+                                                             TableReading& reading)
+{
+    std::optional<std::size_t> labels;
+    for (std::size_t c = 0; c < reading.columns.size(); ++c) {
+        if (reading.columns[c].meaning == Meaning::k)
+            return {};
+        if (reading.columns[c].meaning == Meaning::label && !labels)
+            labels = c;
+    }
+    if (!labels && !reading.columns.empty() && reading.columns.front().meaning == Meaning::ignored)
+        labels = 0;
+    if (!labels)
+        return {};
+    std::vector<std::optional<std::int64_t>> counts(table.rows());
+    std::string example;
+    for (std::size_t row = 1; row < table.rows(); ++row) {
+        const std::span<const std::string_view> cells = table.row(row);
+        if (*labels < cells.size())
+            counts[row] = classCountIn(trim(cells[*labels]));
+        if (counts[row] && example.empty())
+            example = "\u201c" + std::string(trim(cells[*labels])) +
+                      "\u201d is K = " + std::to_string(*counts[row]);
+    }
+    if (example.empty())
+        return {};
+    ColumnReading& column = reading.columns[*labels];
+    column.meaning = Meaning::label;
+    column.why = "no column gives K: read from these labels (" + example + ")";
+    reading.kFromLabels = true;
+    return counts;
+}
+
+// A number's shortest text, for a value the reader computes.
+std::string shortest(double value)
+{
+    std::array<char, 32> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return error == std::errc() ? std::string(buffer.data(), end) : std::string();
+}
+
+// The quantities without which a row cannot be compared: a cell of these that
+// is not a number refuses the row; any other is named and left empty.
+bool isNeeded(Meaning meaning)
+{
+    return meaning == Meaning::n || meaning == Meaning::k || meaning == Meaning::bic ||
+           meaning == Meaning::entropy || meaning == Meaning::entropyR2;
+}
+
+TableReading readTable(std::string_view text, const TableOptions& options, bool mayTurn);
+
 } // namespace
 
 TableReading readFitTable(std::string_view text, const TableOptions& options)
+{
+    return readTable(text, options, true);
+}
+
+namespace {
+
+TableReading readTable(std::string_view text, const TableOptions& options, bool mayTurn)
 {
     TableReading reading;
     TableLines lines = tableLines(text);
@@ -765,6 +990,19 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
     const std::vector<std::string> header(headerCells.begin(), headerCells.end());
     for (const std::string& name : header)
         reading.columns.push_back(columnOfHeader(name, options));
+    if (mayTurn && isTurned(table, reading.columns)) {
+        TableReading turned = readTable(turnedBack(table), options, false);
+        turned.transposed = true;
+        // A line of the turned text is a column of the table as pasted.
+        for (RowProblem& problem : turned.problems) {
+            const std::size_t column = problem.line - 1;
+            problem.reason = "column \u201c" +
+                             (column < header.size() ? std::string(trim(header[column])) : "") +
+                             "\u201d: " + problem.reason;
+            problem.line = lines.numbers.front();
+        }
+        return turned;
+    }
     dropRowNumbers(table, header.size());
 
     const auto columnOf = [&](Meaning meaning) -> std::optional<std::size_t> {
@@ -792,9 +1030,12 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
         findDecimalMark(table, reading);
     else
         reading.decimalMark = options.decimalMark;
+    checkLikelihoodColumn(table, options, reading);
+    const std::vector<std::optional<std::int64_t>> labelKs = classCountsOfLabels(table, reading);
 
     for (const Meaning needed : {Meaning::k, Meaning::bic, Meaning::entropy}) {
-        if (!columnOf(needed) && !(needed == Meaning::entropy && columnOf(Meaning::entropyR2)))
+        if (!columnOf(needed) && !(needed == Meaning::entropy && columnOf(Meaning::entropyR2)) &&
+            !(needed == Meaning::k && reading.kFromLabels))
             reading.missing.push_back(meaningName(needed));
     }
     if (!columnOf(Meaning::n) && options.n.empty())
@@ -812,8 +1053,8 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
         // Built in place: a row costs one Candidate's worth of memory, never a copy.
         Candidate& candidate = reading.rows.emplace_back();
         candidate.n = options.n;
-        std::vector<std::string> conversions;
-        std::string problem, entropyR2;
+        std::vector<std::string> conversions, notRead;
+        std::string problem, entropyR2, minus2ll;
         std::string_view proportions;
         for (std::size_t c = 0; c < cells.size() && problem.empty(); ++c) {
             const Meaning meaning = reading.columns[c].meaning;
@@ -831,8 +1072,14 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
                 continue;
             }
             const Cleaned cell = cleaned(cells[c], meaning, reading.decimalMark, conversions);
-            if (!cell.readable) {
+            if (!cell.readable && isNeeded(meaning)) {
                 problem = "\u201c" + cell.text + "\u201d " + column() + " is not a number";
+                continue;
+            }
+            if (!cell.readable) { // named, and nothing read from it
+                notRead.push_back(
+                    "\u201c" + cell.text + "\u201d " + column() +
+                    " is not a number and is left empty; the rest of the row is read");
                 continue;
             }
             // A sample size or class count is a whole number a double holds exactly.
@@ -842,9 +1089,27 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
                     continue;
                 }
             }
-            if (std::string* field =
-                    meaning == Meaning::entropyR2 ? &entropyR2 : fieldOf(candidate, meaning))
+            if (std::string* field = meaning == Meaning::entropyR2  ? &entropyR2
+                                     : meaning == Meaning::minus2ll ? &minus2ll
+                                                                    : fieldOf(candidate, meaning))
                 *field = cell.text;
+        }
+        // K from the label, which then names the series: "Two-class model" is K = 2
+        // of the series "" (as "Two-class model, free" is of "free").
+        if (problem.empty() && !labelKs.empty()) {
+            if (labelKs[row]) {
+                candidate.k = std::to_string(*labelKs[row]);
+                conversions.push_back("K = " + candidate.k + " read from the label \u201c" +
+                                      candidate.label + "\u201d");
+                candidate.label = withoutClassCount(candidate.label);
+            } else {
+                problem =
+                    "the label \u201c" + candidate.label + "\u201d gives no number of classes";
+            }
+        }
+        if (problem.empty() && !minus2ll.empty() && candidate.ll.empty()) {
+            candidate.ll = shortest(-*parseNumber(minus2ll) / 2);
+            conversions.push_back("\u22122LL " + minus2ll + " read as LL " + candidate.ll);
         }
         if (problem.empty() && !entropyR2.empty() && candidate.entropy.empty())
             problem = convertedEntropy(entropyR2, proportions, reading.decimalMark, candidate,
@@ -854,9 +1119,13 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
             reading.problems.push_back({lines.numbers[row], problem});
             continue;
         }
+        for (std::string& reason : notRead)
+            reading.problems.push_back({lines.numbers[row], std::move(reason)});
         candidate.source = options.source;
         candidate.conversions = std::move(conversions);
     }
     applyBicScale(options, reading);
     return reading;
 }
+
+} // namespace

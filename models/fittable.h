@@ -31,6 +31,7 @@ enum class Meaning {
     blrtP,
     entropyR2,   // Latent GOLD's Entropy R-squared, converted with the class proportions
     proportions, // the class proportions, "0.50/0.30/0.20"
+    minus2ll,    // -2 LL, converted to LL
     notes
 };
 
@@ -54,6 +55,7 @@ struct ColumnReading
     Meaning meaning = Meaning::ignored;
     std::string why;      // how the meaning was found, or why the column is left out
     bool unclear = false; // taken or left out on a guess the user should confirm
+    Meaning alternative = Meaning::ignored; // when unclear: the other reading
 };
 
 struct RowProblem
@@ -74,6 +76,8 @@ struct TableReading
     std::string decimalMarkReadings;     // when ambiguous: what each reading would make of them
     BicScale bicScale = BicScale::usual; // the one used
     std::string bicScaleEvidence;        // why the automatic choice took mclust's scale, if it did
+    bool transposed = false;             // models as columns, quantities as rows: read turned
+    bool kFromLabels = false; // no column gives K: read from labels such as "Three-class model"
 };
 
 TableReading readFitTable(std::string_view text, const TableOptions& options = {});

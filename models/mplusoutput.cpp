@@ -1,12 +1,12 @@
 #include "mplusoutput.h"
 
+#include "classcount.h"
 #include "number.h"
 #include "textlines.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
-#include <regex>
 
 namespace {
 
@@ -80,41 +80,6 @@ bool startsCommand(std::string_view line)
     const std::string_view name = trim(std::string_view(text).substr(0, colon));
     return std::any_of(commands.begin(), commands.end(),
                        [&](const std::string& command) { return startsWith(name, command); });
-}
-
-// What sets the models of one enumeration apart, from a TITLE or a file name:
-// the text without its count of classes ("LPA with 3 classes, equal variances"
-// gives "LPA, equal variances"; "lpa_c3" gives "lpa"), so that the outputs that
-// differ only in K form one series.
-std::string withoutClassCount(const std::string& text)
-{
-    static const std::string number =
-        "(?:\\d+|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve)";
-    static const std::string kinds =
-        "(?:latent[\\s_-]+)?(?:class(?:es)?|profiles?|clusters?|groups?|components?)";
-    static const std::string before = "(^|[^A-Za-z0-9])(?:with[\\s_-]+)?";
-    static const std::string after = "(?=$|[^A-Za-z0-9])";
-    static const std::regex counts[] = {
-        std::regex(before + number + "[\\s_-]*" + kinds + "(?:[\\s_-]+(?:model|solution))?" + after,
-                   std::regex::icase),
-        std::regex(before + kinds + "[\\s_-]*\\(?\\d+\\)?" + after, std::regex::icase),
-        std::regex(before + "[ck][\\s_]*=?[\\s_]*\\(?\\d+\\)?" + after, std::regex::icase),
-    };
-    std::string result = text;
-    for (const std::regex& count : counts)
-        result = std::regex_replace(result, count, "$1");
-    // The separators the count leaves behind.
-    static const std::regex doubled("([\\s_-])[\\s_-]+");
-    static const std::regex beforePunctuation("\\s+([,;:)])");
-    static const std::regex emptyBrackets("\\(\\s*\\)");
-    result = std::regex_replace(result, emptyBrackets, "");
-    result = std::regex_replace(result, doubled, "$1");
-    result = std::regex_replace(result, beforePunctuation, "$1");
-    const std::size_t first = result.find_first_not_of(" \t_-,;:.");
-    if (first == std::string::npos)
-        return {};
-    const std::size_t last = result.find_last_not_of(" \t_-,;:");
-    return result.substr(first, last - first + 1);
 }
 
 std::string fileStem(std::string_view fileName)

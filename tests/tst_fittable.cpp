@@ -2,9 +2,11 @@
 #include "fittable.h"
 #include "number.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <algorithm>
+#include <map>
 
 // Fit tables in the layouts researchers paste: spreadsheet, CSV, an R console;
 // with the marks published tables carry.
@@ -55,6 +57,8 @@ private slots:
     void packageHeaders();
     void mclustScaleFromEvidence();
     void markdownReadsBack();
+    void journalLayouts_data();
+    void journalLayouts();
     void hostileText_data();
     void hostileText();
 };
@@ -419,6 +423,76 @@ void TestFitTable::markdownReadsBack()
     QCOMPARE(r.rows.size(), std::size_t(1));
     QCOMPARE(r.rows[0].lmrP, std::string("<.001"));
     QCOMPARE(r.rows[0].label, std::string("a & b"));
+}
+
+void TestFitTable::journalLayouts_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("ks");     // the K of each model read, in order
+    QTest::addColumn<QString>("values"); // "field=a,b,...;field=..." for the models read
+    QTest::addColumn<int>("problems");
+    QTest::addColumn<QString>("flags"); // "turned", "K from labels", "unclear"
+    const auto fixture = [](const char* name) {
+        QFile file(QStringLiteral(TARNEX_FIXTURES "/journals/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing fixture");
+    };
+    QTest::newRow("K in the labels, p-values in words, a caption")
+        << fixture("k-in-labels.md") << "1,2,3,4"
+        << "label=,,,;lmrP=,<.001,<0.00001,;blrtP=,<.001,.08,1.00;sabic=10448.1,10060.9,9990.2,"
+           "9984.3"
+        << 0 << "K from labels";
+    QTest::newRow("models as columns") << fixture("turned.tsv") << "2,3,4"
+                                       << "ll=-5001.12,-4950.07,-4931.50;parameters=15,23,31;"
+                                          "entropy=0.812,0.790,0.801"
+                                       << 0 << "turned K from labels";
+    QTest::newRow("typos named, the rest of the row read")
+        << fixture("typos.tsv") << "2,3"
+        << "ll=,-4950.07;aic=10032.2,;bic=10108.6,10063.2" << 3 << "";
+    QTest::newRow("-2LL holding the log-likelihood") << fixture("minus2ll-holding-ll.tsv") << "2,3"
+                                                     << "ll=-4160.902,-4120.515" << 0 << "unclear";
+    QTest::newRow("-2LL as headed") << fixture("minus2ll.tsv") << "2,3"
+                                    << "ll=-4160.902,-4120.515" << 0 << "";
+    QTest::newRow("a label that gives no K")
+        << QByteArray("Model\tBIC\tEntropy\nTwo-class\t100\t.8\nfinal\t90\t.8\nc3\t95\t.7\n")
+        << "2,3"
+        << "label=," << 1 << "K from labels";
+}
+
+// Fit tables as journals print them, written after real layouts with made-up numbers.
+void TestFitTable::journalLayouts()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, ks);
+    QFETCH(QString, values);
+    QFETCH(int, problems);
+    QFETCH(QString, flags);
+    TableOptions options;
+    options.n = "1200";
+    const TableReading r = readFitTable(text.toStdString(), options);
+    QVERIFY2(r.missing.empty(), r.missing.empty() ? "" : r.missing[0].c_str());
+    QStringList read;
+    for (const Candidate& row : r.rows)
+        read << QString::fromStdString(row.k);
+    QCOMPARE(read.join(QLatin1Char(',')), ks);
+    const std::map<QString, std::string Candidate::*> fields{
+        {"label", &Candidate::label},     {"lmrP", &Candidate::lmrP},
+        {"blrtP", &Candidate::blrtP},     {"sabic", &Candidate::sabic},
+        {"ll", &Candidate::ll},           {"parameters", &Candidate::parameters},
+        {"entropy", &Candidate::entropy}, {"aic", &Candidate::aic},
+        {"bic", &Candidate::bic}};
+    for (const QString& check : values.split(QLatin1Char(';'))) {
+        const QString field = check.section(QLatin1Char('='), 0, 0);
+        QStringList got;
+        for (const Candidate& row : r.rows)
+            got << QString::fromStdString(row.*fields.at(field));
+        QCOMPARE(field + QLatin1Char('=') + got.join(QLatin1Char(',')), check);
+    }
+    QCOMPARE(int(r.problems.size()), problems);
+    QCOMPARE(r.transposed, flags.contains(QLatin1String("turned")));
+    QCOMPARE(r.kFromLabels, flags.contains(QLatin1String("K from labels")));
+    QCOMPARE(std::any_of(r.columns.begin(), r.columns.end(),
+                         [](const ColumnReading& c) { return c.unclear; }),
+             flags.contains(QLatin1String("unclear")));
 }
 
 void TestFitTable::hostileText_data()

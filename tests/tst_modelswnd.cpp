@@ -937,6 +937,7 @@ void TestModelsWnd::windowAndCliAgree_data()
 {
     QTest::addColumn<QByteArray>("table");
     QTest::addColumn<QStringList>("options"); // tarnex-cli's answer to what the preview settles
+    QTest::addColumn<QString>("n");           // N for every row, typed in the preview
     const QByteArray example = "Model\tK\tN\tBIC\tEntropy\n"
                                "equal\t1\t1377\t32374\t1.00\n"
                                "equal\t2\t1377\t32062\t.747\n"
@@ -946,23 +947,36 @@ void TestModelsWnd::windowAndCliAgree_data()
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     QTest::newRow("an impossible entropy") << example + "equal\t4\t1377\t32374\t13\n"
-                                           << QStringList{};
+                                           << QStringList{} << QString();
     QTest::newRow("the same rows twice")
-        << example + example.mid(example.indexOf('\n') + 1) << QStringList{};
-    QTest::newRow("two labels, a tie") << example + "free\t1\t1377\t32374.4\t\n" << QStringList{};
+        << example + example.mid(example.indexOf('\n') + 1) << QStringList{} << QString();
+    QTest::newRow("two labels, a tie") << example + "free\t1\t1377\t32374.4\t\n"
+                                       << QStringList{} << QString();
     QTest::newRow("an empty class") << QByteArray("K\tN\tBIC\tEntropy\tSmallest class\n"
                                                   "2\t900\t8000\t.8\t0.3\n3\t900\t7990\t.8\t0\n")
-                                    << QStringList{};
+                                    << QStringList{} << QString();
     QTest::newRow("rows ending in a comma")
         << QByteArray("N,K,BIC,Entropy\n1377,2,32062,0.747,\n1377,3,31892,0.774,\n")
-        << QStringList{};
+        << QStringList{} << QString();
     QTest::newRow("a label starting with #") << example + "# final\t4\t1377\t31832\t.794\n"
-                                             << QStringList{};
+                                             << QStringList{} << QString();
     QTest::newRow("mclust, written by R")
         << fixture("mclust-faithful-write.csv")
-        << QStringList{QStringLiteral("--bic-scale"), QStringLiteral("mclust")};
+        << QStringList{QStringLiteral("--bic-scale"), QStringLiteral("mclust")} << QString();
     QTest::newRow("scikit-learn, written by pandas")
-        << fixture("sklearn-iris-to_csv.csv") << QStringList{};
+        << fixture("sklearn-iris-to_csv.csv") << QStringList{} << QString();
+    const auto journal = [](const char* name) {
+        QFile file(QStringLiteral(TARNEX_FIXTURES "/journals/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTest::newRow("K in the labels")
+        << journal("k-in-labels.md") << QStringList{} << QStringLiteral("1200");
+    QTest::newRow("models as columns")
+        << journal("turned.tsv") << QStringList{} << QStringLiteral("1200");
+    QTest::newRow("typos") << journal("typos.tsv") << QStringList{} << QString();
+    QTest::newRow("-2LL holding LL")
+        << journal("minus2ll-holding-ll.tsv")
+        << QStringList{QStringLiteral("--column"), QString::fromUtf8("\u22122LL=LL")} << QString();
 }
 
 // The window's paste and tarnex-cli read the same table into the same decision.
@@ -970,11 +984,15 @@ void TestModelsWnd::windowAndCliAgree()
 {
     QFETCH(QByteArray, table);
     QFETCH(QStringList, options);
+    QFETCH(QString, n);
     ModelsWnd* models = openModels();
     QApplication::clipboard()->setText(QString::fromUtf8(table));
-    whenShown<PasteTableDlg>([](PasteTableDlg* dialog) {
+    whenShown<PasteTableDlg>([n](PasteTableDlg* dialog) {
+        QTest::keyClicks(dialog->sampleSize(), n);
         QTest::mouseClick(dialog->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
+    if (!n.isEmpty())
+        options << QStringLiteral("--n") << n;
     click(models->button("pasteBtn"));
     QVERIFY(modelsTable()->rowCount() > 0);
     const std::string window =

@@ -21,12 +21,12 @@
 
 namespace {
 
-constexpr Meaning allMeanings[] = {Meaning::ignored, Meaning::label,         Meaning::n,
-                                   Meaning::k,       Meaning::bic,           Meaning::entropy,
-                                   Meaning::ll,      Meaning::parameters,    Meaning::sabic,
-                                   Meaning::aic,     Meaning::smallestClass, Meaning::lmrP,
-                                   Meaning::blrtP,   Meaning::entropyR2,     Meaning::proportions,
-                                   Meaning::notes};
+constexpr Meaning allMeanings[] = {Meaning::ignored,  Meaning::label,         Meaning::n,
+                                   Meaning::k,        Meaning::bic,           Meaning::entropy,
+                                   Meaning::ll,       Meaning::parameters,    Meaning::sabic,
+                                   Meaning::aic,      Meaning::smallestClass, Meaning::lmrP,
+                                   Meaning::blrtP,    Meaning::entropyR2,     Meaning::proportions,
+                                   Meaning::minus2ll, Meaning::notes};
 
 QString text(const std::string& value)
 {
@@ -184,6 +184,13 @@ void PasteTableDlg::showReading()
                               ? QStringLiteral(" (give N for every row above)")
                               : QString());
     }
+    if (reading_.transposed)
+        lines << QStringLiteral("Read turned: the first column names the quantities, and each "
+                                "further column is a model.");
+    if (reading_.kFromLabels)
+        lines << QStringLiteral("No column gives K: it is read from the labels (\u201cThree-class "
+                                "model\u201d is K = 3), which then name the series; each row's "
+                                "Conversions say so.");
     // A comma read two ways is settled by the user before anything is added.
     const bool unsettled =
         reading_.decimalMarkAmbiguous && options_.decimalMark == DecimalMark::automatic;
