@@ -331,8 +331,7 @@ private:
         if (!r.bic || !r.ll || *r.n < 2)
             return;
         const double lnN = std::log(double(*r.n));
-        // An LL halved from a printed -2 LL carries up to 2.5 units of its last digit.
-        const double slack = (0.5 * unitOf(r.bicDecimals) + 5 * unitOf(r.llDecimals)) / lnN + 1e-9;
+        const double slack = (0.5 * unitOf(r.bicDecimals) + unitOf(r.llDecimals)) / lnN + 1e-9;
         const auto whole = [&](double p) { return std::abs(p - std::round(p)) <= slack; };
         if (whole((*r.bic + 2 * *r.ll) / lnN))
             return;
