@@ -5,6 +5,10 @@
 
 namespace {
 
+// A model's name is a few words; the regular expressions recurse on their text,
+// so a cell or TITLE of megabytes is never given to them.
+constexpr std::size_t longestName = 256;
+
 constexpr std::array<std::string_view, 12> numberWords{"one",  "two", "three",  "four",
                                                        "five", "six", "seven",  "eight",
                                                        "nine", "ten", "eleven", "twelve"};
@@ -45,6 +49,8 @@ std::optional<std::int64_t> countOf(std::string word)
 
 std::optional<std::int64_t> classCountIn(std::string_view name)
 {
+    if (name.size() > longestName)
+        return std::nullopt;
     const std::string text(name);
     std::optional<std::int64_t> found;
     int matches = 0;
@@ -62,6 +68,8 @@ std::optional<std::int64_t> classCountIn(std::string_view name)
 
 std::string withoutClassCount(const std::string& name)
 {
+    if (name.size() > longestName)
+        return name;
     std::string result = name;
     for (const std::regex& shape : countShapes())
         result = std::regex_replace(result, shape, "$1");

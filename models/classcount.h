@@ -9,7 +9,8 @@
 // "3 classes", "Three-class model", "2-Class", "Profile 2", "K = 3", "c3",
 // "lpa_c3" (numerals, and the number words one to twelve).
 
-// The class count a name gives, when it gives exactly one.
+// The class count a name gives, when it gives exactly one. Names longer than
+// a few lines give none, and keep their text whole below.
 std::optional<std::int64_t> classCountIn(std::string_view name);
 
 // The name without its class count: what sets the models of one enumeration

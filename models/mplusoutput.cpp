@@ -134,7 +134,7 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
             if (startsWith(upperInput, "TITLE:") && !titleSeen) {
                 titleSeen = inTitle = true;
                 title = std::string(trim(input.substr(6)));
-            } else if (inTitle && !input.empty()) {
+            } else if (inTitle && !input.empty() && title.size() < 1000) {
                 title += (title.empty() ? "" : " ") + std::string(input);
             }
             if (upperInput.find("CLASSES") != std::string::npos &&
