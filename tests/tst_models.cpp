@@ -1,3 +1,4 @@
+#include "axis.h"
 #include "comparison.h"
 
 #include <QTest>
@@ -68,6 +69,8 @@ private slots:
     void edgeOfTheRange();
     void emptyClass();
     void mclustScaleHinted();
+    void axisTicksAreFewAndRound_data();
+    void axisTicksAreFewAndRound();
 };
 
 void TestModels::workedExample_()
@@ -416,6 +419,39 @@ void TestModels::mclustScaleHinted()
     QVERIFY(has(c, WarningKind::parametersNotWhole));
     QVERIFY(c.warnings.back().text.find("mclust's larger-is-better scale") != std::string::npos);
     QVERIFY(!has(c, WarningKind::negativeBics));
+}
+
+void TestModels::axisTicksAreFewAndRound_data()
+{
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<int>("fewest");
+    QTest::newRow("the worked example") << 31800.0 << 32400.0 << false << 4;
+    QTest::newRow("two BICs at 1e16") << 1e16 << 1e16 + 2 << false << 1; // steps below a double's
+    QTest::newRow("K 2 and 2e9") << 2.0 << 2e9 << true << 4;
+    QTest::newRow("K 1 to 4") << 1.0 << 4.0 << true << 4;
+    QTest::newRow("the whole range of doubles") << -1.7e308 << 1.7e308 << false << 3;
+    QTest::newRow("one value") << 5.0 << 5.0 << false << 1;
+}
+
+void TestModels::axisTicksAreFewAndRound()
+{
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(bool, whole);
+    QFETCH(int, fewest);
+    const std::vector<double> ticks = axisTicks(low, high, 12, whole);
+    QVERIFY(int(ticks.size()) >= fewest);
+    QVERIFY(ticks.size() <= 12);
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        QVERIFY(ticks[i] >= low && ticks[i] <= high);
+        QVERIFY(i == 0 || ticks[i] > ticks[i - 1]);
+        if (whole)
+            QCOMPARE(ticks[i], std::round(ticks[i]));
+    }
+    QVERIFY(axisTicks(std::nan(""), 1).empty());
+    QVERIFY(axisTicks(0, HUGE_VAL).empty());
 }
 
 QTEST_APPLESS_MAIN(TestModels)

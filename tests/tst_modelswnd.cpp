@@ -78,6 +78,7 @@ private slots:
     void commaReadTwoWaysMustBeSettled();
     void mclustScaleTakenOnEvidence();
     void renameSeriesInOneStep();
+    void plotOfExtremeValuesPaints();
     void windowAndCliAgree_data();
     void windowAndCliAgree();
 
@@ -1024,6 +1025,28 @@ void TestModelsWnd::windowAndCliAgree()
     const QJsonObject fromCli = decision(cli.readAllStandardOutput());
     QVERIFY(!fromCli.isEmpty());
     QCOMPARE(fromWindow, fromCli);
+}
+
+void TestModelsWnd::plotOfExtremeValuesPaints()
+{
+    // Values that once made the axis loop forever or draw a tick per K.
+    const auto row = [](const char* k, const char* bic) {
+        Candidate c;
+        c.n = "500";
+        c.k = k;
+        c.bic = bic;
+        c.entropy = ".8";
+        return c;
+    };
+    modelsTable()->insertCandidates(
+        0, {row("2", "1e16"), row("3", "10000000000000002"), row("2000000000", "5000")},
+        QStringLiteral("Add"));
+    ModelsWnd* models = openModels();
+    QImage image(640, 360, QImage::Format_RGB32);
+    QPainter painter(&image);
+    models->plot()->render(painter, QRectF(0, 0, 640, 360));
+    painter.end();
+    QVERIFY(!models->plot()->series().empty());
 }
 
 TARNEX_APP_TEST_MAIN(TestModelsWnd)

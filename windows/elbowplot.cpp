@@ -1,5 +1,6 @@
 #include "elbowplot.h"
 
+#include "axis.h"
 #include "modelstable.h"
 #include "number.h"
 
@@ -42,18 +43,6 @@ Qt::PenStyle dashesOf(std::size_t labelIndex)
 QString valueText(double value)
 {
     return QString::fromStdString(formatOneDecimal(value));
-}
-
-// About five round steps across the range.
-double tickStep(double range)
-{
-    const double raw = range / 5;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double factor : {1.0, 2.0, 5.0}) {
-        if (raw <= factor * power)
-            return factor * power;
-    }
-    return 10 * power;
 }
 
 constexpr double legendWidth = 200;
@@ -201,9 +190,8 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
     // Axes: K below, the criterion's value to the left.
     const double padding = (high_ - low_) * 0.06;
     const double bottom = low_ - padding, top = high_ + padding;
-    const double step = tickStep(top - bottom);
     painter.setPen(Qt::black);
-    for (double tick = std::ceil(bottom / step) * step; tick <= top; tick += step) {
+    for (const double tick : axisTicks(bottom, top, 7)) {
         const double y = frame.bottom() - frame.height() * (tick - bottom) / (top - bottom);
         painter.setPen(QPen(QColor(225, 225, 225), 1));
         painter.drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
@@ -211,12 +199,12 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
         painter.drawText(QRectF(area.left(), y - 9, frame.left() - area.left() - 6, 18),
                          Qt::AlignRight | Qt::AlignVCenter, QString::number(tick, 'g', 7));
     }
-    for (std::int64_t k = firstK_; k <= lastK_; ++k) {
-        const double x =
-            frame.left() + frame.width() * double(k - firstK_) / double(lastK_ - firstK_);
+    for (const double k : axisTicks(double(firstK_), double(lastK_), 12, true)) {
+        const double x = frame.left() +
+                         frame.width() * (k - double(firstK_)) / (double(lastK_) - double(firstK_));
         painter.drawLine(QPointF(x, frame.bottom()), QPointF(x, frame.bottom() + 4));
-        painter.drawText(QRectF(x - 20, frame.bottom() + 5, 40, 16), Qt::AlignCenter,
-                         QString::number(k));
+        painter.drawText(QRectF(x - 40, frame.bottom() + 5, 80, 16), Qt::AlignCenter,
+                         QString::number(k, 'g', 16));
     }
     painter.drawText(QRectF(frame.left(), frame.bottom() + 22, frame.width(), 18), Qt::AlignCenter,
                      QStringLiteral("K, the number of classes"));
