@@ -1,12 +1,13 @@
 #include "sessionfile.h"
 
+#include "savefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <array>
@@ -148,12 +149,7 @@ QByteArray sessionData(const std::vector<Candidate>& candidates)
 
 QString writeSession(const QString& path, const std::vector<Candidate>& candidates)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.write(sessionData(candidates));
-    return file.commit() ? QString() : file.errorString();
+    return saveFileAtomically(path, sessionData(candidates));
 }
 
 QString autosavePath()

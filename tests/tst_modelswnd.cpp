@@ -36,7 +36,10 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+
 #include <QToolTip>
+#include <csignal>
+#include <sys/resource.h>
 
 // The Models window through real events: the main window's Calculate feeds it,
 // cells are typed, rows deleted and brought back, the clipboard and the plot
@@ -79,6 +82,8 @@ private slots:
     void mclustScaleTakenOnEvidence();
     void renameSeriesInOneStep();
     void plotOfExtremeValuesPaints();
+    void fullDiskLeavesTheOldFile();
+    void autosaveNeverWritesThroughALink();
     void windowAndCliAgree_data();
     void windowAndCliAgree();
 
@@ -289,8 +294,8 @@ void TestModelsWnd::plotRingsTheMinimum()
     QVERIFY(plot->textAlternative().contains(QStringLiteral("smallest at K = 1")));
 
     QTemporaryDir folder;
-    QVERIFY(plot->savePicture(folder.filePath(QStringLiteral("plot.svg"))));
-    QVERIFY(plot->savePicture(folder.filePath(QStringLiteral("plot.png"))));
+    QCOMPARE(plot->savePicture(folder.filePath(QStringLiteral("plot.svg"))), QString());
+    QCOMPARE(plot->savePicture(folder.filePath(QStringLiteral("plot.png"))), QString());
     QFile svg(folder.filePath(QStringLiteral("plot.svg")));
     QVERIFY(svg.open(QIODevice::ReadOnly));
     QVERIFY(svg.readAll().contains("<svg"));
@@ -1047,6 +1052,83 @@ void TestModelsWnd::plotOfExtremeValuesPaints()
     models->plot()->render(painter, QRectF(0, 0, 640, 360));
     painter.end();
     QVERIFY(!models->plot()->series().empty());
+}
+
+namespace {
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every write past `bytes` fails while it lives, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit small = old_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+
+private:
+    rlimit old_{};
+};
+
+} // namespace
+
+void TestModelsWnd::fullDiskLeavesTheOldFile()
+{
+    workedExample();
+    ModelsWnd* models = openModels();
+    QTemporaryDir folder;
+    const QString session = folder.filePath(QStringLiteral("models.json"));
+    const QString table = folder.filePath(QStringLiteral("models.md"));
+    const QString plot = folder.filePath(QStringLiteral("plot.png"));
+    QCOMPARE(writeSession(session, modelsTable()->candidates()), QString());
+    models->exportTableFile(table);
+    QCOMPARE(models->plot()->savePicture(plot), QString());
+    const QByteArray sessionBefore = contentsOf(session), tableBefore = contentsOf(table),
+                     plotBefore = contentsOf(plot);
+    QVERIFY(!sessionBefore.isEmpty() && !tableBefore.isEmpty() && !plotBefore.isEmpty());
+    std::vector<Candidate> many(300, modelsTable()->candidates()[1]);
+    for (std::size_t i = 0; i < many.size(); ++i)
+        many[i].label = "model " + std::to_string(i);
+    modelsTable()->insertCandidates(0, many, QStringLiteral("Add"));
+    {
+        const FileSizeLimit full(1024);
+        const QString problem = writeSession(session, modelsTable()->candidates());
+        QVERIFY2(problem.contains(QStringLiteral("writing failed (File too large); the file "
+                                                 "there is unchanged")),
+                 qPrintable(problem));
+        ModalWatcher watcher(models);
+        models->exportTableFile(table);
+        QTRY_COMPARE(watcher.texts.size(), 1);
+        QVERIFY(watcher.texts[0].contains(QStringLiteral("the file there is unchanged")));
+        QVERIFY(models->plot()->savePicture(plot).contains(QStringLiteral("unchanged")));
+    }
+    QCOMPARE(contentsOf(session), sessionBefore);
+    QCOMPARE(contentsOf(table), tableBefore);
+    QCOMPARE(contentsOf(plot), plotBefore);
+}
+
+void TestModelsWnd::autosaveNeverWritesThroughALink()
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("outside.json"));
+    QFile::remove(autosavePath());
+    QVERIFY(QFile::link(target, autosavePath())); // dangling
+    calculate("1377", "2", "32062", ".747");
+    QTRY_VERIFY(!QFileInfo(autosavePath()).isSymLink());
+    QVERIFY(!QFile::exists(target));
+    ModelsTable restarted;
+    restoreSession(&restarted);
+    QCOMPARE(restarted.rowCount(), 1);
 }
 
 TARNEX_APP_TEST_MAIN(TestModelsWnd)

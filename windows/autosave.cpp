@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -34,6 +35,10 @@ void restoreSession(ModelsTable* table)
     pending->setSingleShot(true);
     pending->setInterval(0);
     QObject::connect(pending, &QTimer::timeout, table, [table, path] {
+        // The autosave is a regular file of the data folder: a link there (left
+        // by another program, or dangling) is replaced, never written through.
+        if (QFileInfo(path).isSymLink())
+            QFile::remove(path);
         const QString problem = writeSession(path, table->candidates());
         const QString report = problem.isEmpty()
                                    ? QString()

@@ -4,6 +4,9 @@
 #include "modelstable.h"
 #include "number.h"
 
+#include "savefile.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
@@ -306,26 +309,32 @@ QString ElbowPlot::textAlternative() const
     return lines.join(QLatin1Char('\n'));
 }
 
-bool ElbowPlot::savePicture(const QString& path) const
+QString ElbowPlot::savePicture(const QString& path) const
 {
+    // Drawn into memory first, then written whole: a failed write leaves no half picture.
     const QSize size(800, 450);
+    QBuffer picture;
+    picture.open(QIODevice::WriteOnly);
     if (QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
         QSvgGenerator svg;
-        svg.setFileName(path);
+        svg.setOutputDevice(&picture);
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(), size));
         svg.setTitle(QStringLiteral("Criteria by number of classes"));
         svg.setDescription(textAlternative());
         QPainter painter;
         if (!painter.begin(&svg))
-            return false;
+            return QStringLiteral("the picture could not be drawn");
         render(painter, QRectF(QPointF(), size));
-        return painter.end();
+        painter.end();
+    } else {
+        QImage image(size * 2, QImage::Format_RGB32);
+        image.setDevicePixelRatio(2);
+        QPainter painter(&image);
+        render(painter, QRectF(QPointF(), size));
+        painter.end();
+        if (!image.save(&picture, "PNG"))
+            return QStringLiteral("the picture could not be made");
     }
-    QImage image(size * 2, QImage::Format_RGB32);
-    image.setDevicePixelRatio(2);
-    QPainter painter(&image);
-    render(painter, QRectF(QPointF(), size));
-    painter.end();
-    return image.save(path);
+    return saveFileAtomically(path, picture.data());
 }

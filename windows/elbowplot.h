@@ -45,7 +45,8 @@ public:
     QPointF position(const Series& series, std::size_t point, const QRectF& area) const;
     // The plot as text, for screen readers and the window's text alternative.
     QString textAlternative() const;
-    bool savePicture(const QString& path) const; // PNG, or SVG by the suffix
+    // PNG, or SVG by the suffix, written whole or not at all; what went wrong, if anything.
+    QString savePicture(const QString& path) const;
 
     QSize sizeHint() const override { return {640, 320}; }
 

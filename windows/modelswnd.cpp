@@ -10,6 +10,7 @@
 #include "number.h"
 #include "pastetabledlg.h"
 #include "report.h"
+#include "savefile.h"
 #include "sessionfile.h"
 #include "system.h"
 
@@ -23,7 +24,6 @@
 #include <QInputDialog>
 #include <QMimeData>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -453,7 +453,7 @@ void ModelsWnd::saveSessionAs()
 void ModelsWnd::saveSessionFile(const QString& path)
 {
     if (const QString problem = writeSession(path, table_->candidates()); !problem.isEmpty())
-        framework::MsgBox(QStringLiteral("The session could not be saved to %1: %2")
+        framework::MsgBox(QStringLiteral("The session could not be saved to %1: %2.")
                               .arg(QDir::toNativeSeparators(path), problem));
 }
 
@@ -478,11 +478,11 @@ void ModelsWnd::exportTableFile(const QString& path)
     }
     // The whole comparison, as the grid shows it: a paper reports every model compared.
     const std::string text = report(table_->candidates(), table_->comparison(), *format);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) < 0 ||
-        !file.commit())
-        framework::MsgBox(QStringLiteral("The table could not be saved to %1: %2")
-                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (const QString problem =
+            saveFileAtomically(path, QByteArray(text.data(), qsizetype(text.size())));
+        !problem.isEmpty())
+        framework::MsgBox(QStringLiteral("The table could not be saved to %1: %2.")
+                              .arg(QDir::toNativeSeparators(path), problem));
 }
 
 void ModelsWnd::copyMethodsText()
@@ -496,9 +496,11 @@ void ModelsWnd::exportPlot()
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Export plot"), QStringLiteral("criteria.svg"),
         QStringLiteral("SVG pictures (*.svg);;PNG pictures (*.png)"));
-    if (!path.isEmpty() && !plot()->savePicture(path))
-        framework::MsgBox(QStringLiteral("The plot could not be saved to %1.")
-                              .arg(QDir::toNativeSeparators(path)));
+    if (path.isEmpty())
+        return;
+    if (const QString problem = plot()->savePicture(path); !problem.isEmpty())
+        framework::MsgBox(QStringLiteral("The plot could not be saved to %1: %2.")
+                              .arg(QDir::toNativeSeparators(path), problem));
 }
 
 void ModelsWnd::pasteTable(const QString& text)

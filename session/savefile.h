@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Writes a file the user keeps (a session, an export, a plot) atomically: the
+// file is either the old one, untouched, or the whole new one. Every write is
+// checked before the new file takes the old one's place, so a full disk or a
+// failing device never leaves a short or empty file. Returns an empty string,
+// or what went wrong, saying that the old file is intact when there was one.
+QString saveFileAtomically(const QString& path, const QByteArray& bytes);
