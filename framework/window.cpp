@@ -63,7 +63,7 @@ bool commandAvailable(Window* window, const MenuItem& item)
     if (!item.AutoEnable || item.kind() == MenuItem::Kind::quit)
         return true;
     if (window && window->hasMenuHandler(item.Name))
-        return true;
+        return window->menuCommandAvailable(item.Name);
     return window && isEditingCommand(item.Name) &&
            editingCommandAvailable(item.Name, window->editingTarget());
 }
@@ -166,6 +166,19 @@ MenuItem* Window::menuItem(const QString& name) const
 void Window::_AddMenuHandler(const QString& itemName, std::function<bool()> handler)
 {
     menuHandlers_.insert(itemName, std::move(handler));
+}
+
+void Window::_AddMenuHandler(const QString& itemName, std::function<bool()> handler,
+                             std::function<bool()> available)
+{
+    menuHandlers_.insert(itemName, std::move(handler));
+    menuAvailability_.insert(itemName, std::move(available));
+}
+
+bool Window::menuCommandAvailable(const QString& itemName) const
+{
+    const auto available = menuAvailability_.value(itemName);
+    return !available || available();
 }
 
 bool Window::runMenuHandler(const QString& itemName)

@@ -97,9 +97,15 @@ public:
     MenuItem* menuItem(const QString& name) const;
 
     void _AddMenuHandler(const QString& itemName, std::function<bool()> handler);
+    // The same, with when the command can be chosen: its item is shown enabled
+    // exactly then (without it, always while the window has the handler).
+    void _AddMenuHandler(const QString& itemName, std::function<bool()> handler,
+                         std::function<bool()> available);
     // Runs the handler registered for the item; false when the window has none.
     bool runMenuHandler(const QString& itemName);
     bool hasMenuHandler(const QString& itemName) const { return menuHandlers_.contains(itemName); }
+    // Whether the window's handler for the item can be chosen now.
+    bool menuCommandAvailable(const QString& itemName) const;
 
     // The text control that the editing commands act on: the focused control, or
     // the one that had the focus before the menu bar took it for keyboard navigation.
@@ -134,6 +140,7 @@ private:
     QWidget* content_;
     QHash<QString, QPointer<QObject>> controls_;
     QHash<QString, std::function<bool()>> menuHandlers_;
+    QHash<QString, std::function<bool()>> menuAvailability_;
     MenuBar* menuTree_ = nullptr;
     std::vector<std::function<void()>> openHandlers_;
     std::map<int, QWidget*> tabStops_;

@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
@@ -44,6 +45,25 @@
 // The Models window through real events: the main window's Calculate feeds it,
 // cells are typed, rows deleted and brought back, the clipboard and the plot
 // read back, and the models survive a restart.
+namespace {
+
+// Acts on the next modal dialog of that kind once it is up (and closes it if the act did not).
+template <typename Dialog = PasteTableDlg, typename Act> void whenShown(Act act)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            act(dialog);
+            if (dialog->isVisible()) // a failed check must not leave it waiting
+                dialog->reject();
+        }
+    });
+    poll->start(20);
+}
+
+} // namespace
+
 class TestModelsWnd : public QObject
 {
     Q_OBJECT
@@ -64,6 +84,9 @@ private slots:
     void damagedSessionIsReportedAndKept_data();
     void damagedSessionIsReportedAndKept();
     void openingADamagedSessionChangesNothing();
+    void openAsksAndCanBeUndone();
+    void undoWhateverHasTheFocus();
+    void keyboardAlone();
     void sortsNumbersAsNumbers();
     void plotShowsValuesOnHover();
     void readsMplusOutputs();
@@ -419,10 +442,104 @@ void TestModelsWnd::openingADamagedSessionChangesNothing()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().endsWith("\"5")); // untouched
 
-    models->openSessionFile(saved);
     QCOMPARE(watcher.texts.size(), 1);
+}
+
+void TestModelsWnd::openAsksAndCanBeUndone()
+{
+    workedExample();
+    ModelsWnd* models = openModels();
+    QTemporaryDir folder;
+    const QString saved = folder.filePath(QStringLiteral("four"));
+    models->saveSessionFile(saved); // saved with the ending Open lists
+    QVERIFY(QFile::exists(saved + QStringLiteral(".json")));
+    QVERIFY(!QFile::exists(saved));
+    calculate("500", "2", "9000", ".9"); // a model in no saved file
+
+    const auto answer = [](const QString& button) {
+        whenShown<QMessageBox>([button](QMessageBox* ask) {
+            QVERIFY(ask->text().contains(QStringLiteral("in no saved file")));
+            for (QAbstractButton* b : ask->buttons()) {
+                if (b->text().remove(QLatin1Char('&')) == button)
+                    QTest::mouseClick(b, Qt::LeftButton);
+            }
+        });
+    };
+    answer(QStringLiteral("Cancel"));
+    models->openSessionFile(saved + QStringLiteral(".json"));
+    QCOMPARE(modelsTable()->rowCount(), 5);
+    answer(QStringLiteral("Add to the table"));
+    models->openSessionFile(saved + QStringLiteral(".json"));
+    QCOMPARE(modelsTable()->rowCount(), 9);
+    answer(QStringLiteral("Replace"));
+    models->openSessionFile(saved + QStringLiteral(".json"));
     QCOMPARE(modelsTable()->rowCount(), 4);
     QCOMPARE(modelsTable()->candidates()[3].entropy, std::string(".794"));
+    // One undoable step, and the autosave follows.
+    choose(models, QStringLiteral("EditUndo"));
+    QCOMPARE(modelsTable()->rowCount(), 9);
+    QTRY_COMPARE(readSession(autosavePath()).candidates.size(), std::size_t(9));
+    // Just opened, the table is in a file: opening again asks nothing.
+    models->activateWindow();
+    QTRY_VERIFY(models->isActiveWindow());
+    QTest::keySequence(models, QKeySequence::Redo);
+    QCOMPARE(modelsTable()->rowCount(), 4);
+    models->openSessionFile(saved + QStringLiteral(".json"));
+    QCOMPARE(modelsTable()->rowCount(), 4);
+}
+
+void TestModelsWnd::undoWhateverHasTheFocus()
+{
+    workedExample();
+    modelsTable()->undoStack()->clear();
+    ModelsWnd* models = openModels();
+    QVERIFY(!enabledWhenOpened(models, QStringLiteral("EditUndo"))); // nothing to undo
+    QTableView* grid = models->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, ModelsTable::k)).center());
+    QTest::mouseClick(models->button("deleteBtn"), Qt::LeftButton);
+    QCOMPARE(modelsTable()->rowCount(), 3);
+    QVERIFY(QApplication::focusWidget() != grid);
+    QVERIFY(enabledWhenOpened(models, QStringLiteral("EditUndo")));
+    choose(models, QStringLiteral("EditUndo"));
+    QCOMPARE(modelsTable()->rowCount(), 4);
+    QTest::keySequence(models, QKeySequence::Redo);
+    QCOMPARE(modelsTable()->rowCount(), 3);
+    QTest::keySequence(models, QKeySequence::Undo);
+    QCOMPARE(modelsTable()->rowCount(), 4);
+    // In a cell being edited, Undo is the text's own.
+    grid->setFocus();
+    QTest::keyClicks(grid, QStringLiteral("x"));
+    QVERIFY(models->cellBeingEdited());
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence::Undo);
+    QCOMPARE(modelsTable()->rowCount(), 4);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+void TestModelsWnd::keyboardAlone()
+{
+    workedExample();
+    ModelsWnd* models = openModels();
+    for (const char* name : {"addBtn", "deleteBtn", "upBtn", "downBtn", "copyBtn", "pasteBtn",
+                             "openBtn", "saveAsBtn", "exportBtn", "exportPlotBtn"})
+        QVERIFY2(models->button(name)->text().contains(QLatin1Char('&')), name);
+    // Tab from the last button reaches the grid, with a current cell to act on.
+    QTableView* grid = models->grid();
+    grid->clearFocus();
+    grid->selectionModel()->clearCurrentIndex();
+    models->button("exportPlotBtn")->setFocus();
+    for (int i = 0; i < 20 && QApplication::focusWidget() != grid; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QVERIFY(grid->currentIndex().isValid());
+    // Delete removes the selected rows when no cell is being edited.
+    QTest::keyClick(grid, Qt::Key_Down);
+    grid->selectRow(grid->currentIndex().row());
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(modelsTable()->rowCount(), 3);
+    // And Tab leaves the grid again.
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != grid);
 }
 
 void TestModelsWnd::sortsNumbersAsNumbers()
@@ -510,19 +627,6 @@ void TestModelsWnd::readsMplusOutputs()
 }
 
 // Acts on the paste preview once it is up, inside its own event loop.
-template <typename Dialog = PasteTableDlg, typename Act> void whenShown(Act act)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            poll->deleteLater();
-            act(dialog);
-            if (dialog->isVisible()) // a failed check must not leave it waiting
-                dialog->reject();
-        }
-    });
-    poll->start(20);
-}
 
 void TestModelsWnd::pastesATableAfterAPreview()
 {

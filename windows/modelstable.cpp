@@ -301,8 +301,20 @@ void ModelsTable::renameSeries(const std::string& from, const QString& to)
         undo_.push(new RowsCommand(this, rows_, std::move(after), QStringLiteral("Rename series")));
 }
 
+void ModelsTable::replaceRows(std::vector<Candidate> candidates, const QString& what)
+{
+    undo_.push(new RowsCommand(this, rows_, std::move(candidates), what));
+}
+
+void ModelsTable::markSaved()
+{
+    inFile_ = true;
+    undo_.setClean();
+}
+
 void ModelsTable::replaceAll(std::vector<Candidate> candidates)
 {
+    inFile_ = false;
     undo_.clear();
     setRows(std::move(candidates));
 }

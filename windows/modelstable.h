@@ -69,8 +69,14 @@ public:
     // Gives every row labelled `from` the label `to`, as one undoable step:
     // the outputs of one enumeration are one series.
     void renameSeries(const std::string& from, const QString& to);
-    // Replaces every row, as opening a session does; not undoable.
+    // Replaces every row, as bringing back the last session does; not undoable.
     void replaceAll(std::vector<Candidate> candidates);
+    // Replaces every row as one undoable step, as opening a session file does.
+    void replaceRows(std::vector<Candidate> candidates, const QString& what);
+    // True when every model is in the session file last saved or opened (or
+    // there is none); false once the table changes after it.
+    bool isSaved() const { return rows_.empty() || (inFile_ && undo_.isClean()); }
+    void markSaved();
     // Why the models saved last time could not be brought back, if they could not.
     QString restoreProblem() const { return restoreProblem_; }
     void setRestoreProblem(const QString& problem) { restoreProblem_ = problem; }
@@ -101,6 +107,7 @@ private:
     std::vector<Candidate> rows_;
     Comparison comparison_;
     QUndoStack undo_;
+    bool inFile_ = false; // the rows were last saved to or opened from a file
     QString restoreProblem_;
     QString saveProblem_;
 };

@@ -2,6 +2,7 @@
 
 #include "autosave.h"
 #include "controlwnd.h"
+#include "editing.h"
 #include "elbowplot.h"
 #include "helpwnd.h"
 #include "implicitinstance.h"
@@ -22,6 +23,7 @@
 #include <QFutureWatcher>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QSettings>
@@ -121,25 +123,25 @@ void ModelsWnd::_CreateControls0()
         void (ModelsWnd::*action)();
         const char* description;
     } rows[] = {
-        {"addBtn", "Add row", nullptr, "Adds an empty row for a model"},
-        {"deleteBtn", "Delete rows", &ModelsWnd::deleteRows, "Deletes the selected rows"},
-        {"upBtn", "Move up", nullptr, "Moves the current row up"},
-        {"downBtn", "Move down", nullptr, "Moves the current row down"},
-        {"copyBtn", "Copy", &ModelsWnd::copyRows,
+        {"addBtn", "&Add row", nullptr, "Adds an empty row for a model"},
+        {"deleteBtn", "&Delete rows", &ModelsWnd::deleteRows, "Deletes the selected rows"},
+        {"upBtn", "Move &up", nullptr, "Moves the current row up"},
+        {"downBtn", "Move do&wn", nullptr, "Moves the current row down"},
+        {"copyBtn", "Cop&y", &ModelsWnd::copyRows,
          "Copies the selected rows, or all, as a table and as tab-separated text"},
-        {"copyMethodsBtn", "Copy methods text", &ModelsWnd::copyMethodsText,
+        {"copyMethodsBtn", "Copy &methods text", &ModelsWnd::copyMethodsText,
          "Copies a paragraph for a paper's methods section: the formula, the models compared, "
          "the K each criterion prefers and the references"},
-        {"pasteBtn", "Paste table\u2026", nullptr,
+        {"pasteBtn", "&Paste table\u2026", nullptr,
          "Adds the models of a fit table on the clipboard, after a preview"},
-        {"openOutputsBtn", "Open outputs\u2026", &ModelsWnd::openOutputs,
+        {"openOutputsBtn", "Open ou&tputs\u2026", &ModelsWnd::openOutputs,
          "Reads Mplus output files, one model each"},
-        {"openBtn", "Open\u2026", &ModelsWnd::openSession, "Opens a session file"},
-        {"saveAsBtn", "Save as\u2026", &ModelsWnd::saveSessionAs,
+        {"openBtn", "&Open\u2026", &ModelsWnd::openSession, "Opens a session file"},
+        {"saveAsBtn", "&Save as\u2026", &ModelsWnd::saveSessionAs,
          "Saves the models as a session file"},
-        {"exportBtn", "Export\u2026", &ModelsWnd::exportTable,
+        {"exportBtn", "E&xport\u2026", &ModelsWnd::exportTable,
          "Saves the comparison as Markdown, LaTeX, CSV or HTML"},
-        {"exportPlotBtn", "Export plot\u2026", &ModelsWnd::exportPlot,
+        {"exportPlotBtn", "Export p&lot\u2026", &ModelsWnd::exportPlot,
          "Saves the plot as PNG or SVG"},
     };
     constexpr std::size_t firstOfSecondRow = 6;
@@ -195,6 +197,14 @@ void ModelsWnd::_CreateControls0()
                                                              1 +
                                                              (column - ModelsTable::firstComputed));
     view->verticalHeader()->setDefaultSectionSize(22);
+    // Tab leaves the grid (the arrow keys move within it), and the grid always
+    // shows where it is when it takes the focus.
+    view->setTabKeyNavigation(false);
+    auto* remove = new QAction(QStringLiteral("Delete rows"), view);
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setShortcutContext(Qt::WidgetShortcut); // never while a cell is edited
+    connect(remove, &QAction::triggered, this, &ModelsWnd::deleteRows);
+    view->addAction(remove);
     // The grid's own menu: what acts on the row in hand.
     auto* rename = new QAction(QStringLiteral("Rename series\u2026"), view);
     rename->setObjectName(QStringLiteral("renameSeriesAction"));
@@ -237,6 +247,26 @@ void ModelsWnd::_CreateControls0()
         QMetaObject::invokeMethod(this, &ModelsWnd::widenColumns, Qt::QueuedConnection);
     });
     onOpen([this] { grid()->setFocus(); });
+    // Redo of the table, as Edit > Undo, wherever the focus is but in a cell's editor.
+    auto* redo = new QAction(this);
+    redo->setShortcuts(QKeySequence::Redo);
+    redo->setShortcutContext(Qt::WindowShortcut);
+    connect(redo, &QAction::triggered, this, [this] {
+        if (!cellBeingEdited())
+            table_->undoStack()->redo();
+    });
+    addAction(redo);
+    // The platform's keys for Open and Save as, which the menu bar does not use.
+    const std::pair<const char*, QKeySequence::StandardKey> keys[] = {
+        {"openBtn", QKeySequence::Open}, {"saveAsBtn", QKeySequence::SaveAs}};
+    for (const auto& [name, key] : keys) {
+        auto* action = new QAction(this);
+        action->setShortcuts(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, button(name), &QPushButton::click);
+        addAction(action);
+    }
+    grid()->installEventFilter(this);
 }
 
 void ModelsWnd::AddMenuHandlers()
@@ -257,12 +287,21 @@ void ModelsWnd::AddMenuHandlers()
         pasteTable(QApplication::clipboard()->text());
         return true;
     });
-    _AddMenuHandler(QStringLiteral("EditUndo"), [this] {
-        if (!gridHasFocus())
-            return false;
-        table_->undoStack()->undo();
-        return true;
-    });
+    // The table's undo whatever widget of the window has the focus; in a cell
+    // being edited, the text's own.
+    _AddMenuHandler(
+        QStringLiteral("EditUndo"),
+        [this] {
+            if (cellBeingEdited())
+                return false;
+            table_->undoStack()->undo();
+            return true;
+        },
+        [this] {
+            return cellBeingEdited() ? framework::editingCommandAvailable(
+                                           QStringLiteral("EditUndo"), editingTarget())
+                                     : table_->undoStack()->canUndo();
+        });
     _AddMenuHandler(QStringLiteral("EditClear"), [this] {
         if (!gridHasFocus())
             return false;
@@ -298,6 +337,12 @@ bool ModelsWnd::_InfoItem_Action()
 bool ModelsWnd::gridHasFocus() const
 {
     return editingTarget() == grid();
+}
+
+bool ModelsWnd::cellBeingEdited() const
+{
+    const QWidget* target = editingTarget();
+    return target && target != grid() && grid()->isAncestorOf(target);
 }
 
 void ModelsWnd::Event_Close()
@@ -438,7 +483,34 @@ void ModelsWnd::openSessionFile(const QString& path)
         framework::MsgBox(contents.problem);
         return;
     }
-    table_->replaceAll(contents.candidates);
+    // Models in no saved file are never replaced without a question.
+    bool add = false;
+    if (!table_->isSaved()) {
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("Open session"),
+                        QStringLiteral("The table holds models that are in no saved file. Replace "
+                                       "them with the %1 model(s) of %2, or add those to the "
+                                       "table?")
+                            .arg(contents.candidates.size())
+                            .arg(QFileInfo(path).fileName()),
+                        QMessageBox::Cancel, this);
+        QPushButton* replace =
+            ask.addButton(QStringLiteral("&Replace"), QMessageBox::DestructiveRole);
+        QPushButton* addThem =
+            ask.addButton(QStringLiteral("&Add to the table"), QMessageBox::AcceptRole);
+        ask.setDefaultButton(addThem);
+        ask.exec();
+        if (ask.clickedButton() != replace && ask.clickedButton() != addThem)
+            return;
+        add = ask.clickedButton() == addThem;
+    }
+    if (add) {
+        table_->insertCandidates(table_->rowCount(), contents.candidates,
+                                 QStringLiteral("Add session"));
+        return;
+    }
+    // One undoable step: Undo brings the table back, and the autosave follows.
+    table_->replaceRows(contents.candidates, QStringLiteral("Open session"));
+    table_->markSaved();
 }
 
 void ModelsWnd::saveSessionAs()
@@ -450,9 +522,15 @@ void ModelsWnd::saveSessionAs()
         saveSessionFile(path);
 }
 
-void ModelsWnd::saveSessionFile(const QString& path)
+void ModelsWnd::saveSessionFile(const QString& chosen)
 {
-    if (const QString problem = writeSession(path, table_->candidates()); !problem.isEmpty())
+    // A name without an ending gets the one Open lists, so the file is found again.
+    const QString path =
+        QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".json") : chosen;
+    const QString problem = writeSession(path, table_->candidates());
+    if (problem.isEmpty())
+        table_->markSaved();
+    else
         framework::MsgBox(QStringLiteral("The session could not be saved to %1: %2.")
                               .arg(QDir::toNativeSeparators(path), problem));
 }
@@ -546,6 +624,16 @@ void ModelsWnd::dragMoveEvent(QDragMoveEvent* event)
     } else {
         event->ignore();
     }
+}
+
+bool ModelsWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    // Reached by Tab, the grid shows a current cell to act on.
+    if (watched == grid() && event->type() == QEvent::FocusIn &&
+        !grid()->currentIndex().isValid() && sorted_->rowCount() > 0)
+        grid()->selectionModel()->setCurrentIndex(sorted_->index(0, 0),
+                                                  QItemSelectionModel::NoUpdate);
+    return framework::Window::eventFilter(watched, event);
 }
 
 void ModelsWnd::dropEvent(QDropEvent* event)

@@ -50,6 +50,8 @@ public:
     void loadOutputFiles(const QStringList& paths);
     // Shows the preview of a pasted fit table and adds its models if confirmed.
     void pasteTable(const QString& text);
+    // True while a cell's editor has the focus: the editing commands are then the text's.
+    bool cellBeingEdited() const;
     // True while files are being read.
     bool isLoading() const { return loading_; }
 
@@ -65,6 +67,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _CreateControls0();
