@@ -20,6 +20,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QFutureWatcher>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -628,8 +629,9 @@ void ModelsWnd::dragMoveEvent(QDragMoveEvent* event)
 
 bool ModelsWnd::eventFilter(QObject* watched, QEvent* event)
 {
-    // Reached by Tab, the grid shows a current cell to act on.
+    // Reached by Tab, the grid shows a current cell to act on (a click sets its own).
     if (watched == grid() && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason &&
         !grid()->currentIndex().isValid() && sorted_->rowCount() > 0)
         grid()->selectionModel()->setCurrentIndex(sorted_->index(0, 0),
                                                   QItemSelectionModel::NoUpdate);
