@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace framework {
 
 namespace {
@@ -193,19 +195,39 @@ void Window::construct()
     CreateControls();
     AddMenuHandlers();
     // Every window of the program is visible from its construction on.
-    if (location_ == DefaultLocation::centredOnParentScreen) {
-        const QWidget* parentWindow = QApplication::activeWindow();
-        QScreen* screen = parentWindow ? parentWindow->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+    const QWidget* parentWindow = QApplication::activeWindow();
+    QScreen* screen = parentWindow ? parentWindow->screen() : QGuiApplication::primaryScreen();
+    if (location_ == DefaultLocation::centredOnParentScreen && screen) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
     }
+    keepOnScreen(screen);
     show();
+    keepOnScreen(screen); // again with the frame the window manager gave it
     for (const auto& handler : openHandlers_)
         handler();
     Event_Open();
+}
+
+void Window::keepOnScreen(QScreen* screen)
+{
+    if (!screen)
+        return;
+    // Shrunk to the available area first (a large scale factor, a small
+    // screen), then moved into it: every button stays within reach.
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QSize decoration = frame.size() - size();
+    const QSize fits = size().boundedTo(available.size() - decoration);
+    if (fits != size())
+        resize(fits.expandedTo(minimumSize()).boundedTo(available.size() - decoration));
+    QRect placed = frameGeometry();
+    placed.moveLeft(std::clamp(placed.left(), available.left(),
+                               std::max(available.left(), available.right() - placed.width() + 1)));
+    placed.moveTop(std::clamp(placed.top(), available.top(),
+                              std::max(available.top(), available.bottom() - placed.height() + 1)));
+    move(placed.topLeft());
 }
 
 bool Window::Event_MouseDown(qint64, qint64)

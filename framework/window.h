@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
+#include <QScreen>
 #include <QSize>
 
 #include <functional>
@@ -113,6 +114,8 @@ public:
 
     // The building sequence; called once, by implicitInstance().
     void construct();
+    // Shrinks and moves the window into the screen's available area.
+    void keepOnScreen(QScreen* screen);
 
 protected:
     virtual void Layout() = 0;

@@ -880,6 +880,20 @@ void TestModelsWnd::remembersItsPlace()
     models->close();
     models = openModels();
     QCOMPARE(models->size(), QSize(700, 450));
+
+    // Placed or restored, it always lies within the screen and is shrunk to fit.
+    models->setGeometry(-280, -160, 1960, 1318);
+    models->close();
+    models = openModels();
+    const QRect available = models->screen()->availableGeometry();
+    QVERIFY2(available.contains(models->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                            .arg(models->frameGeometry().x())
+                            .arg(models->frameGeometry().y())
+                            .arg(models->frameGeometry().width())
+                            .arg(models->frameGeometry().height())
+                            .arg(available.width())
+                            .arg(available.height())));
 }
 
 void TestModelsWnd::readableByScreenReaders()
