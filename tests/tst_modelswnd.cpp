@@ -566,6 +566,8 @@ void TestModelsWnd::plotShowsValuesOnHover()
     const ElbowPlot::Series& tarnex = plot->series().front();
     QCOMPARE(tarnex.criterion, Criterion::tarnex);
     const QPoint at = plot->position(tarnex, 3, plot->rect()).toPoint();
+    // The pointer goes to the window under it, which must be this one.
+    w->move(models->frameGeometry().right() + 10, 0);
     QTest::mouseMove(plot, at);
     QTRY_VERIFY(QToolTip::isVisible());
     QVERIFY2(QToolTip::text().contains(QStringLiteral("K = 4: 32618.5 \u00b1 2.4")),
