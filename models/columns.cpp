@@ -34,9 +34,12 @@ const std::array<ModelColumnInfo, modelColumnCount> columns{{
      "How far Tarnex can move with the rounding of the typed entropy and BIC"},
     {"\u0394BIC", "delta_bic", "BIC minus the smallest BIC among the models of the same N"},
     {"BIC weight", "bic_weight",
-     "The approximate posterior probability of the model among those of its N"},
+     "The approximate posterior probability of the model among those of its N (cmP in the "
+     "class-enumeration literature); larger is better, and the weights of one N add up to 1"},
     {"BF K:K+1", "bayes_factor",
-     "Bayes factor of this K against K + 1 of the same label: below 1 favours K + 1"},
+     "The Bayes factor of this K against K + 1 of the same label (BF in the class-enumeration "
+     "literature): above 1 favours K, below 1 favours K + 1; beyond 3 (or below 1/3) the "
+     "evidence is moderate, beyond 10 (below 1/10) strong"},
 }};
 
 // Never the locale's decimal comma: the same text in every locale.

@@ -20,36 +20,6 @@ namespace {
 
 constexpr const char* preferredHeader = "Preferred";
 
-// The columns a report shows: the four inputs and the computed figures always,
-// the optional quantities only where some model has them.
-std::vector<ModelColumn> columnsOf(const std::vector<Candidate>& candidates,
-                                   const Comparison& comparison)
-{
-    const auto anyText = [&](ModelColumn column) {
-        return std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& c) {
-            return !trim(c.*columnInfo(column).field).empty();
-        });
-    };
-    std::vector<ModelColumn> shown;
-    if (anyText(ModelColumn::label))
-        shown.push_back(ModelColumn::label);
-    for (int c = int(ModelColumn::n); c < int(ModelColumn::notes); ++c) {
-        const ModelColumn column = ModelColumn(c);
-        if (c <= int(ModelColumn::entropy) || anyText(column))
-            shown.push_back(column);
-    }
-    for (int c = int(firstComputedColumn); c < modelColumnCount; ++c) {
-        const ModelColumn column = ModelColumn(c);
-        if (column != ModelColumn::bayesFactor ||
-            std::any_of(comparison.rows.begin(), comparison.rows.end(),
-                        [](const ModelResult& r) { return r.bayesFactor.has_value(); }))
-            shown.push_back(column);
-    }
-    if (anyText(ModelColumn::notes))
-        shown.push_back(ModelColumn::notes);
-    return shown;
-}
-
 bool isText(ModelColumn column)
 {
     return column == ModelColumn::label || column == ModelColumn::notes;
@@ -119,7 +89,7 @@ enum class Figures { printed, plain };
 Grid gridOf(const std::vector<Candidate>& candidates, const Comparison& comparison,
             Figures figures = Figures::printed)
 {
-    Grid grid{columnsOf(candidates, comparison), {}};
+    Grid grid{shownColumns(candidates, comparison), {}};
     std::vector<std::string> header;
     for (const ModelColumn column : grid.columns)
         header.emplace_back(columnInfo(column).name);
@@ -547,6 +517,36 @@ std::string kList(std::vector<std::int64_t> ks)
 }
 
 } // namespace
+
+// The columns a report shows: the four inputs and the computed figures always,
+// the optional quantities only where some model has them.
+std::vector<ModelColumn> shownColumns(const std::vector<Candidate>& candidates,
+                                      const Comparison& comparison)
+{
+    const auto anyText = [&](ModelColumn column) {
+        return std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& c) {
+            return !trim(c.*columnInfo(column).field).empty();
+        });
+    };
+    std::vector<ModelColumn> shown;
+    if (anyText(ModelColumn::label))
+        shown.push_back(ModelColumn::label);
+    for (int c = int(ModelColumn::n); c < int(ModelColumn::notes); ++c) {
+        const ModelColumn column = ModelColumn(c);
+        if (c <= int(ModelColumn::entropy) || anyText(column))
+            shown.push_back(column);
+    }
+    for (int c = int(firstComputedColumn); c < modelColumnCount; ++c) {
+        const ModelColumn column = ModelColumn(c);
+        if (column != ModelColumn::bayesFactor ||
+            std::any_of(comparison.rows.begin(), comparison.rows.end(),
+                        [](const ModelResult& r) { return r.bayesFactor.has_value(); }))
+            shown.push_back(column);
+    }
+    if (anyText(ModelColumn::notes))
+        shown.push_back(ModelColumn::notes);
+    return shown;
+}
 
 bool reportFormatFromName(std::string_view name, ReportFormat& format)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "candidate.h"
+#include "columns.h"
 #include "comparison.h"
 
 #include <optional>
@@ -19,6 +20,12 @@ enum class ReportFormat {
     html,     // a whole page holding the table
     json,     // {"models": [...], "preferred": {...}, "warnings": [...]}
 };
+
+// The columns a comparison shows, in the grid and in every export: the four
+// inputs and the computed figures always (the Bayes factor where there is one),
+// the label, the optional quantities and notes only where some model has them.
+std::vector<ModelColumn> shownColumns(const std::vector<Candidate>& candidates,
+                                      const Comparison& comparison);
 
 // "table", "csv", "tsv", "md", "tex", "html", "json" (also "markdown", "latex").
 bool reportFormatFromName(std::string_view name, ReportFormat& format);

@@ -10,6 +10,7 @@
 #include "pastetabledlg.h"
 #include "report.h"
 #include "sessionfile.h"
+#include "sortheader.h"
 #include "textlines.h"
 #include "windowfixture.h"
 
@@ -78,6 +79,8 @@ private slots:
     void unreadableCellIsShown();
     void deleteAndUndo();
     void clipboardHoldsTableAndText();
+    void optionalColumnsShowWhenUsed();
+    void headersSayWhatTheyHold();
     void plotRingsTheMinimum();
     void plotShowsOneSampleSize();
     void modelsSurviveARestart();
@@ -276,10 +279,12 @@ void TestModelsWnd::clipboardHoldsTableAndText()
     QCOMPARE(lines.size(), 5); // the header and all four rows
     const QStringList header = lines[0].split(QLatin1Char('\t'));
     const QStringList second = lines[2].split(QLatin1Char('\t'));
-    QCOMPARE(header[ModelsTable::tarnex], QStringLiteral("Tarnex"));
-    QCOMPARE(second[ModelsTable::entropy], QStringLiteral(".747")); // as typed
-    QVERIFY2(second[ModelsTable::tarnex].startsWith(QStringLiteral("32544.95861582")),
-             qPrintable(second[ModelsTable::tarnex])); // full precision
+    // The columns on view, in the grid's order: no empty optional column.
+    QCOMPARE(header.mid(0, 6), (QStringList{"Label", "N", "K", "BIC", "Entropy", "Tarnex"}));
+    QVERIFY(!header.contains(QStringLiteral("SABIC")) && !header.contains(QStringLiteral("LL")));
+    QCOMPARE(second[header.indexOf(QStringLiteral("Entropy"))], QStringLiteral(".747")); // as typed
+    const QString tarnex = second[header.indexOf(QStringLiteral("Tarnex"))];
+    QVERIFY2(tarnex.startsWith(QStringLiteral("32544.95861582")), qPrintable(tarnex));
 
     // The selected rows only.
     QTest::mouseClick(models->grid()->viewport(), Qt::LeftButton, {},
@@ -287,6 +292,49 @@ void TestModelsWnd::clipboardHoldsTableAndText()
     click(models->button("copyBtn"));
     QCOMPARE(QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(),
              2);
+}
+
+void TestModelsWnd::optionalColumnsShowWhenUsed()
+{
+    workedExample();
+    ModelsWnd* models = openModels();
+    QTableView* grid = models->grid();
+    QVERIFY(grid->isColumnHidden(ModelsTable::sabic));
+    QVERIFY(grid->isColumnHidden(ModelsTable::bayesFactor) == false); // K = 1 to 4 have one
+    // A value typed shows the column, as the exports do; the header's menu shows any.
+    modelsTable()->setData(modelsTable()->index(2, ModelsTable::ll), QStringLiteral("-15900"),
+                           Qt::EditRole);
+    QVERIFY(!grid->isColumnHidden(ModelsTable::ll));
+    auto* show = grid->horizontalHeader()->findChild<QAction*>(
+        QStringLiteral("showColumn%1").arg(ModelsTable::sabic));
+    QVERIFY(show && grid->horizontalHeader()->actions().contains(show));
+    QVERIFY(!show->isChecked());
+    show->trigger();
+    QVERIFY(!grid->isColumnHidden(ModelsTable::sabic));
+    QVERIFY(models->rowsAsTabSeparated({0}).contains(QStringLiteral("SABIC")));
+    show->trigger();
+    QVERIFY(grid->isColumnHidden(ModelsTable::sabic));
+}
+
+void TestModelsWnd::headersSayWhatTheyHold()
+{
+    workedExample();
+    ModelsWnd* models = openModels();
+    const QAbstractItemModel* shown = models->grid()->model();
+    const QString bayes =
+        shown->headerData(ModelsTable::bayesFactor, Qt::Horizontal, Qt::ToolTipRole).toString();
+    QVERIFY2(bayes.contains(QStringLiteral("above 1 favours K, below 1 favours K + 1")),
+             qPrintable(bayes));
+    QVERIFY(shown->headerData(ModelsTable::tarnex, Qt::Horizontal, Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("Smaller is better")));
+    // Sorted smallest first, the arrow points up.
+    auto* header = dynamic_cast<SortHeader*>(models->grid()->horizontalHeader());
+    QVERIFY(header);
+    models->grid()->sortByColumn(ModelsTable::tarnex, Qt::AscendingOrder);
+    QCOMPARE(header->arrowOf(ModelsTable::tarnex), QStyleOptionHeader::SortUp);
+    models->grid()->sortByColumn(ModelsTable::tarnex, Qt::DescendingOrder);
+    QCOMPARE(header->arrowOf(ModelsTable::tarnex), QStyleOptionHeader::SortDown);
 }
 
 void TestModelsWnd::plotRingsTheMinimum()
@@ -352,6 +400,11 @@ void TestModelsWnd::modelsSurviveARestart()
 {
     workedExample();
     ModelsWnd* models = openModels();
+    // Notes are shown once asked for in the header's menu.
+    models->grid()
+        ->horizontalHeader()
+        ->findChild<QAction*>(QStringLiteral("showColumn%1").arg(ModelsTable::notes))
+        ->trigger();
     typeInCell(models, 0, ModelsTable::notes, QStringLiteral("first try"));
     // Saved after every change: a new run reads back exactly what was there.
     ModelsTable restarted;

@@ -240,7 +240,12 @@ void TestSequences::randomSequences()
                 models->Show();
             } else if (what == 1) {
                 const QStringList texts{"2", "abc", ".5", "1e3", "-4", "31,892", "7"};
-                const int row = pick(rows), column = pick(ModelsTable::notes + 1);
+                std::vector<int> typed; // the columns on view: hidden ones cannot be typed in
+                for (int c = 0; c <= ModelsTable::notes; ++c) {
+                    if (!grid->isColumnHidden(c))
+                        typed.push_back(c);
+                }
+                const int row = pick(rows), column = typed[std::size_t(pick(int(typed.size())))];
                 const QString text = texts[pick(texts.size())];
                 steps << QStringLiteral("type %1 in Models row %2 column %3")
                              .arg(text)

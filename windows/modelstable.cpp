@@ -185,8 +185,13 @@ QVariant ModelsTable::headerData(int section, Qt::Orientation orientation, int r
     if (role == Qt::DisplayRole)
         return isCriterion(section) ? columnName(section) + QStringLiteral("\nsmaller is better")
                                     : columnName(section);
-    if (role == Qt::ToolTipRole)
-        return QString::fromUtf8(info(section).description);
+    if (role == Qt::ToolTipRole) {
+        QString tip = QString::fromUtf8(info(section).description) + QLatin1Char('.');
+        if (isCriterion(section))
+            tip += QStringLiteral(" Smaller is better.");
+        return tip +
+               QStringLiteral("\nClick to sort: \u25b2 smallest first, \u25bc largest first.");
+    }
     return {};
 }
 

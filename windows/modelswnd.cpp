@@ -13,6 +13,7 @@
 #include "report.h"
 #include "savefile.h"
 #include "sessionfile.h"
+#include "sortheader.h"
 #include "system.h"
 
 #include <QApplication>
@@ -185,6 +186,7 @@ void ModelsWnd::_CreateControls0()
     sorted_->setSourceModel(table_);
     auto* view = new QTableView(upper);
     add(QStringLiteral("grid"), view);
+    view->setHorizontalHeader(new SortHeader(view));
     view->setModel(sorted_);
     view->setSortingEnabled(true);
     view->sortByColumn(-1, Qt::AscendingOrder);
@@ -214,6 +216,22 @@ void ModelsWnd::_CreateControls0()
     view->addAction(rename);
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
     view->setAccessibleName(QStringLiteral("Candidate models"));
+    // The header's own menu shows or hides the optional columns; unasked, one
+    // shows only while some model has a value in it, as in the exports.
+    header->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (int column = 0; column < ModelsTable::columnTotal; ++column) {
+        if (alwaysShown(column))
+            continue;
+        auto* show =
+            new QAction(QStringLiteral("Show %1").arg(ModelsTable::columnName(column)), header);
+        show->setObjectName(QStringLiteral("showColumn%1").arg(column));
+        show->setCheckable(true);
+        connect(show, &QAction::triggered, this, [this, column](bool on) {
+            askedFor_[column] = on;
+            refreshColumns();
+        });
+        header->addAction(show);
+    }
     view->setAccessibleDescription(formula);
     upperLayout->addWidget(view);
 
@@ -240,6 +258,8 @@ void ModelsWnd::_CreateControls0()
 
     setAcceptDrops(true); // Mplus output files and folders
     connect(table_, &ModelsTable::changed, this, &ModelsWnd::refreshSummary);
+    connect(table_, &ModelsTable::changed, this, &ModelsWnd::refreshColumns);
+    refreshColumns();
     connect(table_, &ModelsTable::saveProblemChanged, this, &ModelsWnd::refreshSummary);
     refreshSummary();
     fitColumns();
@@ -375,16 +395,29 @@ std::vector<int> ModelsWnd::chosenRows() const
     return rows;
 }
 
+std::vector<int> ModelsWnd::shownColumnsInOrder() const
+{
+    const QHeaderView* header = grid()->horizontalHeader();
+    std::vector<int> columns;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!header->isSectionHidden(column))
+            columns.push_back(column);
+    }
+    return columns;
+}
+
 QString ModelsWnd::rowsAsTabSeparated(const std::vector<int>& rows) const
 {
+    const std::vector<int> columns = shownColumnsInOrder();
     QStringList lines;
     QStringList header;
-    for (int column = 0; column < ModelsTable::columnTotal; ++column)
+    for (const int column : columns)
         header << ModelsTable::columnName(column);
     lines << header.join(QLatin1Char('\t'));
     for (const int row : rows) {
         QStringList cells;
-        for (int column = 0; column < ModelsTable::columnTotal; ++column) {
+        for (const int column : columns) {
             QString cell = fullPrecision(table_->index(row, column).data(ModelsTable::numberRole));
             cell.replace(QLatin1Char('\t'), QLatin1Char(' '))
                 .replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -397,13 +430,14 @@ QString ModelsWnd::rowsAsTabSeparated(const std::vector<int>& rows) const
 
 QString ModelsWnd::rowsAsHtml(const std::vector<int>& rows) const
 {
+    const std::vector<int> columns = shownColumnsInOrder();
     QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr>");
-    for (int column = 0; column < ModelsTable::columnTotal; ++column)
+    for (const int column : columns)
         html += QStringLiteral("<th>%1</th>").arg(ModelsTable::columnName(column).toHtmlEscaped());
     html += QStringLiteral("</tr>");
     for (const int row : rows) {
         html += QStringLiteral("<tr>");
-        for (int column = 0; column < ModelsTable::columnTotal; ++column) {
+        for (const int column : columns) {
             const QModelIndex index = table_->index(row, column);
             const bool bold = index.data(Qt::FontRole).value<QFont>().bold();
             const QString text = index.data(Qt::DisplayRole).toString().toHtmlEscaped();
@@ -727,6 +761,28 @@ QString ModelsWnd::summary() const
     for (const Warning& warning : comparison.warnings)
         parts << QStringLiteral("\u26a0 ") + QString::fromStdString(warning.text);
     return parts.join(QLatin1Char('\n'));
+}
+
+bool ModelsWnd::alwaysShown(int column)
+{
+    // The label and the four inputs are where a model is typed.
+    return column <= ModelsTable::entropy ||
+           (ModelsTable::isComputed(column) && column != ModelsTable::bayesFactor);
+}
+
+void ModelsWnd::refreshColumns()
+{
+    const std::vector<ModelColumn> shown = shownColumns(table_->candidates(), table_->comparison());
+    QHeaderView* header = grid()->horizontalHeader();
+    for (int column = 0; column < ModelsTable::columnTotal; ++column) {
+        const bool byRule = alwaysShown(column) || std::find(shown.begin(), shown.end(),
+                                                             ModelColumn(column)) != shown.end();
+        const auto asked = askedFor_.find(column);
+        const bool visible = asked != askedFor_.end() ? asked->second : byRule;
+        grid()->setColumnHidden(column, !visible);
+        if (auto* show = header->findChild<QAction*>(QStringLiteral("showColumn%1").arg(column)))
+            show->setChecked(visible);
+    }
 }
 
 void ModelsWnd::fitColumns()

@@ -9,6 +9,8 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
+#include <map>
+
 class ElbowPlot;
 class ModelsTable;
 
@@ -35,6 +37,8 @@ public:
     // The chosen rows as an HTML table and as tab-separated text with a header row.
     QString rowsAsHtml(const std::vector<int>& rows) const;
     QString rowsAsTabSeparated(const std::vector<int>& rows) const;
+    // The columns on view, in the grid's order: what Copy writes.
+    std::vector<int> shownColumnsInOrder() const;
     QString summary() const;
     // What Export… does once the user has named the file: every model, in the
     // format the file's ending names (.md, .tex, .csv, .html, .tsv, .txt,
@@ -84,6 +88,9 @@ private:
     void exportPlot();
     void openOutputs();
     void refreshSummary();
+    // Shows the columns the rule or the user asks for (header's menu).
+    void refreshColumns();
+    static bool alwaysShown(int column);
     void fitColumns();
     void widenColumns();
     void rememberPlace();
@@ -91,6 +98,7 @@ private:
     ModelsTable* table_ = nullptr;
     QSortFilterProxyModel* sorted_ = nullptr;
     bool loading_ = false;
+    std::map<int, bool> askedFor_; // columns shown or hidden by the user, over the rule
 };
 
 // Window > Models in the other windows: shows the Models window, building it on
