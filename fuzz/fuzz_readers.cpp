@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Comparison comparison = compare(rows);
         for (int format = int(ReportFormat::table); format <= int(ReportFormat::json); ++format)
             report(rows, comparison, ReportFormat(format));
-        methodsText(rows, comparison);
+        methodsText(rows, comparison, "Tarnex");
     }
     // Typed as a grid row: N, K, BIC, entropy, LL and p, one per line.
     Candidate typed;
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<Candidate> grid{typed, typed, Candidate{}};
     const Comparison typedComparison = compare(grid);
     report(grid, typedComparison, ReportFormat::json);
-    methodsText(grid, typedComparison);
+    methodsText(grid, typedComparison, "Tarnex");
 
     const MplusReading mplus = readMplusOutput(text, "fuzzed.out");
     if (mplus.read)

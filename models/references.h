@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 // The works the help text and the methods paragraph cite, as a reference list
 // prints them.
@@ -21,4 +22,11 @@ inline constexpr std::array<const char*, 7> references{
     "Modeling, 14(4), 535-569. https://doi.org/10.1080/10705510701575396",
     "Nylund-Gibson, K., & Choi, A. Y. (2018). Translational Issues in Psychological Science, "
     "4(4), 440-461. https://doi.org/10.1037/tps0000176",
+};
+
+// How a text cites each of them, in the order of the list above: the methods
+// paragraph lists a work only when it cites it.
+inline constexpr std::array<std::string_view, 7> citations{
+    "Baudry, 2015",           "Biernacki et al., 2000", "Bouveyron et al., 2019",     "Masyn, 2013",
+    "McLachlan & Peel, 2000", "Nylund et al., 2007",    "Nylund-Gibson & Choi, 2018",
 };

@@ -48,7 +48,9 @@ std::vector<std::string> preferenceLines(const Comparison& comparison);
 // The formula and its reading, as a table's note.
 extern const char* const formulaNote;
 
-// One paragraph for a paper's methods section: the criterion's formula, N, the
-// models compared, the K each criterion prefers, the rounding caveat when it
-// applies, and the references.
-std::string methodsText(const std::vector<Candidate>& candidates, const Comparison& comparison);
+// One paragraph for a paper's methods section: the criterion's formula, the
+// program and its version ("Tarnex 1.1"), N, the models compared, the K each
+// criterion prefers, every caveat that bears on the decision (rounding, a K at
+// the edge of the range, models left out), and the works it cites.
+std::string methodsText(const std::vector<Candidate>& candidates, const Comparison& comparison,
+                        std::string_view program);

@@ -199,24 +199,44 @@ void TestReport::jsonForScripts()
 void TestReport::methodsParagraph()
 {
     const std::vector<Candidate> models = example();
-    const QString paragraph = text(methodsText(models, compare(models)));
+    const QString paragraph = text(methodsText(models, compare(models), "Tarnex 1.1"));
     for (const char* part :
-         {"Tarnex = BIC + 2(1 \u2212 E)\u00b7N\u00b7ln K",
-          "For N = 1377, we compared 4 models with "
-          "K = 1 to 4 classes in 2 specifications (equal; equal, free means).",
-          "Tarnex preferred K = 1 (equal) (Tarnex = 32374.0); the BIC preferred K = 4",
-          "References", "Biernacki, C., Celeux, G., & Govaert, G. (2000)"})
+         {"BIC + 2(1 \u2212 E)\u00b7N\u00b7ln K", "computed with Tarnex 1.1.",
+          "For N = 1377, we compared four models with "
+          "K = 1 to 4 classes in two specifications (equal; equal, free means).",
+          "Tarnex preferred K = 1 (equal; Tarnex = 32374.0); the BIC preferred K = 4 (equal, free "
+          "means).",
+          "References", "Biernacki, C., Celeux, G., & Govaert, G. (2000)", "Baudry, J.-P. (2015)",
+          "Masyn, K. E. (2013)", "McLachlan, G. J., & Peel, D. (2000)",
+          "The Tarnex authors (2026). Tarnex 1.1 [Computer software]."})
         QVERIFY2(paragraph.contains(QString::fromUtf8(part)), qPrintable(paragraph));
+    // Only the works it cites, and no caveat that does not apply.
+    QVERIFY(!paragraph.contains(QStringLiteral("Bouveyron")));
+    QVERIFY(!paragraph.contains(QStringLiteral("Nylund")));
     QVERIFY(!paragraph.contains(QStringLiteral("rounded")));
+    QVERIFY(!paragraph.contains(QStringLiteral(") (")));
+
+    // A preferred K at the edge of the range, and a model left out, are said.
+    std::vector<Candidate> edge{model("", "2", "32062", ".747"), model("", "3", "31892", ".774"),
+                                model("", "4", "31500", ".9"), model("", "5", "31000", "13")};
+    const QString widen = text(methodsText(edge, compare(edge), "Tarnex 1.1"));
+    QVERIFY2(widen.contains(QStringLiteral("The preferred K is the largest fitted, so a model "
+                                           "with more classes might be preferred still")),
+             qPrintable(widen));
+    QVERIFY(widen.contains(QStringLiteral("Nylund, K. L., Asparouhov, T., & Muth\u00e9n")));
+    QVERIFY(widen.contains(QStringLiteral("One reported model was not compared, since the "
+                                          "entropy 13 lies outside 0 to 1.")));
+    QVERIFY(widen.contains(QStringLiteral("we compared three models")));
 
     // Two models within each other's rounding: the caveat, with both bands.
     const std::vector<Candidate> close{model("", "2", "32062", ".75"),
                                        model("", "3", "31880", ".78")};
-    const QString caveat = text(methodsText(close, compare(close)));
+    const QString caveat = text(methodsText(close, compare(close), "Tarnex 1.1"));
     QVERIFY2(caveat.contains(QStringLiteral("depends on the rounding of the reported values")),
              qPrintable(caveat));
     QVERIFY(caveat.contains(QStringLiteral("\u00b110.0 for K = 2, \u00b115.6 for K = 3")));
-    QVERIFY(text(methodsText({}, compare({}))).startsWith(QStringLiteral("No model")));
+    QVERIFY(
+        text(methodsText({}, compare({}), "Tarnex 1.1")).startsWith(QStringLiteral("No model")));
 }
 
 void TestReport::csvForScripts()

@@ -1,5 +1,6 @@
 #include "modelswnd.h"
 
+#include "application.h"
 #include "autosave.h"
 #include "controlwnd.h"
 #include "editing.h"
@@ -74,6 +75,13 @@ protected:
         return a.toString().localeAwareCompare(b.toString()) < 0;
     }
 };
+
+// The program and its version, as a paper cites it: "Tarnex 1.1".
+std::string program()
+{
+    const auto* app = framework::Application::instance();
+    return "Tarnex" + (app ? " " + app->versionData().ShortVersion.toStdString() : std::string());
+}
 
 // A number at full precision, as a spreadsheet reads it back.
 QString fullPrecision(const QVariant& value)
@@ -601,7 +609,7 @@ void ModelsWnd::exportTableFile(const QString& path)
 void ModelsWnd::copyMethodsText()
 {
     QApplication::clipboard()->setText(
-        QString::fromStdString(methodsText(table_->candidates(), table_->comparison())));
+        QString::fromStdString(methodsText(table_->candidates(), table_->comparison(), program())));
 }
 
 void ModelsWnd::exportPlot()
