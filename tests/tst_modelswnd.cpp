@@ -806,7 +806,8 @@ void TestModelsWnd::exportsReadBackAndMethodsText()
     click(models->button("copyMethodsBtn"));
     const QString methods = QApplication::clipboard()->text();
     QVERIFY2(methods.contains(QStringLiteral("Tarnex preferred K = 1")), qPrintable(methods));
-    QVERIFY(methods.contains(QStringLiteral("For N = 1377, we compared 4 models with K = 1 to 4")));
+    QVERIFY(methods.contains(QStringLiteral("For N = 1377, we compared four models with K = 1 to 4")));
+    QVERIFY(methods.contains(QStringLiteral("computed with Tarnex 1.1.")));
     QVERIFY(methods.contains(QStringLiteral("References")));
 }
 
