@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <filesystem>
+
 InputFile readInputFile(const QString& path)
 {
     InputFile result;
@@ -24,8 +27,21 @@ InputFile readInputFile(const QString& path)
 InputFile readWhole(QIODevice& device)
 {
     InputFile result;
-    // A stream, or a file that grows, is cut off past the bound, not read on.
-    result.bytes = device.read(largestInput + 1);
+    // What the input holds, not the bound: a file's size is known, a stream is
+    // read in pieces. One that grows is cut off past the bound, not read on.
+    if (!device.isSequential()) {
+        result.bytes = device.read(std::min(device.size(), largestInput) + 1);
+        if (result.bytes.size() > std::min(device.size(), largestInput))
+            result.bytes += device.read(largestInput + 1 - result.bytes.size());
+    } else {
+        constexpr qint64 piece = 1 << 16;
+        while (result.bytes.size() <= largestInput) {
+            const QByteArray more = device.read(piece); // a file's read waits for data
+            if (more.isEmpty())
+                break; // the end, or an error
+            result.bytes += more;
+        }
+    }
     if (result.bytes.size() > largestInput) {
         result.bytes.clear();
         result.problem = "is too large to read (Tarnex reads files up to 64 MB)";
@@ -36,6 +52,20 @@ InputFile readWhole(QIODevice& device)
 OutputFile readOutputFile(const QString& path)
 {
     OutputFile result{path, {}};
+    const QFileInfo info(path);
+    // A name that is no valid text in the system's encoding cannot be opened by it.
+    if (!info.exists() && path.contains(QChar::ReplacementCharacter)) {
+        result.reading.problem = "cannot be opened: its name is not valid UTF-8 text; rename it";
+        return result;
+    }
+    // A FIFO, device or socket would block the reading until someone writes to it.
+    std::error_code error;
+    if (info.exists() &&
+        !std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), error)) {
+        result.reading.problem =
+            "is not a regular file (a FIFO, device or socket), so it is skipped";
+        return result;
+    }
     const InputFile file = readInputFile(path);
     if (!file.problem.empty()) {
         result.reading.problem = file.problem;

@@ -37,11 +37,14 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <QToolTip>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 // The Models window through real events: the main window's Calculate feeds it,
 // cells are typed, rows deleted and brought back, the clipboard and the plot
@@ -109,6 +112,8 @@ private slots:
     void renameSeriesInOneStep();
     void plotOfExtremeValuesPaints();
     void fullDiskLeavesTheOldFile();
+    void outputsThatCannotBeRead();
+    void closingWhileReadingKeepsWhatWasRead();
     void autosaveNeverWritesThroughALink();
     void windowAndCliAgree_data();
     void windowAndCliAgree();
@@ -806,7 +811,8 @@ void TestModelsWnd::exportsReadBackAndMethodsText()
     click(models->button("copyMethodsBtn"));
     const QString methods = QApplication::clipboard()->text();
     QVERIFY2(methods.contains(QStringLiteral("Tarnex preferred K = 1")), qPrintable(methods));
-    QVERIFY(methods.contains(QStringLiteral("For N = 1377, we compared four models with K = 1 to 4")));
+    QVERIFY(
+        methods.contains(QStringLiteral("For N = 1377, we compared four models with K = 1 to 4")));
     QVERIFY(methods.contains(QStringLiteral("computed with Tarnex 1.1.")));
     QVERIFY(methods.contains(QStringLiteral("References")));
 }
@@ -1289,6 +1295,49 @@ void TestModelsWnd::fullDiskLeavesTheOldFile()
     QCOMPARE(contentsOf(session), sessionBefore);
     QCOMPARE(contentsOf(table), tableBefore);
     QCOMPARE(contentsOf(plot), plotBefore);
+}
+
+void TestModelsWnd::outputsThatCannotBeRead()
+{
+    ModelsWnd* models = openModels();
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("waiting.out"));
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    // A name that is no UTF-8: Latin-1 "café".
+    const QByteArray latin1 = QFile::encodeName(folder.path()) + "/caf\xe9.out";
+    QFile named;
+    QVERIFY(named.open(::open(latin1.constData(), O_CREAT | O_WRONLY, 0600), QIODevice::WriteOnly,
+                       QFileDevice::AutoCloseHandle));
+    named.close();
+    const QString valid = folder.filePath(QStringLiteral("c3.out"));
+    QVERIFY(QFile::copy(QStringLiteral(TARNEX_FIXTURES "/three-classes.out"), valid));
+    ModalWatcher watcher(models);
+    models->loadOutputFiles({fifo, QFile::decodeName(latin1), valid});
+    QTRY_VERIFY_WITH_TIMEOUT(!models->isLoading(), 10'000); // never blocked by the FIFO
+    QTRY_COMPARE(watcher.texts.size(), 1);
+    QVERIFY2(watcher.texts[0].contains(
+                 QStringLiteral("waiting.out is not a regular file (a FIFO, device or socket)")),
+             qPrintable(watcher.texts[0]));
+    QVERIFY(watcher.texts[0].contains(QStringLiteral("its name is not valid UTF-8 text")));
+    QCOMPARE(modelsTable()->rowCount(), 1);
+}
+
+void TestModelsWnd::closingWhileReadingKeepsWhatWasRead()
+{
+    ModelsWnd* models = openModels();
+    QTemporaryDir folder;
+    QStringList files;
+    for (int i = 1; i <= 3; ++i) {
+        files << folder.filePath(QStringLiteral("c%1.out").arg(i));
+        QVERIFY(QFile::copy(QStringLiteral(TARNEX_FIXTURES "/three-classes.out"), files.back()));
+    }
+    models->loadOutputFiles(files);
+    QThread::msleep(300); // read, but the window has not heard of it yet
+    const QPointer<ModelsWnd> closing(models);
+    models->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // nothing else
+    QVERIFY(!closing);
+    QCOMPARE(modelsTable()->rowCount(), 3);
 }
 
 void TestModelsWnd::autosaveNeverWritesThroughALink()

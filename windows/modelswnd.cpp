@@ -95,6 +95,17 @@ QString fullPrecision(const QVariant& value)
 
 ModelsWnd::~ModelsWnd()
 {
+    // Closed while outputs were read: those already read still reach the table,
+    // which outlives the window; the rest are not waited for.
+    if (loading_ && table_) {
+        reading_.cancel();
+        readers_.waitForDone(); // one file at most per thread, each bounded and regular
+        QStringList problems;
+        const std::vector<Candidate> models = modelsOf(reading_, problems);
+        if (!models.empty())
+            table_->insertCandidates(table_->rowCount(), models,
+                                     QStringLiteral("Add models from Mplus outputs"));
+    }
     // The table outlives the window; a cell still being edited is committed
     // while the widgets go, and must not reach this half-destroyed window.
     if (table_)
@@ -711,22 +722,9 @@ void ModelsWnd::loadOutputFiles(const QStringList& paths)
             &QProgressDialog::setValue);
     connect(progress, &QProgressDialog::canceled, watcher, &QFutureWatcher<OutputFile>::cancel);
     connect(watcher, &QFutureWatcher<OutputFile>::finished, this, [this, watcher, progress] {
-        std::vector<Candidate> models;
         QStringList problems;
         const QFuture<OutputFile> future = watcher->future();
-        for (int i = 0; i < future.resultCount(); ++i) {
-            const OutputFile file = future.resultAt(i);
-            const QString name = QFileInfo(file.path).fileName();
-            if (file.reading.read) {
-                models.push_back(file.reading.model);
-                for (const std::string& warning : file.reading.warnings)
-                    problems << QStringLiteral("%1: loaded, but %2.")
-                                    .arg(name, QString::fromStdString(warning));
-            } else {
-                problems << QStringLiteral("%1 %2.").arg(
-                    name, QString::fromStdString(file.reading.problem));
-            }
-        }
+        const std::vector<Candidate> models = modelsOf(future, problems);
         if (future.isCanceled())
             problems << QStringLiteral("Reading was cancelled; %1 file(s) were read.")
                             .arg(future.resultCount());
@@ -750,7 +748,28 @@ void ModelsWnd::loadOutputFiles(const QStringList& paths)
             framework::MsgBox(problems.join(QLatin1Char('\n')), this);
         }
     });
-    watcher->setFuture(QtConcurrent::mapped(files, readOutputFile));
+    reading_ = QtConcurrent::mapped(&readers_, files, readOutputFile);
+    watcher->setFuture(reading_);
+}
+
+std::vector<Candidate> ModelsWnd::modelsOf(const QFuture<OutputFile>& reading,
+                                           QStringList& problems)
+{
+    std::vector<Candidate> models;
+    for (int i = 0; i < reading.resultCount(); ++i) {
+        const OutputFile file = reading.resultAt(i);
+        const QString name = QFileInfo(file.path).fileName();
+        if (file.reading.read) {
+            models.push_back(file.reading.model);
+            for (const std::string& warning : file.reading.warnings)
+                problems << QStringLiteral("%1: loaded, but %2.")
+                                .arg(name, QString::fromStdString(warning));
+        } else {
+            problems << QStringLiteral("%1 %2.").arg(name,
+                                                     QString::fromStdString(file.reading.problem));
+        }
+    }
+    return models;
 }
 
 QString ModelsWnd::summary() const

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "controls.h"
+#include "inputfiles.h"
 #include "menuitems.h"
 #include "window.h"
 
+#include <QFuture>
 #include <QLabel>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QThreadPool>
 
 #include <map>
 
@@ -98,6 +101,12 @@ private:
     ModelsTable* table_ = nullptr;
     QSortFilterProxyModel* sorted_ = nullptr;
     bool loading_ = false;
+    // Outputs are read on threads of the window's own, never on the pool Qt
+    // paints and lays out with, so the window stays responsive.
+    QThreadPool readers_;
+    QFuture<OutputFile> reading_;
+    static std::vector<Candidate> modelsOf(const QFuture<OutputFile>& reading,
+                                           QStringList& problems);
     std::map<int, bool> askedFor_; // columns shown or hidden by the user, over the rule
 };
 
