@@ -16,8 +16,9 @@ namespace {
 
 constexpr auto formatName = "Tarnex session";
 constexpr int formatVersion = 1;
-// Far beyond any real session (a thousand models take some 300 kB).
-constexpr qint64 largestSession = 16 * 1024 * 1024;
+// Far beyond any real session (a thousand models take some 200 kB); the writer
+// honours it too, so that every session Tarnex writes reads back.
+constexpr qint64 largestSession = 256LL * 1024 * 1024;
 
 struct Field
 {
@@ -87,6 +88,10 @@ SessionContents readSessionData(const QByteArray& data, const QString& path)
     if (!models.isArray())
         return failure(path, QStringLiteral("holds no list of models."));
 
+    if (models.toArray().size() > qsizetype(mostModels))
+        return failure(path, QStringLiteral("holds %1 models; Tarnex keeps at most %2.")
+                                 .arg(models.toArray().size())
+                                 .arg(mostModels));
     SessionContents contents;
     int number = 0;
     for (const QJsonValue& entry : models.toArray()) {
@@ -131,8 +136,12 @@ QByteArray sessionData(const std::vector<Candidate>& candidates)
     QJsonArray models;
     for (const Candidate& candidate : candidates) {
         QJsonObject model;
-        for (const Field& field : fields)
-            model.insert(QLatin1String(field.key), QString::fromStdString(candidate.*field.member));
+        // Empty cells are left out: a thousand empty models take no more than they hold.
+        for (const Field& field : fields) {
+            if (!(candidate.*field.member).empty())
+                model.insert(QLatin1String(field.key),
+                             QString::fromStdString(candidate.*field.member));
+        }
         if (!candidate.conversions.empty()) {
             QJsonArray conversions;
             for (const std::string& conversion : candidate.conversions)
@@ -149,7 +158,17 @@ QByteArray sessionData(const std::vector<Candidate>& candidates)
 
 QString writeSession(const QString& path, const std::vector<Candidate>& candidates)
 {
-    return saveFileAtomically(path, sessionData(candidates));
+    return writeSessionData(path, sessionData(candidates));
+}
+
+QString writeSessionData(const QString& path, const QByteArray& data)
+{
+    if (data.size() > largestSession)
+        return QStringLiteral("the models take %1 MB, more than a session can hold (%2 MB), so "
+                              "nothing was written")
+            .arg(double(data.size()) / (1024 * 1024), 0, 'f', 1)
+            .arg(largestSession / (1024 * 1024));
+    return saveFileAtomically(path, data);
 }
 
 QString autosavePath()

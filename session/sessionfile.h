@@ -5,10 +5,16 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 #include <vector>
 
 // Session files: the candidate models as JSON, with a format version, every
 // number exactly as typed, the labels, notes and where each row came from.
+
+// The most models a table holds: what a paste or an Open may add, what a
+// session may hold, and so what is always saved and read back.
+constexpr std::size_t mostModels = 100'000;
 struct SessionContents
 {
     std::vector<Candidate> candidates;
@@ -25,6 +31,8 @@ QByteArray sessionData(const std::vector<Candidate>& candidates);
 // Writes atomically: the file is either the old one or the whole new one.
 // Returns an empty string, or what went wrong.
 QString writeSession(const QString& path, const std::vector<Candidate>& candidates);
+// The same for a session's bytes as sessionData made them (off the GUI thread).
+QString writeSessionData(const QString& path, const QByteArray& data);
 
 // Where the models are kept between runs, in the user's application-data folder.
 QString autosavePath();

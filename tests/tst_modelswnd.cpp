@@ -113,6 +113,9 @@ private slots:
     void plotOfExtremeValuesPaints();
     void fullDiskLeavesTheOldFile();
     void outputsThatCannotBeRead();
+    void whatIsAcceptedIsSavedAndReadBack();
+    void secondCopyOnTheSameModels();
+    void damagedAutosaveThatCannotBeKeptAside();
     void closingWhileReadingKeepsWhatWasRead();
     void autosaveNeverWritesThroughALink();
     void windowAndCliAgree_data();
@@ -441,7 +444,7 @@ void TestModelsWnd::damagedSessionIsReportedAndKept_data()
     QTest::newRow("conversions that are not texts")
         << QByteArray(whole).replace("\"K\": \"2\"", "\"K\": \"2\", \"conversions\": [3]")
         << "conversions is not a list of texts";
-    QTest::newRow("50 MB") << QByteArray(50 * 1024 * 1024, ' ') << "too large";
+    QTest::newRow("50 MB of blanks") << QByteArray(50 * 1024 * 1024, ' ') << "damaged";
 }
 
 void TestModelsWnd::damagedSessionIsReportedAndKept()
@@ -1295,6 +1298,82 @@ void TestModelsWnd::fullDiskLeavesTheOldFile()
     QCOMPARE(contentsOf(session), sessionBefore);
     QCOMPARE(contentsOf(table), tableBefore);
     QCOMPARE(contentsOf(plot), plotBefore);
+}
+
+void TestModelsWnd::whatIsAcceptedIsSavedAndReadBack()
+{
+    // Empty cells are not written: a million empty models would not be 373 MB.
+    std::vector<Candidate> empty(mostModels);
+    QVERIFY(sessionData(empty).size() < 8 * 1024 * 1024);
+    // The most models a table holds are saved and read back, as the reader allows.
+    std::vector<Candidate> most(mostModels);
+    for (std::size_t i = 0; i < most.size(); ++i) {
+        most[i].label = "equal variances, diagonal";
+        most[i].n = "1377";
+        most[i].k = std::to_string(1 + i % 9);
+        most[i].bic = "31892.123";
+        most[i].entropy = "0.774";
+        most[i].source = "pasted";
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("most.json"));
+    QCOMPARE(writeSession(path, most), QString());
+    QCOMPARE(readSession(path).candidates.size(), mostModels);
+    most.push_back(most.back());
+    QCOMPARE(writeSession(path, most), QString());
+    QVERIFY(readSession(path).problem.contains(QStringLiteral("Tarnex keeps at most 100000")));
+    // A paste that would pass the limit is refused with a message, and adds nothing.
+    ModelsWnd* models = openModels();
+    QByteArray table = "K\tN\tBIC\tEntropy\n";
+    for (std::size_t i = 0; i <= mostModels; ++i)
+        table += "2\t500\t4500\t.8\n";
+    bool checked = false;
+    whenShown<PasteTableDlg>([&](PasteTableDlg* dialog) {
+        QVERIFY2(dialog->problemsText()->text().contains(
+                     QStringLiteral("Tarnex keeps at most 100000 models")),
+                 qPrintable(dialog->problemsText()->text()));
+        QVERIFY(!dialog->buttons()->button(QDialogButtonBox::Ok)->isEnabled());
+        checked = true;
+    });
+    models->pasteTable(QString::fromLatin1(table));
+    QVERIFY(checked);
+    QCOMPARE(modelsTable()->rowCount(), 0);
+}
+
+void TestModelsWnd::secondCopyOnTheSameModels()
+{
+    workedExample();
+    QCoreApplication::processEvents();
+    const QByteArray saved = contentsOf(autosavePath());
+    // A second table on the same data folder, as a second Tarnex would have.
+    ModelsTable second;
+    restoreSession(&second);
+    QCOMPARE(second.rowCount(), 4);
+    QVERIFY2(second.saveProblem().contains(QStringLiteral("Another Tarnex")),
+             qPrintable(second.saveProblem()));
+    second.insertCandidates(0, {Candidate{}}, QStringLiteral("Add"));
+    QCoreApplication::processEvents();
+    QCOMPARE(contentsOf(autosavePath()), saved); // the first one's models are not lost
+}
+
+void TestModelsWnd::damagedAutosaveThatCannotBeKeptAside()
+{
+    // A name so long that the name it would be kept under is too long for the system.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QString(250, QLatin1Char('s')) + QStringLiteral(".json"));
+    QFile damaged(path);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"format\": \"Tarnex session\", \"vers");
+    damaged.close();
+    ModelsTable table;
+    restoreSession(&table, path);
+    QVERIFY2(table.restoreProblem().contains(QStringLiteral("could not be kept aside either")),
+             qPrintable(table.restoreProblem()));
+    QVERIFY(!table.restoreProblem().contains(QStringLiteral("was kept as")));
+    table.insertCandidates(0, {Candidate{}}, QStringLiteral("Add"));
+    QCoreApplication::processEvents();
+    QCOMPARE(contentsOf(path), QByteArray("{\"format\": \"Tarnex session\", \"vers"));
+    QVERIFY(table.saveProblem().contains(QStringLiteral("never overwrites it")));
 }
 
 void TestModelsWnd::outputsThatCannotBeRead()

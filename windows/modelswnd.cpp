@@ -558,8 +558,9 @@ void ModelsWnd::openSessionFile(const QString& path)
         add = ask.clickedButton() == addThem;
     }
     if (add) {
-        table_->insertCandidates(table_->rowCount(), contents.candidates,
-                                 QStringLiteral("Add session"));
+        if (roomFor(contents.candidates.size()))
+            table_->insertCandidates(table_->rowCount(), contents.candidates,
+                                     QStringLiteral("Add session"));
         return;
     }
     // One undoable step: Undo brings the table back, and the autosave follows.
@@ -654,6 +655,18 @@ void ModelsWnd::pasteTable(const QString& text)
                                  QStringLiteral("Paste models"));
 }
 
+bool ModelsWnd::roomFor(std::size_t adding)
+{
+    if (std::size_t(table_->rowCount()) + adding <= mostModels)
+        return true;
+    framework::MsgBox(QStringLiteral("The table would hold %1 models; Tarnex keeps at most %2 "
+                                     "models, so none of these were added.")
+                          .arg(std::size_t(table_->rowCount()) + adding)
+                          .arg(mostModels),
+                      this);
+    return false;
+}
+
 void ModelsWnd::openOutputs()
 {
     const QStringList paths =
@@ -735,7 +748,7 @@ void ModelsWnd::loadOutputFiles(const QStringList& paths)
             activateWindow();
         watcher->deleteLater();
         loading_ = false;
-        if (!models.empty())
+        if (!models.empty() && roomFor(models.size()))
             table_->insertCandidates(table_->rowCount(), models,
                                      QStringLiteral("Add models from Mplus outputs"));
         if (!problems.isEmpty()) {

@@ -84,6 +84,8 @@ private:
     void deleteRows();
     void moveRow(int by);
     void renameSeries();
+    // True when the table can take that many more models; else says why not.
+    bool roomFor(std::size_t adding);
     void openSession();
     void saveSessionAs();
     void exportTable();

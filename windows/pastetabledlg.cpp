@@ -2,6 +2,7 @@
 
 #include "backgroundwait.h"
 #include "comparison.h"
+#include "sessionfile.h"
 #include "textlines.h"
 
 #include <QtConcurrent>
@@ -235,10 +236,17 @@ void PasteTableDlg::showReading()
     if (reading_.problems.size() > std::size_t(listedProblems))
         lines << QStringLiteral("\u2026 and %1 more lines that cannot be read.")
                      .arg(reading_.problems.size() - std::size_t(listedProblems));
-    problems_->setText(lines.join(QLatin1Char('\n')));
-    problems_->setVisible(!lines.isEmpty());
     QPushButton* ok = buttons_->button(QDialogButtonBox::Ok);
     const std::size_t adding = rows().size();
+    // The table holds what a session can save and read back, and no more.
+    const bool room = existing_.size() + adding <= mostModels;
+    if (!room)
+        lines << QStringLiteral("The table would hold %1 models; Tarnex keeps at most %2 models, "
+                                "so none of these can be added.")
+                     .arg(existing_.size() + adding)
+                     .arg(mostModels);
+    problems_->setText(lines.join(QLatin1Char('\n')));
+    problems_->setVisible(!lines.isEmpty());
     ok->setText(QStringLiteral("Add %1 model(s)").arg(adding));
-    ok->setEnabled(adding > 0 && !unsettled);
+    ok->setEnabled(adding > 0 && !unsettled && room);
 }
