@@ -3,6 +3,7 @@
 #include "backgroundwait.h"
 #include "elbowplot.h"
 #include "implicitinstance.h"
+#include "memory.h"
 #include "menus.h"
 #include "modalwatcher.h"
 #include "modelstable.h"
@@ -117,6 +118,7 @@ private slots:
     void secondCopyOnTheSameModels();
     void damagedAutosaveThatCannotBeKeptAside();
     void closingWhileReadingKeepsWhatWasRead();
+    void undoKeepsWhatChangedNotTheTable();
     void autosaveNeverWritesThroughALink();
     void windowAndCliAgree_data();
     void windowAndCliAgree();
@@ -1417,6 +1419,37 @@ void TestModelsWnd::closingWhileReadingKeepsWhatWasRead()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // nothing else
     QVERIFY(!closing);
     QCOMPARE(modelsTable()->rowCount(), 3);
+}
+
+void TestModelsWnd::undoKeepsWhatChangedNotTheTable()
+{
+    std::vector<Candidate> rows(30'000);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].label = "a label of some length, as papers have them";
+        rows[i].n = "1377";
+        rows[i].k = std::to_string(1 + i % 6);
+        rows[i].bic = "31892." + std::to_string(i);
+        rows[i].entropy = ".774";
+        rows[i].source = "pasted from a fit table";
+    }
+    modelsTable()->insertCandidates(0, rows, QStringLiteral("Add"));
+    const qint64 before = residentKb();
+    for (int i = 0; i < 60; ++i)
+        modelsTable()->moveRowBy(100 + i, 1);
+    // Sixty steps of two whole tables each would take hundreds of megabytes.
+    const qint64 grown = residentKb() - before;
+    QVERIFY2(grown < 30 * 1024, qPrintable(QStringLiteral("%1 kB").arg(grown)));
+    for (int i = 0; i < 60; ++i)
+        modelsTable()->undoStack()->undo();
+    QCOMPARE(modelsTable()->candidates()[100].bic, std::string("31892.100"));
+    QCOMPARE(modelsTable()->candidates()[160].bic, std::string("31892.160"));
+    // Deleting and undoing brings the same rows back in their places.
+    modelsTable()->removeRowsAt({5, 2, 29'999});
+    QCOMPARE(modelsTable()->rowCount(), 29'997);
+    modelsTable()->undoStack()->undo();
+    QCOMPARE(modelsTable()->candidates()[2].bic, std::string("31892.2"));
+    QCOMPARE(modelsTable()->candidates()[5].bic, std::string("31892.5"));
+    QCOMPARE(modelsTable()->candidates()[29'999].bic, std::string("31892.29999"));
 }
 
 void TestModelsWnd::autosaveNeverWritesThroughALink()

@@ -19,7 +19,34 @@ const ModelColumnInfo& info(int column)
 
 } // namespace
 
-// The rows' bookkeeping as one undoable step: the rows before and after.
+// An edit of the rows as one undoable step, holding only what it changes: the
+// rows it inserts or removes, the two it swaps. Undo and redo apply it to the
+// table as it then is.
+class EditCommand : public QUndoCommand
+{
+public:
+    using Edit = std::function<void(std::vector<Candidate>&)>;
+    EditCommand(ModelsTable* table, const QString& text, Edit redo, Edit undo)
+        : QUndoCommand(text), table_(table), redo_(std::move(redo)), undo_(std::move(undo))
+    {
+    }
+    void redo() override
+    {
+        if (table_)
+            table_->editRows(redo_);
+    }
+    void undo() override
+    {
+        if (table_)
+            table_->editRows(undo_);
+    }
+
+private:
+    QPointer<ModelsTable> table_;
+    Edit redo_, undo_;
+};
+
+// A replacement of every row (opening a session): the rows before and after.
 class RowsCommand : public QUndoCommand
 {
 public:
@@ -228,6 +255,15 @@ void ModelsTable::setCell(int row, int column, const QString& text)
     emit changed();
 }
 
+void ModelsTable::editRows(const std::function<void(std::vector<Candidate>&)>& edit)
+{
+    beginResetModel();
+    edit(rows_);
+    recompute();
+    endResetModel();
+    emit changed();
+}
+
 void ModelsTable::setRows(std::vector<Candidate> rows)
 {
     beginResetModel();
@@ -261,25 +297,41 @@ void ModelsTable::addCalculated(const QString& n, const QString& k, const QStrin
 void ModelsTable::insertCandidates(int at, const std::vector<Candidate>& candidates,
                                    const QString& what)
 {
-    std::vector<Candidate> after = rows_;
     at = std::clamp(at, 0, rowCount());
-    after.insert(after.begin() + at, candidates.begin(), candidates.end());
-    undo_.push(new RowsCommand(this, rows_, std::move(after), what));
+    const auto first = std::ptrdiff_t(at);
+    const auto count = std::ptrdiff_t(candidates.size());
+    undo_.push(new EditCommand(
+        this, what,
+        [first, candidates](std::vector<Candidate>& rows) {
+            rows.insert(rows.begin() + first, candidates.begin(), candidates.end());
+        },
+        [first, count](std::vector<Candidate>& rows) {
+            rows.erase(rows.begin() + first, rows.begin() + first + count);
+        }));
 }
 
 void ModelsTable::removeRowsAt(std::vector<int> rows)
 {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    std::vector<Candidate> after;
-    for (int row = 0; row < rowCount(); ++row) {
-        if (!std::binary_search(rows.begin(), rows.end(), row))
-            after.push_back(rows_[std::size_t(row)]);
-    }
-    if (after.size() != rows_.size())
-        undo_.push(new RowsCommand(this, rows_, std::move(after),
-                                   rows.size() == 1 ? QStringLiteral("Delete row")
-                                                    : QStringLiteral("Delete rows")));
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [this](int row) { return row < 0 || row >= rowCount(); }),
+               rows.end());
+    if (rows.empty())
+        return;
+    std::vector<Candidate> removed;
+    for (const int row : rows)
+        removed.push_back(rows_[std::size_t(row)]);
+    undo_.push(new EditCommand(
+        this, rows.size() == 1 ? QStringLiteral("Delete row") : QStringLiteral("Delete rows"),
+        [rows](std::vector<Candidate>& table) {
+            for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+                table.erase(table.begin() + *row);
+        },
+        [rows, removed](std::vector<Candidate>& table) {
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                table.insert(table.begin() + rows[i], removed[i]);
+        }));
 }
 
 void ModelsTable::moveRowBy(int row, int by)
@@ -287,23 +339,29 @@ void ModelsTable::moveRowBy(int row, int by)
     const int to = row + by;
     if (row < 0 || row >= rowCount() || to < 0 || to >= rowCount())
         return;
-    std::vector<Candidate> after = rows_;
-    std::swap(after[std::size_t(row)], after[std::size_t(to)]);
-    undo_.push(new RowsCommand(this, rows_, std::move(after), QStringLiteral("Move row")));
+    const auto swap = [row, to](std::vector<Candidate>& rows) {
+        std::swap(rows[std::size_t(row)], rows[std::size_t(to)]);
+    };
+    undo_.push(new EditCommand(this, QStringLiteral("Move row"), swap, swap));
 }
 
 void ModelsTable::renameSeries(const std::string& from, const QString& to)
 {
-    std::vector<Candidate> after = rows_;
-    bool renamed = false;
-    for (Candidate& row : after) {
-        if (row.label == from) {
-            row.label = to.toStdString();
-            renamed = true;
-        }
+    std::vector<std::size_t> members;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (rows_[row].label == from)
+            members.push_back(row);
     }
-    if (renamed && from != to.toStdString())
-        undo_.push(new RowsCommand(this, rows_, std::move(after), QStringLiteral("Rename series")));
+    const std::string renamed = to.toStdString();
+    if (members.empty() || from == renamed)
+        return;
+    const auto label = [members](const std::string& text) {
+        return [members, text](std::vector<Candidate>& rows) {
+            for (const std::size_t row : members)
+                rows[row].label = text;
+        };
+    };
+    undo_.push(new EditCommand(this, QStringLiteral("Rename series"), label(renamed), label(from)));
 }
 
 void ModelsTable::replaceRows(std::vector<Candidate> candidates, const QString& what)

@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QUndoStack>
 
+#include <functional>
 #include <vector>
 
 // The candidate models of the Models window as a table: the columns the user
@@ -97,6 +98,8 @@ signals:
 
 private:
     friend class RowsCommand;
+    friend class EditCommand;
+    void editRows(const std::function<void(std::vector<Candidate>&)>& edit);
     friend class CellCommand;
     void setRows(std::vector<Candidate> rows);
     void setCell(int row, int column, const QString& text);
