@@ -112,6 +112,7 @@ private slots:
     void mclustScaleTakenOnEvidence();
     void renameSeriesInOneStep();
     void plotOfExtremeValuesPaints();
+    void plotSeriesToldApart();
     void fullDiskLeavesTheOldFile();
     void outputsThatCannotBeRead();
     void whatIsAcceptedIsSavedAndReadBack();
@@ -1215,6 +1216,39 @@ void TestModelsWnd::windowAndCliAgree()
     const QJsonObject fromCli = decision(cli.readAllStandardOutput());
     QVERIFY(!fromCli.isEmpty());
     QCOMPARE(fromWindow, fromCli);
+}
+
+void TestModelsWnd::plotSeriesToldApart()
+{
+    // Twenty labels of K = 2 and 3: forty series, Tarnex and BIC of each.
+    std::vector<Candidate> rows;
+    for (int label = 0; label < 20; ++label) {
+        for (const char* k : {"2", "3"}) {
+            Candidate c;
+            c.label = "variant " + std::to_string(label);
+            c.n = "500";
+            c.k = k;
+            c.bic = std::to_string(4000 + label);
+            c.entropy = ".8";
+            rows.push_back(c);
+        }
+    }
+    modelsTable()->insertCandidates(0, rows, QStringLiteral("Add"));
+    ModelsWnd* models = openModels();
+    const std::vector<ElbowPlot::Series>& series = models->plot()->series();
+    QCOMPARE(series.size(), std::size_t(40));
+    for (std::size_t a = 0; a < series.size(); ++a) {
+        for (std::size_t b = a + 1; b < series.size(); ++b)
+            QVERIFY2(!(series[a].style == series[b].style),
+                     qPrintable(models->plot()->textAlternative().left(0) +
+                                QStringLiteral("series %1 and %2 look alike").arg(a).arg(b)));
+    }
+    // The legend names what fits beside the plot and counts the rest.
+    const QRectF area(0, 0, 800, 450);
+    const std::size_t named = models->plot()->legendEntries(area);
+    QVERIFY(named > 5 && named < 40);
+    QVERIFY((named + 1) * 18 <= area.height());
+    QCOMPARE(models->plot()->legendEntries(QRectF(0, 0, 800, 2000)), std::size_t(40));
 }
 
 void TestModelsWnd::plotOfExtremeValuesPaints()

@@ -20,20 +20,67 @@
 
 namespace {
 
+// Okabe and Ito's palette, which readers with any colour-vision deficiency tell
+// apart: vermillion, blue, bluish green, reddish purple.
 QColor colourOf(Criterion criterion)
 {
     switch (criterion) {
     case Criterion::tarnex:
-        return {156, 0, 2};
+        return {213, 94, 0};
     case Criterion::bic:
-        return {31, 119, 180};
+        return {0, 114, 178};
     case Criterion::sabic:
-        return {44, 140, 44};
+        return {0, 158, 115};
     case Criterion::aic:
-        return {128, 90, 10};
+        return {204, 121, 167};
     }
     return Qt::black;
 }
+
+constexpr ElbowPlot::Marker markers[] = {ElbowPlot::Marker::disc,     ElbowPlot::Marker::square,
+                                         ElbowPlot::Marker::triangle, ElbowPlot::Marker::diamond,
+                                         ElbowPlot::Marker::cross,    ElbowPlot::Marker::plus,
+                                         ElbowPlot::Marker::ring};
+
+void drawMarker(QPainter& painter, ElbowPlot::Marker marker, const QPointF& at,
+                const QColor& colour)
+{
+    constexpr double r = 4;
+    painter.save();
+    painter.setPen(QPen(colour, 1.6));
+    painter.setBrush(colour);
+    switch (marker) {
+    case ElbowPlot::Marker::disc:
+        painter.drawEllipse(at, r, r);
+        break;
+    case ElbowPlot::Marker::square:
+        painter.drawRect(QRectF(at - QPointF(r, r), QSizeF(2 * r, 2 * r)));
+        break;
+    case ElbowPlot::Marker::triangle:
+        painter.drawPolygon(
+            QPolygonF{at + QPointF(0, -r - 1), at + QPointF(r + 1, r), at + QPointF(-r - 1, r)});
+        break;
+    case ElbowPlot::Marker::diamond:
+        painter.drawPolygon(QPolygonF{at + QPointF(0, -r - 1), at + QPointF(r + 1, 0),
+                                      at + QPointF(0, r + 1), at + QPointF(-r - 1, 0)});
+        break;
+    case ElbowPlot::Marker::cross:
+        painter.drawLine(at + QPointF(-r, -r), at + QPointF(r, r));
+        painter.drawLine(at + QPointF(-r, r), at + QPointF(r, -r));
+        break;
+    case ElbowPlot::Marker::plus:
+        painter.drawLine(at + QPointF(-r - 1, 0), at + QPointF(r + 1, 0));
+        painter.drawLine(at + QPointF(0, -r - 1), at + QPointF(0, r + 1));
+        break;
+    case ElbowPlot::Marker::ring:
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(at, r, r);
+        break;
+    }
+    painter.restore();
+}
+
+constexpr double legendRow = 18;
 
 // Labels are told apart by the line's dashes, criteria by colour and name.
 Qt::PenStyle dashesOf(std::size_t labelIndex)
@@ -143,6 +190,14 @@ void ElbowPlot::rebuild()
         }
         series_.push_back(std::move(series));
     }
+    // Each label its dashes and marker (35 labels before a pair repeats), each
+    // criterion its colour: no two series drawn alike.
+    std::map<QString, std::size_t> labelIndex;
+    for (Series& series : series_) {
+        const std::size_t label = labelIndex.emplace(series.label, labelIndex.size()).first->second;
+        series.style = {colourOf(series.criterion), dashesOf(label),
+                        markers[label % std::size(markers)]};
+    }
     if (high_ - low_ < 1e-9) {
         low_ -= 1;
         high_ += 1;
@@ -222,18 +277,18 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
                                         frame.height()));
     painter.restore();
 
-    std::map<QString, std::size_t> labels;
-    for (const Series& series : series_)
-        labels.emplace(series.label, labels.size());
     double legendY = frame.top();
-    for (const Series& series : series_) {
-        QPen pen(colourOf(series.criterion), 2, dashesOf(labels[series.label]));
+    const std::size_t named = legendEntries(area);
+    for (std::size_t index = 0; index < series_.size(); ++index) {
+        const Series& series = series_[index];
+        const QColor colour = series.style.colour;
+        QPen pen(colour, 2, series.style.dashes);
         painter.setPen(pen);
         QPolygonF line;
         for (std::size_t i = 0; i < series.points.size(); ++i)
             line << position(series, i, area);
         painter.drawPolyline(line);
-        painter.setPen(QPen(colourOf(series.criterion), 1.5));
+        painter.setPen(QPen(colour, 1.5));
         for (std::size_t i = 0; i < series.points.size(); ++i) {
             const QPointF at = position(series, i, area);
             const Point& point = series.points[i];
@@ -244,21 +299,33 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
                 painter.drawLine(at + QPointF(-4, half), at + QPointF(4, half));
             }
         }
-        // The points, as round dots of one wide pen: one call for the whole line.
-        painter.setPen(QPen(colourOf(series.criterion), 6, Qt::SolidLine, Qt::RoundCap));
-        painter.drawPoints(line);
+        for (const QPointF& at : line)
+            drawMarker(painter, series.style.marker, at, colour);
         // The minimum, ringed.
-        painter.setPen(QPen(colourOf(series.criterion), 2));
+        painter.setPen(QPen(colour, 2));
+        painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(position(series, series.minimum, area), 8, 8);
 
-        painter.setPen(pen);
-        painter.drawLine(QPointF(frame.right() + 12, legendY + 8),
-                         QPointF(frame.right() + 36, legendY + 8));
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(frame.right() + 40, legendY, legendWidth - 34, 16),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(nameOf(series), Qt::ElideRight, legendWidth - 34));
-        legendY += 18;
+        // The legend names what fits beside the plot, and counts the rest.
+        if (index < named) {
+            painter.setPen(pen);
+            painter.drawLine(QPointF(frame.right() + 12, legendY + 8),
+                             QPointF(frame.right() + 36, legendY + 8));
+            drawMarker(painter, series.style.marker, QPointF(frame.right() + 24, legendY + 8),
+                       colour);
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(frame.right() + 40, legendY, legendWidth - 34, 16),
+                             Qt::AlignLeft | Qt::AlignVCenter,
+                             metrics.elidedText(nameOf(series), Qt::ElideRight, legendWidth - 34));
+            legendY += legendRow;
+        } else if (index == named) {
+            painter.setPen(Qt::black);
+            painter.drawText(
+                QRectF(frame.right() + 12, legendY, legendWidth - 6, 16),
+                Qt::AlignLeft | Qt::AlignVCenter,
+                QStringLiteral("\u2026 and %1 more (on hover)").arg(series_.size() - named));
+            legendY += legendRow;
+        }
     }
     painter.restore();
 }
@@ -289,6 +356,13 @@ void ElbowPlot::mouseMoveEvent(QMouseEvent* event)
         }
     }
     QToolTip::hideText();
+}
+
+std::size_t ElbowPlot::legendEntries(const QRectF& area) const
+{
+    const std::size_t rows = std::size_t(std::max(0.0, frameIn(area).height() / legendRow));
+    // Room for every name, or for all but the line that counts the rest.
+    return series_.size() <= rows ? series_.size() : (rows > 0 ? rows - 1 : 0);
 }
 
 QString ElbowPlot::textAlternative() const

@@ -23,12 +23,24 @@ public:
         double value;
         double band; // 0 where none is drawn
     };
+    // How a series is drawn: the criterion's colour (from a palette that
+    // colour-blind readers tell apart), the label's dashes and marker, so
+    // that every series differs also in greyscale print.
+    enum class Marker { disc, square, triangle, diamond, cross, plus, ring };
+    struct Style
+    {
+        QColor colour;
+        Qt::PenStyle dashes;
+        Marker marker;
+        bool operator==(const Style&) const = default;
+    };
     struct Series
     {
         QString label;
         Criterion criterion;
         std::vector<Point> points; // by K
         std::size_t minimum = 0;   // index of the smallest value
+        Style style{};
     };
 
     explicit ElbowPlot(ModelsTable* table, QWidget* parent = nullptr);
@@ -43,6 +55,8 @@ public:
     void render(QPainter& painter, const QRectF& area) const;
     // Where a point of a series is drawn when the plot fills the area.
     QPointF position(const Series& series, std::size_t point, const QRectF& area) const;
+    // How many series the legend names in that area; the rest it counts.
+    std::size_t legendEntries(const QRectF& area) const;
     // The plot as text, for screen readers and the window's text alternative.
     QString textAlternative() const;
     // PNG, or SVG by the suffix, written whole or not at all; what went wrong, if anything.
