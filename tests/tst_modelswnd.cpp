@@ -716,6 +716,10 @@ void TestModelsWnd::pastesATableAfterAPreview()
         df->setCurrentIndex(df->findText(QStringLiteral("parameters")));
         emit df->activated(df->currentIndex());
         QTRY_COMPARE(dialog->rowsTable()->item(0, 6)->text(), QStringLiteral("7"));
+        // Read again, the column table keeps its columns as wide as they need.
+        auto* choice = qobject_cast<QComboBox*>(dialog->columnsTable()->cellWidget(3, 1));
+        QVERIFY(dialog->columnsTable()->columnWidth(1) >= choice->sizeHint().width());
+        QVERIFY(dialog->columnsTable()->columnWidth(2) > 100);
         QCOMPARE(ok->text(), QStringLiteral("Add 2 model(s)"));
         checked = true;
         QTest::mouseClick(ok, Qt::LeftButton);

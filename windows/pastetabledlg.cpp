@@ -65,9 +65,13 @@ PasteTableDlg::PasteTableDlg(QString pasted, std::vector<Candidate> existing, QW
     columns_->setColumnCount(3);
     columns_->setHorizontalHeaderLabels(
         {QStringLiteral("Column"), QStringLiteral("Read as"), QStringLiteral("Why")});
-    columns_->horizontalHeader()->setStretchLastSection(true);
+    // The name and the choice always as wide as they need, however often the
+    // reading is redone; the reason takes the rest.
+    columns_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    columns_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    columns_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     columns_->setAccessibleName(QStringLiteral("How each column is read"));
-    layout->addWidget(columns_, 1);
+    layout->addWidget(columns_, 2);
 
     layout->addWidget(new QLabel(QStringLiteral("The models as they will be added:"), this));
     preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -156,7 +160,6 @@ void PasteTableDlg::showReading()
         why->setFlags(Qt::ItemIsEnabled);
         columns_->setItem(row, 2, why);
     }
-    columns_->resizeColumnsToContents();
 
     const QStringList headers{"Label", "N",      "K",     "BIC",    "Entropy",
                               "LL",    "p",      "SABIC", "AIC",    "Smallest class",
