@@ -46,31 +46,6 @@ private:
     Edit redo_, undo_;
 };
 
-// A replacement of every row (opening a session): the rows before and after.
-class RowsCommand : public QUndoCommand
-{
-public:
-    RowsCommand(ModelsTable* table, std::vector<Candidate> before, std::vector<Candidate> after,
-                const QString& text)
-        : QUndoCommand(text), table_(table), before_(std::move(before)), after_(std::move(after))
-    {
-    }
-    void redo() override
-    {
-        if (table_)
-            table_->setRows(after_);
-    }
-    void undo() override
-    {
-        if (table_)
-            table_->setRows(before_);
-    }
-
-private:
-    QPointer<ModelsTable> table_;
-    std::vector<Candidate> before_, after_;
-};
-
 class CellCommand : public QUndoCommand
 {
 public:
@@ -366,7 +341,10 @@ void ModelsTable::renameSeries(const std::string& from, const QString& to)
 
 void ModelsTable::replaceRows(std::vector<Candidate> candidates, const QString& what)
 {
-    undo_.push(new RowsCommand(this, rows_, std::move(candidates), what));
+    // Opening a session changes every row: the one edit that keeps both tables.
+    undo_.push(new EditCommand(
+        this, what, [after = std::move(candidates)](std::vector<Candidate>& rows) { rows = after; },
+        [before = rows_](std::vector<Candidate>& rows) { rows = before; }));
 }
 
 void ModelsTable::markSaved()

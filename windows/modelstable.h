@@ -97,7 +97,6 @@ signals:
     void saveProblemChanged();
 
 private:
-    friend class RowsCommand;
     friend class EditCommand;
     void editRows(const std::function<void(std::vector<Candidate>&)>& edit);
     friend class CellCommand;
