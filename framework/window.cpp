@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -348,6 +349,16 @@ bool Window::event(QEvent* event)
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)
         showExactTitle(this);
+    // A window manager frames the window after it is shown: once the frame is
+    // known, the whole window, frame and all, is kept on the screen.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible() &&
+        frameGeometry().size() != size() && frameGeometry().size() != framedAs_) {
+        framedAs_ = frameGeometry().size();
+        if (!framedOnScreen_) {
+            framedOnScreen_ = true;
+            QTimer::singleShot(0, this, [this] { keepOnScreen(screen()); });
+        }
+    }
     return handled;
 }
 

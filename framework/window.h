@@ -150,6 +150,8 @@ private:
     DefaultLocation location_ = DefaultLocation::platformDefault;
     QPointer<QWidget> contentFocus_;
     bool discarded_ = false;
+    bool framedOnScreen_ = false; // kept on the screen with its frame once known
+    QSize framedAs_;
 };
 
 } // namespace framework
