@@ -51,7 +51,8 @@ public:
         connect(&written_, &QFutureWatcher<QString>::finished, this,
                 [this] { report(failed(written_.result())); });
         // Quitting right after an edit still saves it.
-        connect(qApp, &QCoreApplication::aboutToQuit, this, &Autosave::finish);
+        if (qApp)
+            connect(qApp, &QCoreApplication::aboutToQuit, this, &Autosave::finish);
         if (!blocked_.isEmpty())
             report(blocked_);
     }
@@ -63,6 +64,8 @@ public:
 private:
     void save()
     {
+        if (!table_)
+            return;
         if (!blocked_.isEmpty())
             return report(blocked_);
         if (!damaged_.isEmpty() && !keepAside())
@@ -85,7 +88,7 @@ private:
     void finish()
     {
         written_.waitForFinished();
-        if (pending_.isActive() || again_) {
+        if (table_ && (pending_.isActive() || again_)) {
             pending_.stop();
             again_ = false;
             if (blocked_.isEmpty() && (damaged_.isEmpty() || keepAside()))
