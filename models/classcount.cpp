@@ -1,5 +1,12 @@
 #include "classcount.h"
 
+// GCC 12 warns of an uninitialised std::function inside <regex> when it
+// optimises with the sanitizers on (GCC bug 105562): a false alarm in the
+// library's own code, silenced for this file alone.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <array>
 #include <regex>
 
