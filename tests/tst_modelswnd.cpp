@@ -1475,8 +1475,13 @@ void TestModelsWnd::undoKeepsWhatChangedNotTheTable()
     for (int i = 0; i < 60; ++i)
         modelsTable()->moveRowBy(100 + i, 1);
     // Sixty steps of two whole tables each would take hundreds of megabytes.
+    // (AddressSanitizer keeps freed memory in quarantine: there the figure says nothing.)
     const qint64 grown = residentKb() - before;
+#ifndef TARNEX_SANITIZED
     QVERIFY2(grown < 30 * 1024, qPrintable(QStringLiteral("%1 kB").arg(grown)));
+#else
+    Q_UNUSED(grown);
+#endif
     for (int i = 0; i < 60; ++i)
         modelsTable()->undoStack()->undo();
     QCOMPARE(modelsTable()->candidates()[100].bic, std::string("31892.100"));
