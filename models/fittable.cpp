@@ -845,6 +845,9 @@ std::optional<double> numberIn(const Cells& table, std::size_t row,
 {
     if (!column || *column >= table.row(row).size())
         return std::nullopt;
+    if (const auto plain = parseNumber(trim(table.row(row)[*column]));
+        plain && mark != DecimalMark::comma)
+        return plain; // most cells: read once, nothing copied
     std::vector<std::string> ignored;
     const Cleaned cell = cleaned(table.row(row)[*column], Meaning::ll, mark, ignored);
     return cell.readable ? parseNumber(cell.text) : std::nullopt;
