@@ -95,7 +95,7 @@ int main(int argc, char* argv[])
         QStringLiteral("column"),
         QStringLiteral("Reads the column HEADER as the quantity: label, N, K, BIC, entropy, LL, "
                        "parameters, SABIC, AIC, \"smallest class\", \"LMR p\", \"BLRT p\", "
-                       "\"class proportions\", notes or ignored. May be given again."),
+                       "\"class proportions\", -2LL, notes or ignored. May be given again."),
         QStringLiteral("HEADER=quantity"));
     const QCommandLineOption decimalComma(QStringLiteral("decimal-comma"),
                                           QStringLiteral("Reads \"1.234,5\" as 1234.5."));
