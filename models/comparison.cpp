@@ -5,10 +5,12 @@
 #include "textlines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_set>
 
 namespace {
 
@@ -491,12 +493,46 @@ private:
 
 } // namespace
 
-bool sameModel(const Candidate& a, const Candidate& b)
+namespace {
+
+// What makes two candidates one model: the label, N and K and the numbers as
+// read, so that "32062" and "32062.0" are the same. Nothing for a candidate
+// that cannot be compared.
+std::optional<std::string> modelKey(const Candidate& candidate)
 {
     std::vector<CellProblem> problems;
-    const Reading x = read(a, problems), y = read(b, problems);
-    return problems.empty() && x.n && x.k && trim(a.label) == trim(b.label) && x.n == y.n &&
-           x.k == y.k && sameNumbers(x, y);
+    const Reading r = read(candidate, problems);
+    if (!problems.empty() || !r.n || !r.k)
+        return std::nullopt;
+    std::string key(trim(candidate.label));
+    key += '\x1f' + std::to_string(*r.n) + '\x1f' + std::to_string(*r.k);
+    for (const auto& value : {r.bic, r.entropy, r.ll, r.parameters, r.sabic, r.aic}) {
+        key += '\x1f';
+        if (value) {
+            const auto bits = std::bit_cast<std::uint64_t>(*value == 0 ? 0.0 : *value);
+            key += std::to_string(bits);
+        }
+    }
+    return key;
+}
+
+} // namespace
+
+std::vector<bool> alreadyHeld(const std::vector<Candidate>& table,
+                              const std::vector<Candidate>& candidates)
+{
+    std::unordered_set<std::string> held;
+    for (const Candidate& candidate : table) {
+        if (auto key = modelKey(candidate))
+            held.insert(std::move(*key));
+    }
+    std::vector<bool> known;
+    known.reserve(candidates.size());
+    for (const Candidate& candidate : candidates) {
+        const auto key = modelKey(candidate);
+        known.push_back(key && held.count(*key));
+    }
+    return known;
 }
 
 Comparison compare(const std::vector<Candidate>& candidates)

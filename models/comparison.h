@@ -77,8 +77,10 @@ struct Comparison
 // Compares the candidates: rows with the same N form one comparison.
 Comparison compare(const std::vector<Candidate>& candidates);
 
-// The same model given again: the same label, N and K, and the same numbers.
-bool sameModel(const Candidate& a, const Candidate& b);
+// Which of the new candidates the table already holds: the same label, N and K,
+// and the same numbers. One pass over each list, however long.
+std::vector<bool> alreadyHeld(const std::vector<Candidate>& table,
+                              const std::vector<Candidate>& candidates);
 
 // The name of a criterion as the user reads it ("Tarnex", "BIC", ...).
 const char* criterionName(Criterion criterion);

@@ -65,6 +65,7 @@ private slots:
     void hugeExponents();
     void sameModelTwice();
     void sameModelWithOtherNumbers();
+    void modelsAlreadyHeld();
     void labelsNamedWhenSeveral();
     void edgeOfTheRange();
     void emptyClass();
@@ -352,6 +353,18 @@ void TestModels::sameModelWithOtherNumbers()
         return w.text == "K = 3 is in the table twice: rows 3 and 5, with different numbers; only "
                          "row 3 is compared.";
     }));
+}
+
+void TestModels::modelsAlreadyHeld()
+{
+    const std::vector<Candidate> table = workedExample();
+    const std::vector<Candidate> pasted{
+        model("1377", "2", "32062.0", "0.747"),      // the same numbers, written otherwise
+        model("1377", "2", "32062", ".747", "free"), // another label
+        model("1377", "3", "31893", ".774"),         // another BIC
+        model("1377", "4", "31832", ".794"),         // the same
+        model("1377", "5", "x", ".8")};              // not comparable at all
+    QCOMPARE(alreadyHeld(table, pasted), (std::vector<bool>{true, false, false, true, false}));
 }
 
 void TestModels::labelsNamedWhenSeveral()

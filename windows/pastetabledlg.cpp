@@ -117,12 +117,7 @@ void PasteTableDlg::reread()
         return;
     }
     reading_ = reading.takeResult();
-    known_.assign(reading_.rows.size(), false);
-    for (std::size_t row = 0; row < reading_.rows.size(); ++row) {
-        known_[row] = std::any_of(existing_.begin(), existing_.end(), [&](const Candidate& c) {
-            return sameModel(c, reading_.rows[row]);
-        });
-    }
+    known_ = alreadyHeld(existing_, reading_.rows);
     showReading();
 }
 
