@@ -751,6 +751,9 @@ void TestModelsWnd::conversionsStayWithTheirRow()
                        "3-class\t1377\t3\t31892\t0.700\t"
                        "0.5/0.3/0.2\n"));
     whenShown([](PasteTableDlg* dialog) {
+        // The choice reads "Entropy R²" whole, not a UTF-8 text taken for Latin-1.
+        auto* r2 = qobject_cast<QComboBox*>(dialog->columnsTable()->cellWidget(4, 1));
+        QCOMPARE(r2->currentText(), QStringLiteral("Entropy R\u00b2"));
         auto* bic = qobject_cast<QComboBox*>(dialog->columnsTable()->cellWidget(3, 1));
         bic->setCurrentIndex(bic->findText(QStringLiteral("BIC")));
         emit bic->activated(bic->currentIndex());
