@@ -1,5 +1,6 @@
 #include "number.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -98,6 +99,42 @@ CountReading readWholeCount(std::string_view text)
     if (*value > exactLimit)
         return {std::nullopt, "is too large to be counted exactly"};
     return {static_cast<std::int64_t>(*value), {}};
+}
+
+std::string formatShortest(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    std::array<char, 32> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return error == std::errc() ? std::string(buffer.data(), end) : std::string();
+}
+
+int printedDecimals(std::string_view text)
+{
+    text = trimSpaces(text);
+    const std::size_t exponentAt = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, exponentAt);
+    const std::size_t point = mantissa.find('.');
+    int decimals = point == std::string_view::npos ? 0 : int(mantissa.size() - point - 1);
+    if (exponentAt == std::string_view::npos)
+        return decimals;
+    std::string_view exponent = text.substr(exponentAt + 1);
+    const bool negative = !exponent.empty() && exponent.front() == '-';
+    if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+'))
+        exponent.remove_prefix(1);
+    int power = 0;
+    for (const char digit : exponent) {
+        if (!isDigit(digit))
+            break;
+        power = std::min(power * 10 + (digit - '0'), 10'000);
+    }
+    return decimals + (negative ? power : -power);
+}
+
+double unitOfLastDigit(std::string_view text)
+{
+    return std::pow(10.0, -double(std::clamp(printedDecimals(text), -400, 400)));
 }
 
 std::string formatOneDecimal(double value)

@@ -28,6 +28,17 @@ struct CountReading
 };
 CountReading readWholeCount(std::string_view text);
 
+// The shortest text that reads back as the same double ("32544.95861582131"),
+// as scripts want it; empty for a value that is not finite.
+std::string formatShortest(double value);
+
+// The power of ten of a printed number's last digit, negated: "31832" 0,
+// ".794" 3, "7.94e-1" 3, "1.2e3" -2; an exponent beyond any double's is held
+// at a bound. And the size of that last digit, 10^-decimals: how far the
+// printed value may lie from the one it was rounded from, twice over.
+int printedDecimals(std::string_view text);
+double unitOfLastDigit(std::string_view text);
+
 // The "#.0" mask: exactly one digit after the point, rounded, no thousands
 // separators. Zero keeps its leading digit ("0.5"), a negative zero shows as
 // "0.0", and the non-finite values show as "Infinity", "-Infinity" and "NaN".

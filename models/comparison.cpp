@@ -19,39 +19,9 @@ struct Reading
 {
     std::optional<std::int64_t> n, k;
     std::optional<double> bic, entropy, ll, parameters, sabic, aic, smallestClass;
-    int bicDecimals = 0, entropyDecimals = 0, llDecimals = 0;
-    bool readable = true; // no cell has a problem
+    double bicUnit = 1, entropyUnit = 1, llUnit = 1; // the size of each one's last digit
+    bool readable = true;                            // no cell has a problem
 };
-
-// The power of ten of a printed number's last digit, negated: "31832" 0,
-// ".794" 3, "7.94e-1" 3, "1.2e3" -2. An exponent beyond any double's is held
-// at a bound, so no text can overflow the count.
-int decimalsOf(std::string_view text)
-{
-    const std::size_t exponentAt = text.find_first_of("eE");
-    const std::string_view mantissa = text.substr(0, exponentAt);
-    const std::size_t point = mantissa.find('.');
-    int decimals = point == std::string_view::npos ? 0 : int(mantissa.size() - point - 1);
-    if (exponentAt == std::string_view::npos)
-        return decimals;
-    std::string_view exponent = text.substr(exponentAt + 1);
-    const bool negative = !exponent.empty() && exponent.front() == '-';
-    if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+'))
-        exponent.remove_prefix(1);
-    int power = 0;
-    for (const char digit : exponent) {
-        if (digit < '0' || digit > '9')
-            break;
-        power = std::min(power * 10 + (digit - '0'), 10'000);
-    }
-    return decimals + (negative ? power : -power);
-}
-
-// Ten to the power of minus the decimals: the size of the printed value's last digit.
-double unitOf(int decimals)
-{
-    return std::pow(10.0, -double(std::clamp(decimals, -400, 400)));
-}
 
 Reading read(const Candidate& candidate, std::vector<CellProblem>& problems)
 {
@@ -99,9 +69,9 @@ Reading read(const Candidate& candidate, std::vector<CellProblem>& problems)
     };
     pValue(Quantity::lmrP, candidate.lmrP);
     pValue(Quantity::blrtP, candidate.blrtP);
-    reading.bicDecimals = decimalsOf(trim(candidate.bic));
-    reading.entropyDecimals = decimalsOf(trim(candidate.entropy));
-    reading.llDecimals = decimalsOf(trim(candidate.ll));
+    reading.bicUnit = unitOfLastDigit(candidate.bic);
+    reading.entropyUnit = unitOfLastDigit(candidate.entropy);
+    reading.llUnit = unitOfLastDigit(candidate.ll);
     return reading;
 }
 
@@ -269,31 +239,24 @@ private:
         std::sort(repeated.begin(), repeated.end());
         for (const std::vector<std::size_t>& rows : repeated) {
             const std::size_t first = rows.front();
-            bool same = true;
+            const bool same = std::all_of(rows.begin() + 1, rows.end(), [&](std::size_t row) {
+                return sameNumbers(readings_[first], readings_[row]);
+            });
             for (std::size_t i = 1; i < rows.size(); ++i) {
-                same = same && sameNumbers(readings_[first], readings_[rows[i]]);
-                duplicateOf_[rows[i]] = first;
-            }
-            std::string text = nameOf(first) + " is in the table " + timesWord(rows.size()) +
-                               ": rows " + rowList(rows);
-            if (same)
-                text += ".";
-            else
-                text += ", with different numbers; only row " + std::to_string(first + 1) +
-                        " is compared.";
-            if (!same) {
-                for (std::size_t i = 1; i < rows.size(); ++i)
-                    duplicateOf_.erase(rows[i]); // shows nothing: it is not what was compared
-            }
-            warn(WarningKind::duplicate, rows, text);
-            for (std::size_t i = 1; i < rows.size(); ++i) {
-                repeats_.insert(rows[i]);
                 result_.rows[rows[i]].repeats = first;
+                if (same) // one with other numbers shows nothing: it is not what was compared
+                    mirrored_.push_back(rows[i]);
             }
+            warn(WarningKind::duplicate, rows,
+                 nameOf(first) + " is in the table " + timesWord(rows.size()) + ": rows " +
+                     rowList(rows) +
+                     (same ? std::string(".")
+                           : ", with different numbers; only row " + std::to_string(first + 1) +
+                                 " is compared."));
         }
         for (std::size_t row = 0; row < size_; ++row) {
             const Reading& r = readings_[row];
-            if (r.readable && r.n && r.k && !repeats_.count(row)) {
+            if (r.readable && r.n && r.k && !result_.rows[row].repeats) {
                 taking_.push_back(row);
                 groups_[*r.n].push_back(row);
             }
@@ -311,9 +274,9 @@ private:
         const std::optional<double> entropy = r.entropy ? r.entropy : *r.k == 1 ? 1.0 : r.entropy;
         if (r.bic && entropy) {
             model.tarnex = criterionValue(*r.n, *r.k, *r.bic, *entropy);
-            double band = 0.5 * unitOf(r.bicDecimals);
+            double band = 0.5 * r.bicUnit;
             if (r.entropy)
-                band += double(*r.n) * std::log(double(*r.k)) * unitOf(r.entropyDecimals);
+                band += double(*r.n) * std::log(double(*r.k)) * r.entropyUnit;
             model.roundingBand = band;
         }
         tarnex_[row] = model.tarnex;
@@ -333,7 +296,7 @@ private:
         if (!r.bic || !r.ll || *r.n < 2)
             return;
         const double lnN = std::log(double(*r.n));
-        const double slack = (0.5 * unitOf(r.bicDecimals) + unitOf(r.llDecimals)) / lnN + 1e-9;
+        const double slack = (0.5 * r.bicUnit + r.llUnit) / lnN + 1e-9;
         const auto whole = [&](double p) { return std::abs(p - std::round(p)) <= slack; };
         if (whole((*r.bic + 2 * *r.ll) / lnN))
             return;
@@ -470,11 +433,10 @@ private:
     // A row given twice with the same numbers shows the figures of its first.
     void mirrorDuplicates()
     {
-        for (const auto& [row, first] : duplicateOf_) {
-            std::vector<CellProblem> problems = std::move(result_.rows[row].problems);
-            result_.rows[row] = result_.rows[first];
-            result_.rows[row].problems = std::move(problems);
-            result_.rows[row].preferred = false; // one star for one model
+        for (const std::size_t row : mirrored_) {
+            const std::size_t first = *result_.rows[row].repeats;
+            result_.rows[row] = result_.rows[first]; // a repeat has no problems of its own
+            result_.rows[row].preferred = false;     // one star for one model
             result_.rows[row].repeats = first;
         }
     }
@@ -486,8 +448,7 @@ private:
     std::vector<Reading> readings_;
     std::vector<std::size_t> taking_;                         // rows that take part
     std::map<std::int64_t, std::vector<std::size_t>> groups_; // by N, rows in input order
-    std::set<std::size_t> repeats_;                           // later rows of a repeated model
-    std::map<std::size_t, std::size_t> duplicateOf_;          // a repeat with the same numbers
+    std::vector<std::size_t> mirrored_; // repeats with the first row's numbers
     std::vector<std::optional<double>> tarnex_, bic_, sabic_, aic_;
 };
 

@@ -738,17 +738,9 @@ std::optional<ScaleFit> scaleFit(const Candidate& row)
     const auto n = readWholeCount(row.n).value;
     if (!bic || !ll || !p || !n)
         return std::nullopt;
-    const auto unit = [](const std::string& text) {
-        const std::size_t point = text.find('.');
-        const std::size_t decimals =
-            point == std::string::npos || text.find_first_of("eE") != std::string::npos
-                ? 0
-                : text.size() - point - 1;
-        return std::pow(10.0, -double(std::min<std::size_t>(decimals, 300)));
-    };
     const double lnN = std::log(double(*n));
-    const double slack = 0.5 * unit(row.bic) + unit(row.ll) + 0.5 * unit(row.parameters) * lnN +
-                         1e-9 * std::abs(*bic);
+    const double slack = 0.5 * unitOfLastDigit(row.bic) + unitOfLastDigit(row.ll) +
+                         0.5 * unitOfLastDigit(row.parameters) * lnN + 1e-9 * std::abs(*bic);
     return ScaleFit{std::abs(*bic - (-2 * *ll + *p * lnN)) <= slack,
                     std::abs(*bic - (2 * *ll - *p * lnN)) <= slack};
 }
@@ -943,14 +935,6 @@ std::vector<std::optional<std::int64_t>> classCountsOfLabels(const Cells& table,
     return counts;
 }
 
-// A number's shortest text, for a value the reader computes.
-std::string shortest(double value)
-{
-    std::array<char, 32> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return error == std::errc() ? std::string(buffer.data(), end) : std::string();
-}
-
 // The quantities without which a row cannot be compared: a cell of these that
 // is not a number refuses the row; any other is named and left empty.
 bool isNeeded(Meaning meaning)
@@ -983,9 +967,11 @@ TableReading readTable(std::string_view text, const TableOptions& options, bool 
     for (const std::string_view line : lines.lines)
         table.addLine(line);
     // R's type row ("<dbl> <int> ...").
-    if (table.rows() > 1 && std::ranges::all_of(table.row(1), [](std::string_view c) {
-            return c.size() > 2 && c.front() == '<' && c.back() == '>';
-        })) {
+    const auto typeName = [](std::string_view c) {
+        return c.size() > 2 && c.front() == '<' && c.back() == '>';
+    };
+    // std::all_of, not the ranges one, which clang's libc++ 14 lacks.
+    if (table.rows() > 1 && std::all_of(table.row(1).begin(), table.row(1).end(), typeName)) {
         table.eraseRow(1);
         lines.numbers.erase(lines.numbers.begin() + 1);
     }
@@ -1111,7 +1097,7 @@ TableReading readTable(std::string_view text, const TableOptions& options, bool 
             }
         }
         if (problem.empty() && !minus2ll.empty() && candidate.ll.empty()) {
-            candidate.ll = shortest(-*parseNumber(minus2ll) / 2);
+            candidate.ll = formatShortest(-*parseNumber(minus2ll) / 2);
             conversions.push_back("\u22122LL " + minus2ll + " read as LL " + candidate.ll);
         }
         if (problem.empty() && !entropyR2.empty() && candidate.entropy.empty())

@@ -6,8 +6,6 @@
 #include "textlines.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <set>
@@ -72,16 +70,6 @@ struct Grid
     std::vector<std::vector<std::string>> rows; // the header, then one per model
 };
 
-// A number as a script reads it back: the shortest text that gives the same double.
-std::string fullPrecision(double value)
-{
-    if (!std::isfinite(value))
-        return {};
-    std::array<char, 32> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return error == std::errc() ? std::string(buffer.data(), end) : std::string();
-}
-
 // How the computed figures are written: as a paper prints them, or as plain
 // numbers at full precision for R, Python and spreadsheets.
 enum class Figures { printed, plain };
@@ -103,7 +91,7 @@ Grid gridOf(const std::vector<Candidate>& candidates, const Comparison& comparis
                 const std::optional<double> value = computedValue(result, column);
                 cells.push_back(!value                        ? std::string()
                                 : column == ModelColumn::rank ? std::to_string(*result.rank)
-                                                              : fullPrecision(*value));
+                                                              : formatShortest(*value));
             } else {
                 cells.push_back(oneLine(cellText(candidates[row], result, column)));
             }
@@ -398,11 +386,8 @@ std::string jsonString(std::string_view text)
 
 std::string jsonNumber(double value)
 {
-    if (!std::isfinite(value))
-        return "null";
-    std::array<char, 32> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return error == std::errc() ? std::string(buffer.data(), end) : "null";
+    const std::string text = formatShortest(value);
+    return text.empty() ? "null" : text;
 }
 
 // A typed value: a JSON number when it is a plain number, null when absent or

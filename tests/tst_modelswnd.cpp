@@ -692,8 +692,6 @@ void TestModelsWnd::readsMplusOutputs()
     QVERIFY(QFile::exists(folder.filePath(QStringLiteral("c3.out"))));
 }
 
-// Acts on the paste preview once it is up, inside its own event loop.
-
 void TestModelsWnd::pastesATableAfterAPreview()
 {
     ModelsWnd* models = openModels();
