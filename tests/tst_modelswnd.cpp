@@ -166,6 +166,8 @@ private:
 void TestModelsWnd::init()
 {
     w = freshMainWindow();
+    // A large session of the last test may still be written off the window's thread.
+    finishSaving(modelsTable());
     modelsTable()->replaceAll({});
 }
 

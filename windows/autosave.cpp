@@ -30,6 +30,7 @@ public:
         : QObject(table), table_(table), path_(path),
           lock_(QFileInfo(path).absolutePath() + QStringLiteral("/session.lock"))
     {
+        setObjectName(QStringLiteral("autosave"));
         QDir().mkpath(QFileInfo(path).absolutePath());
         lock_.setStaleLockTime(0); // held while the process lives, whatever its age
         if (!lock_.tryLock(0)) {
@@ -61,6 +62,18 @@ public:
     // The damaged autosave could not be set aside: until it can, nothing is written.
     void keepAsideFirst(const QString& damaged) { damaged_ = damaged; }
 
+    // Writes what waits to be saved, after any write in flight: at quit, and on request.
+    void finish()
+    {
+        written_.waitForFinished();
+        if (table_ && (pending_.isActive() || again_)) {
+            pending_.stop();
+            again_ = false;
+            if (blocked_.isEmpty() && (damaged_.isEmpty() || keepAside()))
+                writeSession(path_, table_->candidates());
+        }
+    }
+
 private:
     void save()
     {
@@ -83,17 +96,6 @@ private:
             return report(failed(writeSessionData(path_, data)));
         written_.setFuture(QtConcurrent::run(
             &writers_, [path = path_, data] { return writeSessionData(path, data); }));
-    }
-
-    void finish()
-    {
-        written_.waitForFinished();
-        if (table_ && (pending_.isActive() || again_)) {
-            pending_.stop();
-            again_ = false;
-            if (blocked_.isEmpty() && (damaged_.isEmpty() || keepAside()))
-                writeSession(path_, table_->candidates());
-        }
     }
 
     bool keepAside()
@@ -178,6 +180,12 @@ void restoreSession(ModelsTable* table, const QString& path)
                        "could not be kept aside either, so it is left as it is, and no model is "
                        "saved over it.")
             .arg(saved.problem));
+}
+
+void finishSaving(ModelsTable* table)
+{
+    if (auto* autosave = table->findChild<Autosave*>(QStringLiteral("autosave")))
+        autosave->finish();
 }
 
 ModelsTable* modelsTable()

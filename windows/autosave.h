@@ -13,6 +13,10 @@ class ModelsTable;
 // process saves to the data folder; another one says why it saves nothing.
 void restoreSession(ModelsTable* table, const QString& path = autosavePath());
 
+// Writes what is waiting to be saved and waits for a write in flight, as
+// quitting does: the autosave is then the table as it stands.
+void finishSaving(ModelsTable* table);
+
 // A free name beside the file for keeping a damaged copy aside.
 QString keptName(const QString& path);
 
