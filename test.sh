@@ -4,6 +4,8 @@
 #   ./test.sh             the normal build, in ./build
 #   ./test.sh --sanitize  built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #                         in ./build-sanitize; any report fails the run
+# The normal run also builds the calculation core and its tests with clang and
+# libc++ (./build-libcxx), the standard library of macOS and of WebAssembly.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
@@ -16,6 +18,10 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   dir=build-sanitize
 else
+  ensure_packages clang libc++-dev libc++abi-dev
+  build_tarnex build-libcxx -DTARNEX_CORE_ONLY=ON -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS=-stdlib=libc++
+  ctest --test-dir build-libcxx --output-on-failure --parallel 2
   build_tarnex build
   dir=build
 fi

@@ -1,9 +1,12 @@
 #include "number.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
+
+// Both header-only and locale-free; unlike <charconv> they build on every
+// standard library we target, libc++ before LLVM 20 included.
+#include <fast_float/fast_float.h>
+#include <fmt/format.h>
 
 namespace {
 
@@ -54,6 +57,70 @@ bool isPlainUnsignedNumber(std::string_view text)
     return true;
 }
 
+// A digit other than 0 before the exponent: the number is not zero.
+bool hasNonZeroDigit(std::string_view number)
+{
+    for (const char c : number.substr(0, number.find_first_of("eE"))) {
+        if (c >= '1' && c <= '9')
+            return true;
+    }
+    return false;
+}
+
+// The shortest digits that read back as |value|, and the power of ten of the
+// first: 0.0125 gives "125" and -2.
+struct ShortestDigits
+{
+    std::string digits;
+    int exponent = 0;
+};
+
+ShortestDigits shortestDigits(double value)
+{
+    // fmt's default is the shortest round trip, in one notation or the other.
+    const std::string text = fmt::format("{}", std::fabs(value));
+    const std::size_t e = text.find('e');
+    const std::string_view mantissa = std::string_view(text).substr(0, e);
+    int exponent = e == std::string::npos ? 0 : std::stoi(text.substr(e + 1));
+    const std::size_t point = mantissa.find('.');
+    const int integerDigits = int(point == std::string_view::npos ? mantissa.size() : point);
+    ShortestDigits shortest;
+    for (const char c : mantissa) {
+        if (c != '.')
+            shortest.digits += c;
+    }
+    const std::size_t leadingZeros = std::min(shortest.digits.find_first_not_of('0'),
+                                              shortest.digits.size() - 1);
+    shortest.digits.erase(0, leadingZeros);
+    const std::size_t end = shortest.digits.find_last_not_of('0');
+    shortest.digits.erase(end == std::string::npos ? 1 : end + 1);
+    shortest.exponent = exponent + integerDigits - 1 - int(leadingZeros);
+    return shortest;
+}
+
+// The layout <charconv> gives the shortest digits: fixed or scientific,
+// whichever is shorter, fixed on a tie. A whole number in fixed notation shows
+// the double's exact value, every digit of it, as printf's would.
+std::string laidOut(double value, const ShortestDigits& s)
+{
+    const int n = int(s.digits.size());
+    const int x = s.exponent;
+    std::string fixed;
+    if (x >= n - 1) {
+        fixed = fmt::format("{:.0f}", std::fabs(value));
+    } else if (x >= 0) {
+        fixed = s.digits.substr(0, std::size_t(x + 1)) + '.' + s.digits.substr(std::size_t(x + 1));
+    } else {
+        fixed = "0." + std::string(std::size_t(-x - 1), '0') + s.digits;
+    }
+    std::string scientific = s.digits.substr(0, 1);
+    if (n > 1)
+        scientific += '.' + s.digits.substr(1);
+    scientific += fmt::format("e{}{:02d}", x < 0 ? '-' : '+', std::abs(x));
+    std::string text = fixed.size() <= scientific.size() ? fixed : scientific;
+    return std::signbit(value) ? '-' + text : text;
+}
+
 } // namespace
 
 std::optional<double> parseNumber(std::string_view text)
@@ -68,8 +135,11 @@ std::optional<double> parseNumber(std::string_view text)
         return std::nullopt;
 
     double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = fast_float::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    // Beyond a double's range either way: infinity, or zero from digits that are not.
+    if (std::isinf(value) || (value == 0 && hasNonZeroDigit(text)))
         return std::nullopt;
     return negative ? -value : value;
 }
@@ -105,9 +175,9 @@ std::string formatShortest(double value)
 {
     if (!std::isfinite(value))
         return {};
-    std::array<char, 32> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return error == std::errc() ? std::string(buffer.data(), end) : std::string();
+    if (value == 0)
+        return std::signbit(value) ? "-0" : "0";
+    return laidOut(value, shortestDigits(value));
 }
 
 int printedDecimals(std::string_view text)
@@ -144,12 +214,23 @@ std::string formatOneDecimal(double value)
     if (std::isinf(value))
         return value > 0 ? "Infinity" : "-Infinity";
 
-    // Largest finite double in fixed notation with one decimal fits in 312 characters.
-    std::array<char, 320> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                            std::chars_format::fixed, 1);
-    std::string text = error == std::errc() ? std::string(buffer.data(), end) : std::string("NaN");
+    std::string text = formatFixed(value, 1);
     if (text == "-0.0")
         text = "0.0";
     return text;
+}
+
+std::string formatFixed(double value, int decimals)
+{
+    return fmt::format("{:.{}f}", value, std::clamp(decimals, 0, 17));
+}
+
+std::string formatScientific(double value, int decimals)
+{
+    return fmt::format("{:.{}e}", value, std::clamp(decimals, 0, 17));
+}
+
+std::string formatSignificant(double value, int digits)
+{
+    return fmt::format("{:.{}g}", value, std::clamp(digits, 1, 17));
 }

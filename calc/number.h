@@ -43,3 +43,11 @@ double unitOfLastDigit(std::string_view text);
 // separators. Zero keeps its leading digit ("0.5"), a negative zero shows as
 // "0.0", and the non-finite values show as "Infinity", "-Infinity" and "NaN".
 std::string formatOneDecimal(double value);
+
+// Exactly rounded, in the C locale's notation whatever the user's: a fixed
+// number of decimals ("0.125", 2 -> "0.12" or "0.13" as the double lies),
+// scientific ("1.5e+06") and significant digits in the shorter of the two
+// ("1.23e+03", "0.0123"). Non-finite values show as "inf", "-inf", "nan".
+std::string formatFixed(double value, int decimals);
+std::string formatScientific(double value, int decimals);
+std::string formatSignificant(double value, int digits);

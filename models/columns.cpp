@@ -3,7 +3,6 @@
 #include "number.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -41,15 +40,6 @@ const std::array<ModelColumnInfo, modelColumnCount> columns{{
      "literature): above 1 favours K, below 1 favours K + 1; beyond 3 (or below 1/3) the "
      "evidence is moderate, beyond 10 (below 1/10) strong"},
 }};
-
-// Never the locale's decimal comma: the same text in every locale.
-std::string printed(double value, std::chars_format format, int precision)
-{
-    std::array<char, 64> buffer{};
-    const auto [end, error] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format, precision);
-    return error == std::errc() ? std::string(buffer.data(), end) : std::string();
-}
 
 } // namespace
 
@@ -99,11 +89,11 @@ std::string printedValue(ModelColumn column, double value)
     case ModelColumn::roundingBand:
         return "\u00b1" + formatOneDecimal(value);
     case ModelColumn::bicWeight:
-        return printed(value, std::chars_format::fixed, 3);
+        return formatFixed(value, 3);
     case ModelColumn::bayesFactor:
         if (value == 0 || !std::isfinite(value) || value >= 1e6 || value < 1e-3)
-            return printed(value, std::chars_format::scientific, 1);
-        return printed(value, std::chars_format::general, 3);
+            return formatScientific(value, 1);
+        return formatSignificant(value, 3);
     default:
         return formatOneDecimal(value);
     }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <deque>
 #include <optional>
@@ -394,12 +393,7 @@ std::string convertedEntropy(const std::string& r2Text, std::string_view proport
         point == std::string::npos || r2Text.find_first_of("eE") != std::string::npos
             ? 3
             : int(r2Text.size() - point - 1);
-    std::array<char, 64> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), entropy,
-                                            std::chars_format::fixed, std::clamp(decimals, 1, 6));
-    if (error != std::errc())
-        return "Entropy R\u00b2 \u201c" + r2Text + "\u201d cannot be converted";
-    candidate.entropy.assign(buffer.data(), end);
+    candidate.entropy = formatFixed(entropy, std::clamp(decimals, 1, 6));
     conversions.push_back("Entropy R\u00b2 " + r2Text + " converted to relative entropy " +
                           candidate.entropy + " with the class proportions " +
                           std::string(proportionsText));

@@ -1,11 +1,15 @@
 #include "criterion.h"
 #include "keyfilter.h"
 #include "number.h"
+#include "stdtext.h"
 
 #include <QTest>
 
+#include <array>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <locale>
 
@@ -43,6 +47,7 @@ private slots:
     void parseNumber();
     void formatOneDecimal_data();
     void formatOneDecimal();
+    void numberTextIsExact();
     void keyFilterVerdict_data();
     void keyFilterVerdict();
 };
@@ -191,8 +196,8 @@ void TestCalc::firstUnusableInputIsReported()
     QFETCH(QStringList, texts);
     QFETCH(InputField, field);
     QFETCH(QString, message);
-    const auto outcome = calcCriterion(texts[0].toStdString(), texts[1].toStdString(),
-                                       texts[2].toStdString(), texts[3].toStdString());
+    const auto outcome = calcCriterion(stdText(texts[0]), stdText(texts[1]),
+                                       stdText(texts[2]), stdText(texts[3]));
     QVERIFY(outcome.rejected);
     QCOMPARE(outcome.rejected->field, field);
     QCOMPARE(QString::fromStdString(outcome.rejected->message), message);
@@ -225,6 +230,11 @@ void TestCalc::parseNumber_data()
     QTest::newRow("bare exponent") << "1e" << false << 0.0;
     QTest::newRow("out of range") << "1e999" << false << 0.0;
     QTest::newRow("double sign") << "--1" << false << 0.0;
+    QTest::newRow("below the smallest double") << "1e-400" << false << 0.0;
+    QTest::newRow("rounds to zero") << "2.4e-324" << false << 0.0;
+    QTest::newRow("smallest double") << "4.9e-324" << true << 4.9406564584124654e-324;
+    QTest::newRow("zero with a large exponent") << "0e999" << true << 0.0;
+    QTest::newRow("just beyond the largest") << "1.7976931348623159e308" << false << 0.0;
 }
 
 void TestCalc::parseNumber()
@@ -232,7 +242,7 @@ void TestCalc::parseNumber()
     QFETCH(QString, text);
     QFETCH(bool, isNumber);
     QFETCH(double, value);
-    const auto parsed = ::parseNumber(text.toStdString());
+    const auto parsed = ::parseNumber(stdText(text));
     QCOMPARE(parsed.has_value(), isNumber);
     if (isNumber)
         QCOMPARE(*parsed, value);
@@ -264,6 +274,47 @@ void TestCalc::formatOneDecimal()
     QCOMPARE(shown, text);
     if (std::isfinite(value))
         QCOMPARE(shown.indexOf(QChar('.')), shown.size() - 2);
+}
+
+// Every text reads back as the double it came from, and where the standard
+// library has <charconv> for doubles the texts are the very same as its own.
+void TestCalc::numberTextIsExact()
+{
+    std::vector<double> values = {0.1, 0.3, 1.0, 100000.0, 123456.0, 1e15, 1e16, 1e21, 1e-5,
+                                  0.0125, 5e-324, 2.2250738585072014e-308, 0.125, 2.5, 0.05,
+                                  1.7976931348623157e308, 32544.95861582131, 9007199254740993.0};
+    std::uint64_t state = 0x9e3779b97f4a7c15u;
+    for (int i = 0; i < 20000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double value = 0;
+        std::memcpy(&value, &state, sizeof value);
+        if (std::isfinite(value))
+            values.push_back(value);
+        values.push_back(double(state % 10'000'000) / 1000.0); // the numbers tables hold
+    }
+    for (const double v : std::vector<double>(values)) {
+        values.push_back(-v);
+        values.push_back(std::ldexp(v, -40));
+    }
+    for (const double value : values) {
+        const std::string shortest = formatShortest(value);
+        QCOMPARE(::parseNumber(shortest), std::optional<double>(value));
+#if defined(__GLIBCXX__)
+        const auto expected = [value](auto... format) {
+            std::array<char, 400> buffer{};
+            const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                           format...).ptr;
+            return QString::fromLatin1(buffer.data(), end - buffer.data());
+        };
+        const auto q = [](const std::string& text) { return QString::fromStdString(text); };
+        QCOMPARE(q(shortest), expected());
+        QCOMPARE(q(formatFixed(value, 3)), expected(std::chars_format::fixed, 3));
+        QCOMPARE(q(formatScientific(value, 1)), expected(std::chars_format::scientific, 1));
+        QCOMPARE(q(formatSignificant(value, 3)), expected(std::chars_format::general, 3));
+#endif
+    }
 }
 
 void TestCalc::keyFilterVerdict_data()

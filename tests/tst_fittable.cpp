@@ -1,6 +1,7 @@
 #include "comparison.h"
 #include "fittable.h"
 #include "number.h"
+#include "stdtext.h"
 
 #include <QFile>
 #include <QTest>
@@ -155,9 +156,9 @@ void TestFitTable::csvLayouts()
     QFETCH(QString, text);
     QFETCH(QString, entropy);
     QFETCH(bool, ambiguous);
-    const TableReading r = readFitTable(text.toStdString());
+    const TableReading r = readFitTable(stdText(text));
     QCOMPARE(r.rows.size(), std::size_t(1));
-    QCOMPARE(r.rows[0].entropy, entropy.toStdString());
+    QCOMPARE(r.rows[0].entropy, stdText(entropy));
     QCOMPARE(r.rows[0].n, std::string("1377"));
     QCOMPARE(r.decimalMarkAmbiguous, ambiguous);
 }
@@ -198,7 +199,7 @@ void TestFitTable::entropyRSquared()
 {
     QFETCH(QString, text);
     QFETCH(QString, entropy);
-    const TableReading r = readFitTable(text.toStdString());
+    const TableReading r = readFitTable(stdText(text));
     QVERIFY(r.missing.empty());
     if (entropy.startsWith(QLatin1String("are not"))) {
         QCOMPARE(r.rows.size(), std::size_t(0));
@@ -303,7 +304,7 @@ void TestFitTable::countsAreWhole()
     QFETCH(QString, n);
     QFETCH(QString, problem);
     const TableReading r = readFitTable(
-        QStringLiteral("K\tN\tBIC\tEntropy\n%1\t%2\t31832\t.794\n").arg(k, n).toStdString());
+        stdText(QStringLiteral("K\tN\tBIC\tEntropy\n%1\t%2\t31832\t.794\n").arg(k, n)));
     if (problem.isEmpty()) {
         QCOMPARE(r.rows.size(), std::size_t(1));
         QVERIFY(r.problems.empty());
@@ -325,9 +326,8 @@ void TestFitTable::noValue()
 {
     QFETCH(QString, entropy);
     const TableReading r =
-        readFitTable(QStringLiteral("K,N,BIC,Entropy\n1,1377,32374,%1\n2,1377,32062,0.747\n")
-                         .arg(entropy)
-                         .toStdString());
+        readFitTable(stdText(QStringLiteral("K,N,BIC,Entropy\n1,1377,32374,%1\n2,1377,32062,0.747\n")
+                                 .arg(entropy)));
     QVERIFY(r.problems.empty());
     QCOMPARE(r.rows.size(), std::size_t(2));
     QCOMPARE(r.rows[0].entropy, std::string());
@@ -357,7 +357,7 @@ void TestFitTable::rowNumbersAndTrailingDelimiters()
 {
     QFETCH(QString, text);
     QFETCH(int, problems);
-    const TableReading r = readFitTable(text.toStdString());
+    const TableReading r = readFitTable(stdText(text));
     QCOMPARE(int(r.problems.size()), problems);
     if (problems)
         return;
@@ -468,7 +468,7 @@ void TestFitTable::journalLayouts()
     QFETCH(QString, flags);
     TableOptions options;
     options.n = "1200";
-    const TableReading r = readFitTable(text.toStdString(), options);
+    const TableReading r = readFitTable(stdText(text), options);
     QVERIFY2(r.missing.empty(), r.missing.empty() ? "" : r.missing[0].c_str());
     QStringList read;
     for (const Candidate& row : r.rows)

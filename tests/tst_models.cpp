@@ -1,5 +1,6 @@
 #include "axis.h"
 #include "comparison.h"
+#include "stdtext.h"
 
 #include <QTest>
 
@@ -222,7 +223,7 @@ void TestModels::unreadableCellEmptiesTheRow()
     QFETCH(QString, text);
     std::vector<Candidate> candidates = workedExample();
     Candidate& row = candidates[2];
-    const std::string typed = text.toStdString();
+    const std::string typed = stdText(text);
     switch (Quantity(quantity)) {
     case Quantity::bic:
         row.bic = typed;

@@ -1,4 +1,5 @@
 #include "mplusoutput.h"
+#include "stdtext.h"
 
 #include <QFile>
 #include <QTest>
@@ -12,7 +13,7 @@ std::string fixture()
     QFile file(QStringLiteral(TARNEX_FIXTURES "/three-classes.out"));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("fixture missing");
-    return file.readAll().toStdString();
+    return stdText(file.readAll());
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
@@ -82,31 +83,31 @@ void TestMplus::unusableFiles_data()
     QTest::newRow("not Mplus") << QByteArray("N,K,BIC\n850,3,8396.164\n") << "not an Mplus output";
     QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << "not an Mplus output";
     QTest::newRow("one line of 20 MB") << QByteArray(20 << 20, 'M') << "not an Mplus output";
-    QTest::newRow("an error") << QByteArray::fromStdString(
+    QTest::newRow("an error") << bytesOf(
                                      replaced(base, "SUMMARY OF ANALYSIS",
                                               "*** ERROR in VARIABLE command\nSUMMARY"))
                               << "error";
     QTest::newRow("no fit information")
-        << QByteArray::fromStdString(replaced(base, "MODEL FIT INFORMATION", "MODEL RESULTS"))
+        << bytesOf(replaced(base, "MODEL FIT INFORMATION", "MODEL RESULTS"))
         << "no MODEL FIT INFORMATION";
     QTest::newRow("two latent variables")
-        << QByteArray::fromStdString(replaced(base, "CLASSES = c(3);", "CLASSES = c1(2) c2(3);"))
+        << bytesOf(replaced(base, "CLASSES = c(3);", "CLASSES = c1(2) c2(3);"))
         << "more than one categorical latent variable";
     QTest::newRow("a value not read whole")
-        << QByteArray::fromStdString(
+        << bytesOf(
                replaced(base, "Number of observations                                         850",
                         "Number of observations                                         850x"))
         << "names no number of observations";
     QTest::newRow("a sample size too large to count")
-        << QByteArray::fromStdString(
+        << bytesOf(
                replaced(base, "Number of observations                                         850",
                         "Number of observations                                        1e30"))
         << "names no number of observations";
     QTest::newRow("not a mixture model")
-        << QByteArray::fromStdString(replaced(base, "     CLASSES = c(3);\n", ""))
+        << bytesOf(replaced(base, "     CLASSES = c(3);\n", ""))
         << "is no mixture model: its input names no CLASSES";
     QTest::newRow("did not terminate normally")
-        << QByteArray::fromStdString(
+        << bytesOf(
                replaced(replaced(base, "MODEL FIT INFORMATION", "MODEL RESULTS"),
                         "THE MODEL ESTIMATION TERMINATED NORMALLY",
                         "THE MODEL ESTIMATION DID NOT TERMINATE NORMALLY DUE TO AN ERROR IN THE\n"
@@ -119,7 +120,7 @@ void TestMplus::unusableFiles()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, problem);
-    const MplusReading r = readMplusOutput(text.toStdString(), "model.out");
+    const MplusReading r = readMplusOutput(stdText(text), "model.out");
     QVERIFY(!r.read);
     QVERIFY2(QString::fromStdString(r.problem).contains(problem), r.problem.c_str());
     QCOMPARE(r.model.bic, std::string()); // nothing of it is offered
@@ -186,13 +187,13 @@ void TestMplus::seriesLabels()
     QFETCH(QString, fileName);
     QFETCH(QString, label);
     const std::string line =
-        title.isEmpty() ? std::string() : "  TITLE: " + title.toStdString() + "\n";
+        title.isEmpty() ? std::string() : "  TITLE: " + stdText(title) + "\n";
     const std::string text = replaced(fixture(), "  TITLE: three classes, equal variances\n", line);
-    const MplusReading r = readMplusOutput(text, fileName.toStdString());
+    const MplusReading r = readMplusOutput(text, stdText(fileName));
     QVERIFY(r.read);
     QCOMPARE(QString::fromStdString(r.model.label), label);
     if (!title.isEmpty()) // the whole TITLE is kept with the row
-        QVERIFY(r.model.source.find("TITLE: " + title.toStdString()) != std::string::npos);
+        QVERIFY(r.model.source.find("TITLE: " + stdText(title)) != std::string::npos);
 }
 
 void TestMplus::inputEcho()

@@ -1,6 +1,7 @@
 #include "comparison.h"
 #include "fittable.h"
 #include "report.h"
+#include "stdtext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -160,7 +161,7 @@ void TestReport::jsonForScripts()
     const std::string json = report(models, compare(models), ReportFormat::json);
     QJsonParseError error{};
     const QJsonObject root =
-        QJsonDocument::fromJson(QByteArray::fromStdString(json), &error).object();
+        QJsonDocument::fromJson(bytesOf(json), &error).object();
     QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
     const QJsonArray list = root.value(QStringLiteral("models")).toArray();
     QCOMPARE(list.size(), 5);
@@ -298,7 +299,7 @@ void TestReport::leftOutColumnsInJson()
     const std::string json =
         report(models, compare(models), ReportFormat::json,
                {{"fits.csv", "covariance_type", "not a quantity Tarnex knows"}});
-    const QJsonArray leftOut = QJsonDocument::fromJson(QByteArray::fromStdString(json))
+    const QJsonArray leftOut = QJsonDocument::fromJson(bytesOf(json))
                                    .object()
                                    .value(QStringLiteral("columns_left_out"))
                                    .toArray();
