@@ -104,7 +104,7 @@ void largeTableEdit()
     for (int round = 0; round < 40; ++round) {
         QElapsedTimer clock;
         clock.start();
-        modelsTable()->setData(modelsTable()->index(round * 7 % 1000, ModelsTable::entropy),
+        modelsTable()->setData(modelsTable()->index(round * 7 % 1000, ModelsTable::section(ModelColumn::entropy)),
                                QStringLiteral(".%1").arg(800 + round), Qt::EditRole);
         window->grid()->viewport()->repaint();
         window->plot()->repaint();

@@ -55,6 +55,19 @@ const char* const description =
     "  tarnex-cli --column df=parameters --format json fits.csv\n"
     "  Rscript fit.R | tarnex-cli --bic-scale mclust -";
 
+// The names --column takes, as the help lists them: quoted where they hold a space.
+QString meaningNames()
+{
+    QStringList names;
+    for (const Meaning meaning : allMeanings()) {
+        const QString name = QString::fromUtf8(meaningName(meaning));
+        if (meaning != Meaning::ignored)
+            names << (name.contains(QLatin1Char(' ')) ? QLatin1Char('"') + name + QLatin1Char('"')
+                                                        : name);
+    }
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" or ignored");
+}
+
 void printLine(std::FILE* stream, const std::string& line)
 {
     std::fwrite(line.data(), 1, line.size(), stream);
@@ -91,12 +104,11 @@ int main(int argc, char* argv[])
                        "negative is used. Without it, a table whose LL and parameters prove "
                        "mclust's scale stops and asks for it."),
         QStringLiteral("scale"));
-    const QCommandLineOption column(
-        QStringLiteral("column"),
-        QStringLiteral("Reads the column HEADER as the quantity: label, N, K, BIC, entropy, LL, "
-                       "parameters, SABIC, AIC, \"smallest class\", \"LMR p\", \"BLRT p\", "
-                       "\"class proportions\", -2LL, notes or ignored. May be given again."),
-        QStringLiteral("HEADER=quantity"));
+    const QCommandLineOption column(QStringLiteral("column"),
+                                    QStringLiteral("Reads the column HEADER as the quantity: %1. "
+                                                   "May be given again.")
+                                        .arg(meaningNames()),
+                                    QStringLiteral("HEADER=quantity"));
     const QCommandLineOption decimalComma(QStringLiteral("decimal-comma"),
                                           QStringLiteral("Reads \"1.234,5\" as 1234.5."));
     const QCommandLineOption decimalPoint(QStringLiteral("decimal-point"),
@@ -142,12 +154,13 @@ int main(int argc, char* argv[])
         options.decimalMark = DecimalMark::point;
     for (const QString& choice : parser.values(column)) {
         const qsizetype equals = choice.lastIndexOf(QLatin1Char('='));
-        Meaning meaning{};
-        if (equals <= 0 || !meaningFromName(choice.mid(equals + 1).toStdString(), meaning))
+        const auto meaning =
+            equals > 0 ? meaningFromName(choice.mid(equals + 1).toStdString()) : std::nullopt;
+        if (!meaning)
             return usageError(QStringLiteral("--column takes HEADER=quantity, with a quantity "
                                              "as --help lists them; not \u201c%1\u201d.")
                                   .arg(choice));
-        options.meaningOf[choice.left(equals).toStdString()] = meaning;
+        options.meaningOf[choice.left(equals).toStdString()] = *meaning;
     }
     if (parser.isSet(sampleSize)) {
         options.n = parser.value(sampleSize).toStdString();

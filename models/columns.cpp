@@ -1,47 +1,98 @@
 #include "columns.h"
 
+#include "comparison.h"
 #include "number.h"
 
-#include <array>
 #include <cmath>
 
 namespace {
 
-const std::array<ModelColumnInfo, modelColumnCount> columns{{
-    {"Label", "label", "What sets the model apart (equal or free variances, ...)",
-     &Candidate::label},
-    {"N", "N", "The number of subjects the model was fitted to", &Candidate::n},
-    {"K", "K", "The number of classes or profiles", &Candidate::k},
-    {"BIC", "BIC", "The Bayesian information criterion", &Candidate::bic},
-    {"Entropy", "entropy", "The relative entropy of the classification, 0 to 1",
-     &Candidate::entropy},
-    {"LL", "LL", "The log-likelihood", &Candidate::ll},
-    {"p", "parameters", "The number of free parameters", &Candidate::parameters},
-    {"SABIC", "SABIC", "The sample-size adjusted BIC", &Candidate::sabic},
-    {"AIC", "AIC", "Akaike's information criterion", &Candidate::aic},
-    {"Smallest class", "smallest_class", "The smallest class, as a share or a count",
-     &Candidate::smallestClass},
-    {"LMR p", "LMR_p", "The p-value of the Lo-Mendell-Rubin test", &Candidate::lmrP},
-    {"BLRT p", "BLRT_p", "The p-value of the bootstrapped likelihood ratio test",
+using C = ModelColumn;
+using K = ColumnKind;
+
+template <auto member>
+std::optional<double> resultValue(const ModelResult& result)
+{
+    const auto& value = result.*member;
+    return value ? std::optional<double>(double(*value)) : std::nullopt;
+}
+
+const std::vector<ModelColumnInfo> columns{
+    {C::label, "Label", "label", "label", "What sets the model apart (equal or free variances, ...)",
+     K::text, {"model", "label"}, &Candidate::label},
+    {C::n, "N", "N", "N", "The number of subjects the model was fitted to", K::count,
+     {"n", "obs", "nobs", "number of observations", "sample size"}, &Candidate::n},
+    {C::k, "K", "K", "K", "The number of classes or profiles", K::count,
+     {"k", "classes", "class", "nclass", "nclasses", "g", "profiles", "number of classes",
+      "n_components"},
+     &Candidate::k},
+    {C::bic, "BIC", "BIC", "BIC", "The Bayesian information criterion", K::number,
+     {"bic", "bayesian (bic)", "bic(2)"}, &Candidate::bic, nullptr, true},
+    {C::entropy, "Entropy", "entropy", "entropy",
+     "The relative entropy of the classification, 0 to 1", K::number,
+     {"entropy", "rel.entropy", "relative entropy"}, &Candidate::entropy},
+    {C::ll, "LL", "LL", "LL", "The log-likelihood", K::number,
+     {"ll", "loglik", "llike", "h0 value", "log-likelihood", "loglikelihood", "log likelihood",
+      "log-likelihood value", "log likelihood value"},
+     &Candidate::ll},
+    {C::parameters, "p", "parameters", "parameters", "The number of free parameters", K::number,
+     {"p", "npar", "npm", "n_parameters", "#par", "par.", "parameters", "free parameters",
+      "parameters in model", "number of parameters", "number of free parameters"},
+     &Candidate::parameters},
+    {C::sabic, "SABIC", "SABIC", "SABIC", "The sample-size adjusted BIC", K::number,
+     {"sabic", "abic", "ssbic", "ssabic", "adj. bic", "adjusted bic", "sample-size adjusted bic",
+      "sample size adjusted bic"},
+     &Candidate::sabic, nullptr, true},
+    {C::aic, "AIC", "AIC", "AIC", "Akaike's information criterion", K::number, {"aic"},
+     &Candidate::aic, nullptr, true},
+    {C::smallestClass, "Smallest class", "smallest_class", "smallest class",
+     "The smallest class, as a share or a count", K::number,
+     {"n_min", "min_n", "smallest class", "prob_min", "smallest"}, &Candidate::smallestClass},
+    {C::lmrP, "LMR p", "LMR_p", "LMR p", "The p-value of the Lo-Mendell-Rubin test", K::pValue,
+     {"lmr p", "vlmr p", "lmr", "vlmr", "lmr_p", "vlmr_p", "t11_lmr_pvalue", "lmrt", "lmr-lrt",
+      "lmr-lrt, p value", "lmr-lrt p"},
+     &Candidate::lmrP},
+    {C::blrtP, "BLRT p", "BLRT_p", "BLRT p", "The p-value of the bootstrapped likelihood ratio test",
+     K::pValue, {"blrt p", "blrt_p", "blrt", "t14_blrt_pvalue", "blrt, p value"},
      &Candidate::blrtP},
-    {"Notes", "notes", "Free text", &Candidate::notes},
-    {"Tarnex", "tarnex", "BIC + 2 (1 - entropy) N ln K"},
-    {"\u0394Tarnex", "delta_tarnex",
-     "Tarnex minus the smallest Tarnex among the models of the same N"},
-    {"Rank", "rank", "1 for the smallest Tarnex among the models of the same N"},
-    {"\u00b1 rounding", "rounding_band",
-     "How far Tarnex can move with the rounding of the typed entropy and BIC"},
-    {"\u0394BIC", "delta_bic", "BIC minus the smallest BIC among the models of the same N"},
-    {"BIC weight", "bic_weight",
+    {C::notes, "Notes", "notes", "notes", "Free text", K::text, {"notes", "warnings"},
+     &Candidate::notes},
+    {C::tarnex, "Tarnex", "tarnex", "Tarnex", "BIC + 2 (1 - entropy) N ln K", K::oneDecimal, {},
+     nullptr, resultValue<&ModelResult::tarnex>, true},
+    {C::deltaTarnex, "\u0394Tarnex", "delta_tarnex", "delta Tarnex",
+     "Tarnex minus the smallest Tarnex among the models of the same N", K::oneDecimal, {},
+     nullptr, resultValue<&ModelResult::deltaTarnex>},
+    {C::rank, "Rank", "rank", "rank", "1 for the smallest Tarnex among the models of the same N",
+     K::rank, {}, nullptr, resultValue<&ModelResult::rank>},
+    {C::roundingBand, "\u00b1 rounding", "rounding_band", "rounding band",
+     "How far Tarnex can move with the rounding of the typed entropy and BIC", K::band, {},
+     nullptr, resultValue<&ModelResult::roundingBand>},
+    {C::deltaBic, "\u0394BIC", "delta_bic", "delta BIC",
+     "BIC minus the smallest BIC among the models of the same N", K::oneDecimal, {}, nullptr,
+     resultValue<&ModelResult::deltaBic>},
+    {C::bicWeight, "BIC weight", "bic_weight", "BIC weight",
      "The approximate posterior probability of the model among those of its N (cmP in the "
-     "class-enumeration literature); larger is better, and the weights of one N add up to 1"},
-    {"BF K:K+1", "bayes_factor",
+     "class-enumeration literature); larger is better, and the weights of one N add up to 1",
+     K::weight, {}, nullptr, resultValue<&ModelResult::bicWeight>},
+    {C::bayesFactor, "BF K:K+1", "bayes_factor", "BF K:K+1",
      "The Bayes factor of this K against K + 1 of the same label (BF in the class-enumeration "
      "literature): above 1 favours K, below 1 favours K + 1; beyond 3 (or below 1/3) the "
-     "evidence is moderate, beyond 10 (below 1/10) strong"},
-}};
+     "evidence is moderate, beyond 10 (below 1/10) strong",
+     K::factor, {}, nullptr, resultValue<&ModelResult::bayesFactor>},
+};
+
 
 } // namespace
+
+std::span<const ModelColumnInfo> modelColumns()
+{
+    return columns;
+}
+
+std::span<const ModelColumnInfo> typedColumns()
+{
+    return std::span(columns).first(std::size_t(typedColumnCount));
+}
 
 const ModelColumnInfo& columnInfo(ModelColumn column)
 {
@@ -50,47 +101,30 @@ const ModelColumnInfo& columnInfo(ModelColumn column)
 
 bool isComputed(ModelColumn column)
 {
-    return int(column) >= int(firstComputedColumn);
+    return columnInfo(column).value != nullptr;
 }
 
 bool isCriterion(ModelColumn column)
 {
-    return column == ModelColumn::bic || column == ModelColumn::sabic ||
-           column == ModelColumn::aic || column == ModelColumn::tarnex;
+    return columnInfo(column).criterion;
 }
 
 std::optional<double> computedValue(const ModelResult& result, ModelColumn column)
 {
-    switch (column) {
-    case ModelColumn::tarnex:
-        return result.tarnex;
-    case ModelColumn::deltaTarnex:
-        return result.deltaTarnex;
-    case ModelColumn::rank:
-        return result.rank ? std::optional<double>(*result.rank) : std::nullopt;
-    case ModelColumn::roundingBand:
-        return result.roundingBand;
-    case ModelColumn::deltaBic:
-        return result.deltaBic;
-    case ModelColumn::bicWeight:
-        return result.bicWeight;
-    case ModelColumn::bayesFactor:
-        return result.bayesFactor;
-    default:
-        return std::nullopt;
-    }
+    const auto value = columnInfo(column).value;
+    return value ? value(result) : std::nullopt;
 }
 
 std::string printedValue(ModelColumn column, double value)
 {
-    switch (column) {
-    case ModelColumn::rank:
+    switch (columnInfo(column).kind) {
+    case ColumnKind::rank:
         return std::to_string(std::llround(value));
-    case ModelColumn::roundingBand:
+    case ColumnKind::band:
         return "\u00b1" + formatOneDecimal(value);
-    case ModelColumn::bicWeight:
+    case ColumnKind::weight:
         return formatFixed(value, 3);
-    case ModelColumn::bayesFactor:
+    case ColumnKind::factor:
         if (value == 0 || !std::isfinite(value) || value >= 1e6 || value < 1e-3)
             return formatScientific(value, 1);
         return formatSignificant(value, 3);

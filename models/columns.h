@@ -1,15 +1,21 @@
 #pragma once
 
 #include "candidate.h"
-#include "comparison.h"
 
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
-// The columns of a comparison as the grid, the exports and tarnex-cli show
-// them: the quantities the user gives, then what the comparison computes. One
-// home for their names and for how their figures are printed, so that a figure
-// in a paper and one from a script never disagree.
+struct ModelResult;
+
+// The columns of a comparison as the grid, the exports, the readers and
+// tarnex-cli know them: the quantities the user gives, then what the
+// comparison computes. The one home of each quantity: its names, its synonyms
+// in the headers of fit tables, where a candidate holds it and how its figures
+// print, so that a figure in a paper and one from a script never disagree.
+// Adding a quantity is adding an entry here (and its member in Candidate or
+// ModelResult).
 enum class ModelColumn {
     label,
     n,
@@ -33,19 +39,40 @@ enum class ModelColumn {
     bayesFactor,
 };
 constexpr int modelColumnCount = int(ModelColumn::bayesFactor) + 1;
-constexpr ModelColumn firstComputedColumn = ModelColumn::tarnex;
+constexpr int typedColumnCount = int(ModelColumn::tarnex); // those before it are typed
+
+// How a column's cells are read or printed.
+enum class ColumnKind {
+    text,       // free text, taken as typed
+    count,      // a whole number: N, K
+    number,     // a plain number
+    pValue,     // a number; "< .001" and the like taken as the bound
+    oneDecimal, // computed, printed with one decimal
+    band,       // computed, "±2.4"
+    weight,     // computed, three decimals
+    factor,     // computed, three significant digits or scientific
+    rank,       // computed, a whole number
+};
 
 struct ModelColumnInfo
 {
-    const char* name;                        // the header, as the user reads it
-    const char* key;                         // the name in JSON: "N", "delta_tarnex", ...
-    const char* description;                 // one sentence for a tooltip
-    std::string Candidate::*field = nullptr; // the typed columns
+    ModelColumn column;
+    const char* name;        // the header, as the user reads it
+    const char* key;         // the name in JSON: "N", "delta_tarnex", ...
+    const char* readingName; // the name a column is given in the paste preview and --column
+    const char* description; // one sentence for a tooltip
+    ColumnKind kind;
+    std::vector<std::string> synonyms;       // headers of fit tables that mean it, in lower case
+    std::string Candidate::*field = nullptr; // where a candidate holds it, for the typed columns
+    std::optional<double> (*value)(const ModelResult&) = nullptr; // for the computed ones
+    bool criterion = false; // smaller is better, and the best value is shown bold
 };
 
+// Every column, in the order of ModelColumn; the typed ones, the first part of it.
+std::span<const ModelColumnInfo> modelColumns();
+std::span<const ModelColumnInfo> typedColumns();
 const ModelColumnInfo& columnInfo(ModelColumn column);
 bool isComputed(ModelColumn column);
-// A criterion: smaller is better, and the best value is shown bold.
 bool isCriterion(ModelColumn column);
 
 // A computed cell's value at full precision, if the comparison has one.

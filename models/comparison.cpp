@@ -14,61 +14,50 @@
 
 namespace {
 
-// The numbers of one candidate, read whole or not at all.
-struct Reading
-{
-    std::optional<std::int64_t> n, k;
-    std::optional<double> bic, entropy, ll, parameters, sabic, aic, smallestClass;
-    double bicUnit = 1, entropyUnit = 1, llUnit = 1; // the size of each one's last digit
-    bool readable = true;                            // no cell has a problem
-};
+using C = ModelColumn;
 
-Reading read(const Candidate& candidate, std::vector<CellProblem>& problems)
+// Reads every typed number of a candidate by its column's kind; a cell that
+// cannot be read whole is a problem, and its row is left out.
+ModelNumbers read(const Candidate& candidate, std::vector<CellProblem>& problems)
 {
-    Reading reading;
-    const auto problem = [&](Quantity quantity, std::string reason) {
-        problems.push_back({quantity, std::move(reason)});
+    ModelNumbers reading;
+    const auto problem = [&](ModelColumn column, std::string reason) {
+        problems.push_back({column, std::move(reason)});
         reading.readable = false;
     };
-    const auto count = [&](Quantity quantity, const std::string& text) {
-        std::optional<std::int64_t> value;
-        if (trim(text).empty())
-            return value;
-        const CountReading count = readWholeCount(text);
-        if (!count.value)
-            problem(quantity, "\u201c" + std::string(trim(text)) + "\u201d " + count.problem);
-        return count.value;
-    };
-    const auto number = [&](Quantity quantity, const std::string& text) {
-        std::optional<double> value;
-        if (!trim(text).empty() && !(value = parseNumber(text)))
-            problem(quantity, "\u201c" + std::string(trim(text)) + "\u201d is not a plain number");
-        return value;
-    };
-    reading.n = count(Quantity::n, candidate.n);
-    reading.k = count(Quantity::k, candidate.k);
-    reading.bic = number(Quantity::bic, candidate.bic);
-    reading.entropy = number(Quantity::entropy, candidate.entropy);
-    // A relative entropy outside 0 to 1 belongs to no model.
-    if (reading.entropy && !(*reading.entropy >= 0 && *reading.entropy <= 1)) {
-        problem(Quantity::entropy,
-                "the entropy " + std::string(trim(candidate.entropy)) + " lies outside 0 to 1");
-        reading.entropy.reset();
-    }
-    reading.ll = number(Quantity::ll, candidate.ll);
-    reading.parameters = number(Quantity::parameters, candidate.parameters);
-    reading.sabic = number(Quantity::sabic, candidate.sabic);
-    reading.aic = number(Quantity::aic, candidate.aic);
-    reading.smallestClass = number(Quantity::smallestClass, candidate.smallestClass);
-    // A p-value may be printed as a bound: "<.001".
-    const auto pValue = [&](Quantity quantity, const std::string& text) {
+    for (const ModelColumnInfo& column : typedColumns()) {
+        const std::string& text = candidate.*column.field;
         const std::string_view value = trim(text);
-        const bool bound = !value.empty() && (value.front() == '<' || value.front() == '>');
-        if (!(bound && parseNumber(value.substr(1))))
-            number(quantity, text);
-    };
-    pValue(Quantity::lmrP, candidate.lmrP);
-    pValue(Quantity::blrtP, candidate.blrtP);
+        if (column.kind == ColumnKind::text || value.empty())
+            continue;
+        const std::string quoted = "\u201c" + std::string(value) + "\u201d";
+        auto& number = reading.values[std::size_t(column.column)];
+        if (column.kind == ColumnKind::count) {
+            const CountReading count = readWholeCount(text);
+            if (!count.value)
+                problem(column.column, quoted + " " + count.problem);
+            else
+                number = double(*count.value);
+            continue;
+        }
+        // A p-value may be printed as a bound: "<.001".
+        const bool bound = column.kind == ColumnKind::pValue &&
+                           (value.front() == '<' || value.front() == '>') &&
+                           parseNumber(value.substr(1));
+        if (!bound && !(number = parseNumber(text)))
+            problem(column.column, quoted + " is not a plain number");
+    }
+    // A relative entropy outside 0 to 1 belongs to no model.
+    auto& entropy = reading.values[std::size_t(C::entropy)];
+    if (entropy && !(*entropy >= 0 && *entropy <= 1)) {
+        problem(C::entropy,
+                "the entropy " + std::string(trim(candidate.entropy)) + " lies outside 0 to 1");
+        entropy.reset();
+    }
+    if (const auto n = reading[C::n])
+        reading.n = std::int64_t(*n);
+    if (const auto k = reading[C::k])
+        reading.k = std::int64_t(*k);
     reading.bicUnit = unitOfLastDigit(candidate.bic);
     reading.entropyUnit = unitOfLastDigit(candidate.entropy);
     reading.llUnit = unitOfLastDigit(candidate.ll);
@@ -76,10 +65,13 @@ Reading read(const Candidate& candidate, std::vector<CellProblem>& problems)
 }
 
 // Two readings give the same numbers: one answer, given twice.
-bool sameNumbers(const Reading& a, const Reading& b)
+bool sameNumbers(const ModelNumbers& a, const ModelNumbers& b)
 {
-    return a.bic == b.bic && a.entropy == b.entropy && a.ll == b.ll &&
-           a.parameters == b.parameters && a.sabic == b.sabic && a.aic == b.aic;
+    for (const ModelColumnInfo& column : typedColumns()) {
+        if (column.kind == ColumnKind::number && a[column.column] != b[column.column])
+            return false;
+    }
+    return true;
 }
 
 // The rows of one comparison that give a finite value of a criterion.
@@ -125,17 +117,23 @@ const char* timesWord(std::size_t times)
 
 const char* criterionName(Criterion criterion)
 {
-    switch (criterion) {
-    case Criterion::tarnex:
-        return "Tarnex";
-    case Criterion::bic:
-        return "BIC";
-    case Criterion::sabic:
-        return "SABIC";
-    case Criterion::aic:
-        return "AIC";
+    return columnInfo(criterion).name;
+}
+
+bool isBest(const Comparison& comparison, std::size_t row, Criterion criterion)
+{
+    return std::any_of(comparison.preferences.begin(), comparison.preferences.end(),
+                       [&](const Preference& p) { return p.row == row && p.criterion == criterion; });
+}
+
+std::vector<Criterion> criteria()
+{
+    std::vector<Criterion> all{ModelColumn::tarnex};
+    for (const ModelColumnInfo& column : modelColumns()) {
+        if (column.criterion && column.column != ModelColumn::tarnex)
+            all.push_back(column.column);
     }
-    return "";
+    return all;
 }
 
 namespace {
@@ -146,8 +144,7 @@ class Comparer
 {
 public:
     explicit Comparer(const std::vector<Candidate>& candidates)
-        : candidates_(candidates), size_(candidates.size()), tarnex_(size_), bic_(size_),
-          sabic_(size_), aic_(size_)
+        : candidates_(candidates), size_(candidates.size())
     {
         result_.rows.resize(size_);
         std::set<std::string> labels;
@@ -183,11 +180,13 @@ private:
     std::string nameOf(std::size_t row) const
     {
         const std::string_view label = trim(candidates_[row].label);
-        std::string name = "K = " + std::to_string(*readings_[row].k);
+        std::string name = "K = " + std::to_string(*numbers(row).k);
         if (severalLabels_ && !label.empty())
             name += " (" + std::string(label) + ")";
         return name;
     }
+
+    const ModelNumbers& numbers(std::size_t row) const { return result_.rows[row].numbers; }
 
     void warn(WarningKind kind, std::vector<std::size_t> rows, std::string text)
     {
@@ -197,7 +196,7 @@ private:
     void readRows()
     {
         for (std::size_t row = 0; row < size_; ++row)
-            readings_.push_back(read(candidates_[row], result_.rows[row].problems));
+            result_.rows[row].numbers = read(candidates_[row], result_.rows[row].problems);
     }
 
     // A red cell takes its model out of the comparison; the summary says so.
@@ -206,7 +205,7 @@ private:
         std::vector<std::size_t> rows;
         std::string reasons;
         for (std::size_t row = 0; row < size_; ++row) {
-            if (readings_[row].readable)
+            if (numbers(row).readable)
                 continue;
             rows.push_back(row);
             reasons += (reasons.empty() ? "" : "; ") + std::string("row ") +
@@ -226,7 +225,7 @@ private:
         std::map<std::tuple<std::string, std::int64_t, std::int64_t>, std::vector<std::size_t>>
             byModel;
         for (std::size_t row = 0; row < size_; ++row) {
-            const Reading& r = readings_[row];
+            const ModelNumbers& r = numbers(row);
             if (r.readable && r.n && r.k)
                 byModel[{std::string(trim(candidates_[row].label)), *r.n, *r.k}].push_back(row);
         }
@@ -240,7 +239,7 @@ private:
         for (const std::vector<std::size_t>& rows : repeated) {
             const std::size_t first = rows.front();
             const bool same = std::all_of(rows.begin() + 1, rows.end(), [&](std::size_t row) {
-                return sameNumbers(readings_[first], readings_[row]);
+                return sameNumbers(numbers(first), numbers(row));
             });
             for (std::size_t i = 1; i < rows.size(); ++i) {
                 result_.rows[rows[i]].repeats = first;
@@ -255,7 +254,7 @@ private:
                                  " is compared."));
         }
         for (std::size_t row = 0; row < size_; ++row) {
-            const Reading& r = readings_[row];
+            const ModelNumbers& r = numbers(row);
             if (r.readable && r.n && r.k && !result_.rows[row].repeats) {
                 taking_.push_back(row);
                 groups_[*r.n].push_back(row);
@@ -265,25 +264,21 @@ private:
 
     void computeRow(std::size_t row)
     {
-        const Reading& r = readings_[row];
+        const ModelNumbers& r = numbers(row);
         ModelResult& model = result_.rows[row];
-        bic_[row] = r.bic;
-        sabic_[row] = r.sabic;
-        aic_[row] = r.aic;
         // One class needs no entropy: its penalty is 0 whatever it is.
-        const std::optional<double> entropy = r.entropy ? r.entropy : *r.k == 1 ? 1.0 : r.entropy;
-        if (r.bic && entropy) {
-            model.tarnex = criterionValue(*r.n, *r.k, *r.bic, *entropy);
+        const std::optional<double> entropy = r[C::entropy] ? r[C::entropy] : *r.k == 1 ? 1.0 : r[C::entropy];
+        if (r[C::bic] && entropy) {
+            model.tarnex = criterionValue(*r.n, *r.k, *r[C::bic], *entropy);
             double band = 0.5 * r.bicUnit;
-            if (r.entropy)
+            if (r[C::entropy])
                 band += double(*r.n) * std::log(double(*r.k)) * r.entropyUnit;
             model.roundingBand = band;
         }
-        tarnex_[row] = model.tarnex;
 
-        if (!r.entropy && *r.k > 1)
+        if (!r[C::entropy] && *r.k > 1)
             warn(WarningKind::entropyMissing, {row}, nameOf(row) + ": no entropy, so no Tarnex.");
-        if (r.smallestClass && *r.smallestClass == 0 && *r.k > 1)
+        if (r[C::smallestClass] && *r[C::smallestClass] == 0 && *r.k > 1)
             warn(WarningKind::emptyClass, {row},
                  nameOf(row) + " has an empty class: the model has fewer classes than K.");
         checkParameters(row);
@@ -292,37 +287,53 @@ private:
     // (BIC + 2 LL) / ln N is the number of parameters, whole up to the rounding.
     void checkParameters(std::size_t row)
     {
-        const Reading& r = readings_[row];
-        if (!r.bic || !r.ll || *r.n < 2)
+        const ModelNumbers& r = numbers(row);
+        if (!r[C::bic] || !r[C::ll] || *r.n < 2)
             return;
         const double lnN = std::log(double(*r.n));
         const double slack = (0.5 * r.bicUnit + r.llUnit) / lnN + 1e-9;
         const auto whole = [&](double p) { return std::abs(p - std::round(p)) <= slack; };
-        if (whole((*r.bic + 2 * *r.ll) / lnN))
+        if (whole((*r[C::bic] + 2 * *r[C::ll]) / lnN))
             return;
         std::string text = nameOf(row) + ": BIC, LL and N do not belong together ((BIC + 2 LL) / "
                                          "ln N is not a whole number of parameters)";
-        if (whole((2 * *r.ll - *r.bic) / lnN) && *r.bic < 0)
+        if (whole((2 * *r[C::ll] - *r[C::bic]) / lnN) && *r[C::bic] < 0)
             text += "; they do on mclust's larger-is-better scale (2 LL \u2212 p ln N): read "
                     "the BIC with that scale (the paste preview's mclust box, or tarnex-cli "
                     "--bic-scale mclust)";
         warn(WarningKind::parametersNotWhole, {row}, text + ".");
     }
 
+    // A criterion's value for each row that takes part, typed or computed;
+    // gathered once, when the rows have been computed.
+    const std::vector<std::optional<double>>& valuesOf(Criterion criterion)
+    {
+        auto [at, added] = values_.try_emplace(criterion);
+        if (added) {
+            at->second.resize(size_);
+            for (const std::size_t row : taking_)
+                at->second[row] = isComputed(criterion)
+                                      ? computedValue(result_.rows[row], criterion)
+                                      : numbers(row)[criterion];
+        }
+        return at->second;
+    }
+
     void rank(std::int64_t n, const std::vector<std::size_t>& group)
     {
-        std::vector<std::size_t> order = rowsWith(group, tarnex_);
+        const std::vector<std::optional<double>>& tarnex = valuesOf(ModelColumn::tarnex);
+        std::vector<std::size_t> order = rowsWith(group, tarnex);
         if (order.empty())
             return;
         std::sort(order.begin(), order.end(),
-                  [&](std::size_t a, std::size_t b) { return *tarnex_[a] < *tarnex_[b]; });
+                  [&](std::size_t a, std::size_t b) { return *tarnex[a] < *tarnex[b]; });
         // Equal values share a rank: one more than the number of smaller ones.
-        const double best = *tarnex_[order.front()];
+        const double best = *tarnex[order.front()];
         for (std::size_t i = 0, smaller = 0; i < order.size(); ++i) {
-            if (*tarnex_[order[i]] > *tarnex_[order[smaller]])
+            if (*tarnex[order[i]] > *tarnex[order[smaller]])
                 smaller = i;
             ModelResult& model = result_.rows[order[i]];
-            model.deltaTarnex = *tarnex_[order[i]] - best;
+            model.deltaTarnex = *tarnex[order[i]] - best;
             model.rank = 1 + int(smaller);
             model.preferred = model.rank == 1;
         }
@@ -340,13 +351,14 @@ private:
 
     void weigh(const std::vector<std::size_t>& group)
     {
-        const std::vector<std::size_t> withBic = rowsWith(group, bic_);
+        const std::vector<std::optional<double>>& bic = valuesOf(ModelColumn::bic);
+        const std::vector<std::size_t> withBic = rowsWith(group, bic);
         if (withBic.empty())
             return;
-        const double best = *bic_[smallestOf(withBic, bic_)];
+        const double best = *bic[smallestOf(withBic, bic)];
         double total = 0;
         for (const std::size_t row : withBic) {
-            result_.rows[row].deltaBic = *bic_[row] - best;
+            result_.rows[row].deltaBic = *bic[row] - best;
             total += std::exp(-*result_.rows[row].deltaBic / 2); // no term exceeds 1
         }
         for (const std::size_t row : withBic)
@@ -354,32 +366,28 @@ private:
         std::map<std::pair<std::string, std::int64_t>, std::size_t> byLabelAndK;
         for (const std::size_t row : withBic)
             byLabelAndK.emplace(
-                std::pair(std::string(trim(candidates_[row].label)), *readings_[row].k), row);
+                std::pair(std::string(trim(candidates_[row].label)), *numbers(row).k), row);
         for (const std::size_t row : withBic) {
             const auto next = byLabelAndK.find(
-                {std::string(trim(candidates_[row].label)), *readings_[row].k + 1});
+                {std::string(trim(candidates_[row].label)), *numbers(row).k + 1});
             if (next != byLabelAndK.end())
-                result_.rows[row].bayesFactor = std::exp((*bic_[next->second] - *bic_[row]) / 2);
+                result_.rows[row].bayesFactor = std::exp((*bic[next->second] - *bic[row]) / 2);
         }
     }
 
     void prefer(std::int64_t n, const std::vector<std::size_t>& group)
     {
-        const std::pair<Criterion, const std::vector<std::optional<double>>*> criteria[] = {
-            {Criterion::tarnex, &tarnex_},
-            {Criterion::bic, &bic_},
-            {Criterion::sabic, &sabic_},
-            {Criterion::aic, &aic_}};
-        for (const auto& [criterion, values] : criteria) {
-            const std::vector<std::size_t> rows = rowsWith(group, *values);
+        for (const Criterion criterion : criteria()) {
+            const std::vector<std::optional<double>>& values = valuesOf(criterion);
+            const std::vector<std::size_t> rows = rowsWith(group, values);
             if (rows.empty())
                 continue;
-            const std::size_t best = smallestOf(rows, *values);
-            const std::int64_t k = *readings_[best].k;
+            const std::size_t best = smallestOf(rows, values);
+            const std::int64_t k = *numbers(best).k;
             result_.preferences.push_back({n, criterion, k, best, nameOf(best)});
             std::set<std::int64_t> fitted;
             for (const std::size_t row : rows)
-                fitted.insert(*readings_[row].k);
+                fitted.insert(*numbers(row).k);
             // Below one class there is nothing left to fit.
             const bool atSmallest = k == *fitted.begin() && k > 1;
             const bool atLargest = k == *fitted.rbegin();
@@ -395,17 +403,17 @@ private:
     {
         std::map<std::string, std::vector<std::size_t>> byLabel;
         for (const std::size_t row : group) {
-            if (readings_[row].ll)
+            if (numbers(row)[C::ll])
                 byLabel[std::string(trim(candidates_[row].label))].push_back(row);
         }
         for (auto& [label, rows] : byLabel) {
             std::sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
-                return *readings_[a].k < *readings_[b].k;
+                return *numbers(a).k < *numbers(b).k;
             });
             for (std::size_t i = 1; i < rows.size(); ++i) {
-                const Reading& lower = readings_[rows[i - 1]];
-                const Reading& higher = readings_[rows[i]];
-                if (*higher.k > *lower.k && *higher.ll <= *lower.ll)
+                const ModelNumbers& lower = numbers(rows[i - 1]);
+                const ModelNumbers& higher = numbers(rows[i]);
+                if (*higher.k > *lower.k && *higher[C::ll] <= *lower[C::ll])
                     warn(WarningKind::logLikelihoodFalls, {rows[i - 1], rows[i]},
                          nameOf(rows[i]) + ": the log-likelihood does not rise from K = " +
                              std::to_string(*lower.k) + "; a local maximum was probably reported.");
@@ -417,11 +425,11 @@ private:
     // the scales apart, the user is pointed at the choice.
     void checkBicSigns(std::int64_t n, const std::vector<std::size_t>& group)
     {
-        const std::vector<std::size_t> rows = rowsWith(group, bic_);
+        const std::vector<std::size_t> rows = rowsWith(group, valuesOf(ModelColumn::bic));
         const bool anyLl = std::any_of(rows.begin(), rows.end(),
-                                       [&](std::size_t row) { return readings_[row].ll; });
+                                       [&](std::size_t row) { return numbers(row)[C::ll]; });
         if (rows.size() < 2 || anyLl ||
-            !std::all_of(rows.begin(), rows.end(), [&](std::size_t row) { return *bic_[row] < 0; }))
+            !std::all_of(rows.begin(), rows.end(), [&](std::size_t row) { return *numbers(row)[C::bic] < 0; }))
             return;
         warn(WarningKind::negativeBics, rows,
              "N = " + std::to_string(n) +
@@ -445,11 +453,10 @@ private:
     const std::size_t size_;
     bool severalLabels_ = false;
     Comparison result_;
-    std::vector<Reading> readings_;
     std::vector<std::size_t> taking_;                         // rows that take part
     std::map<std::int64_t, std::vector<std::size_t>> groups_; // by N, rows in input order
     std::vector<std::size_t> mirrored_; // repeats with the first row's numbers
-    std::vector<std::optional<double>> tarnex_, bic_, sabic_, aic_;
+    std::map<Criterion, std::vector<std::optional<double>>> values_;
 };
 
 } // namespace
@@ -462,14 +469,16 @@ namespace {
 std::optional<std::string> modelKey(const Candidate& candidate)
 {
     std::vector<CellProblem> problems;
-    const Reading r = read(candidate, problems);
+    const ModelNumbers r = read(candidate, problems);
     if (!problems.empty() || !r.n || !r.k)
         return std::nullopt;
     std::string key(trim(candidate.label));
     key += '\x1f' + std::to_string(*r.n) + '\x1f' + std::to_string(*r.k);
-    for (const auto& value : {r.bic, r.entropy, r.ll, r.parameters, r.sabic, r.aic}) {
+    for (const ModelColumnInfo& column : typedColumns()) {
+        if (column.kind != ColumnKind::number)
+            continue;
         key += '\x1f';
-        if (value) {
+        if (const std::optional<double> value = r[column.column]) {
             const auto bits = std::bit_cast<std::uint64_t>(*value == 0 ? 0.0 : *value);
             key += std::to_string(bits);
         }

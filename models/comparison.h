@@ -1,28 +1,43 @@
 #pragma once
 
 #include "candidate.h"
+#include "columns.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-// The numeric cells of a candidate, for naming the one that cannot be read.
-enum class Quantity { n, k, bic, entropy, ll, parameters, sabic, aic, smallestClass, lmrP, blrtP };
-
 // A cell whose text cannot take part in the comparison: no plain number, a
 // count that is not whole, an entropy outside 0 to 1.
 struct CellProblem
 {
-    Quantity quantity;
+    ModelColumn column;
     std::string reason;
+};
+
+// The numbers of one candidate as the comparison read them: a cell's value
+// only when its text was read whole, by its column's kind.
+struct ModelNumbers
+{
+    std::array<std::optional<double>, typedColumnCount> values; // by ModelColumn
+    std::optional<std::int64_t> n, k;
+    double bicUnit = 1, entropyUnit = 1, llUnit = 1; // the size of each one's last digit
+    bool readable = true;                            // no cell has a problem
+
+    std::optional<double> operator[](ModelColumn column) const
+    {
+        return values[std::size_t(column)];
+    }
 };
 
 // What the comparison computes for one candidate. Empty where it cannot be
 // computed: a cell with a problem leaves every computed cell empty.
 struct ModelResult
 {
+    ModelNumbers numbers;
     std::vector<CellProblem> problems;
     std::optional<double> tarnex;
     std::optional<double> deltaTarnex; // from the smallest Tarnex among rows with the same N
@@ -35,7 +50,8 @@ struct ModelResult
     std::optional<std::size_t> repeats; // the earlier row with the same label, N and K
 };
 
-enum class Criterion { tarnex, bic, sabic, aic };
+// A criterion is a column whose smaller values are better (columns.h).
+using Criterion = ModelColumn;
 
 // The K that a criterion prefers among the models of one N.
 struct Preference
@@ -82,5 +98,12 @@ Comparison compare(const std::vector<Candidate>& candidates);
 std::vector<bool> alreadyHeld(const std::vector<Candidate>& table,
                               const std::vector<Candidate>& candidates);
 
+// Whether the row holds the smallest value of the criterion among the models
+// of its N: the value shown bold.
+bool isBest(const Comparison& comparison, std::size_t row, Criterion criterion);
+
 // The name of a criterion as the user reads it ("Tarnex", "BIC", ...).
 const char* criterionName(Criterion criterion);
+// Every criterion a model is preferred by: Tarnex first, then the others in
+// the order of the columns.
+std::vector<Criterion> criteria();

@@ -24,38 +24,27 @@ struct Synonyms
     std::vector<std::string> names;
 };
 
-const std::vector<Synonyms> synonyms{
-    {Meaning::k,
-     {"k", "classes", "class", "nclass", "nclasses", "g", "profiles", "number of classes",
-      "n_components"}},
-    {Meaning::n, {"n", "obs", "nobs", "number of observations", "sample size"}},
-    {Meaning::bic, {"bic", "bayesian (bic)", "bic(2)"}},
-    {Meaning::sabic,
-     {"sabic", "abic", "ssbic", "ssabic", "adj. bic", "adjusted bic", "sample-size adjusted bic",
-      "sample size adjusted bic"}},
-    {Meaning::ll,
-     {"ll", "loglik", "llike", "h0 value", "log-likelihood", "loglikelihood", "log likelihood",
-      "log-likelihood value", "log likelihood value"}},
-    {Meaning::parameters,
-     {"p", "npar", "npm", "n_parameters", "#par", "par.", "parameters", "free parameters",
-      "parameters in model", "number of parameters", "number of free parameters"}},
-    {Meaning::entropy, {"entropy", "rel.entropy", "relative entropy"}},
-    {Meaning::aic, {"aic"}},
-    {Meaning::lmrP,
-     {"lmr p", "vlmr p", "lmr", "vlmr", "lmr_p", "vlmr_p", "t11_lmr_pvalue", "lmrt", "lmr-lrt",
-      "lmr-lrt, p value", "lmr-lrt p"}},
-    {Meaning::blrtP, {"blrt p", "blrt_p", "blrt", "t14_blrt_pvalue", "blrt, p value"}},
-    {Meaning::smallestClass, {"n_min", "min_n", "smallest class", "prob_min", "smallest"}},
-    {Meaning::label, {"model", "label"}},
-    {Meaning::entropyR2,
-     {"entropy r2", "entropy r\u00b2", "entropy r-squared", "entropy r^2", "entropy rsq"}},
-    {Meaning::proportions,
-     {"class proportions", "proportions", "class sizes", "class shares", "class size"}},
-    {Meaning::minus2ll,
-     {"-2ll", "\u22122ll", "-2 ll", "\u22122 ll", "-2*ll", "-2 log likelihood", "-2loglik",
-      "-2 loglik"}},
-    {Meaning::notes, {"notes", "warnings"}},
-};
+// The headers of every meaning: the typed columns' from the registry, then
+// those of the figures the reader converts.
+const std::vector<Synonyms>& synonyms()
+{
+    static const std::vector<Synonyms> all = [] {
+        std::vector<Synonyms> list;
+        for (const ModelColumnInfo& column : typedColumns())
+            list.push_back({column.column, column.synonyms});
+        list.push_back({Meaning::entropyR2,
+                        {"entropy r2", "entropy r\u00b2", "entropy r-squared", "entropy r^2",
+                         "entropy rsq"}});
+        list.push_back({Meaning::proportions,
+                        {"class proportions", "proportions", "class sizes", "class shares",
+                         "class size"}});
+        list.push_back({Meaning::minus2ll,
+                        {"-2ll", "\u22122ll", "-2 ll", "\u22122 ll", "-2*ll", "-2 log likelihood",
+                         "-2loglik", "-2 loglik"}});
+        return list;
+    }();
+    return all;
+}
 
 std::string lower(std::string_view text)
 {
@@ -316,7 +305,7 @@ Cleaned cleaned(std::string_view cell, Meaning meaning, DecimalMark mark,
         if (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end - 1])))
             text.resize(end);
     }
-    const bool pValue = meaning == Meaning::lmrP || meaning == Meaning::blrtP;
+    const bool pValue = meaning.column() && columnInfo(*meaning.column()).kind == ColumnKind::pValue;
     if (pValue) {
         if (const auto p = pValueInWords(text))
             text = *p;
@@ -425,56 +414,36 @@ char delimiterOf(const std::vector<std::string_view>& lines)
 
 } // namespace
 
-const char* meaningName(Meaning meaning)
+std::vector<Meaning> allMeanings()
 {
-    switch (meaning) {
-    case Meaning::ignored:
-        return "ignored";
-    case Meaning::label:
-        return "label";
-    case Meaning::n:
-        return "N";
-    case Meaning::k:
-        return "K";
-    case Meaning::bic:
-        return "BIC";
-    case Meaning::entropy:
-        return "entropy";
-    case Meaning::ll:
-        return "LL";
-    case Meaning::parameters:
-        return "parameters";
-    case Meaning::sabic:
-        return "SABIC";
-    case Meaning::aic:
-        return "AIC";
-    case Meaning::smallestClass:
-        return "smallest class";
-    case Meaning::lmrP:
-        return "LMR p";
-    case Meaning::blrtP:
-        return "BLRT p";
-    case Meaning::entropyR2:
-        return "Entropy R\u00b2";
-    case Meaning::proportions:
-        return "class proportions";
-    case Meaning::minus2ll:
-        return "-2LL";
-    case Meaning::notes:
-        return "notes";
-    }
-    return "";
+    std::vector<Meaning> all{Meaning::ignored};
+    for (const ModelColumnInfo& column : typedColumns())
+        all.push_back(column.column);
+    for (const Meaning other : {Meaning::entropyR2, Meaning::proportions, Meaning::minus2ll})
+        all.push_back(other);
+    return all;
 }
 
-bool meaningFromName(std::string_view name, Meaning& meaning)
+const char* meaningName(Meaning meaning)
 {
-    for (int m = int(Meaning::ignored); m <= int(Meaning::notes); ++m) {
-        if (lower(meaningName(Meaning(m))) == lower(name)) {
-            meaning = Meaning(m);
-            return true;
-        }
+    if (const auto column = meaning.column())
+        return columnInfo(*column).readingName;
+    if (meaning == Meaning::entropyR2)
+        return "Entropy R\u00b2";
+    if (meaning == Meaning::proportions)
+        return "class proportions";
+    if (meaning == Meaning::minus2ll)
+        return "-2LL";
+    return "ignored";
+}
+
+std::optional<Meaning> meaningFromName(std::string_view name)
+{
+    for (const Meaning meaning : allMeanings()) {
+        if (lower(meaningName(meaning)) == lower(name))
+            return meaning;
     }
-    return false;
+    return std::nullopt;
 }
 
 namespace {
@@ -530,7 +499,7 @@ ColumnReading columnOfHeader(const std::string& name, const TableOptions& option
                          trim(name).empty() ? "has no header (row numbers or names)"
                                             : "not a quantity Tarnex knows"};
     const std::string key = lower(name);
-    for (const Synonyms& s : synonyms) {
+    for (const Synonyms& s : synonyms()) {
         if (std::find(s.names.begin(), s.names.end(), key) != s.names.end()) {
             column.meaning = s.meaning;
             column.why = "by its header";
@@ -538,7 +507,7 @@ ColumnReading columnOfHeader(const std::string& name, const TableOptions& option
     }
     column.unclear = key == "df";
     if (column.unclear)
-        column.alternative = Meaning::parameters;
+        column.alternative = ModelColumn::parameters;
     if (key == "df")
         column.why = "\u201cdf\u201d is the number of parameters in some tables and the "
                      "residual degrees of freedom in others: say which";
@@ -595,13 +564,14 @@ void dropRowNumbers(Cells& table, std::size_t headerSize)
 
 bool isCount(Meaning meaning)
 {
-    return meaning == Meaning::n || meaning == Meaning::k;
+    return meaning.column() && columnInfo(*meaning.column()).kind == ColumnKind::count;
 }
 
 bool isNumeric(Meaning meaning)
 {
-    return meaning != Meaning::ignored && meaning != Meaning::label && meaning != Meaning::notes &&
-           meaning != Meaning::proportions;
+    if (const auto column = meaning.column())
+        return columnInfo(*column).kind != ColumnKind::text;
+    return meaning == Meaning::entropyR2 || meaning == Meaning::minus2ll;
 }
 
 // The decimal mark of a table: a comma followed by anything but three digits is
@@ -666,8 +636,8 @@ void checkSampleSizeColumn(const Cells& table, TableReading& reading)
         }
         return std::nullopt;
     };
-    const auto n = columnOf(Meaning::n);
-    if (!n || columnOf(Meaning::k) || reading.columns[*n].why == "as chosen")
+    const auto n = columnOf(ModelColumn::n);
+    if (!n || columnOf(ModelColumn::k) || reading.columns[*n].why == "as chosen")
         return;
     bool small = table.rows() > 1;
     for (std::size_t row = 1; row < table.rows() && small; ++row) {
@@ -676,9 +646,9 @@ void checkSampleSizeColumn(const Cells& table, TableReading& reading)
         small = count && *count <= 20;
     }
     if (small) {
-        reading.columns[*n].meaning = Meaning::k;
+        reading.columns[*n].meaning = ModelColumn::k;
         reading.columns[*n].unclear = true;
-        reading.columns[*n].alternative = Meaning::n;
+        reading.columns[*n].alternative = ModelColumn::n;
         reading.columns[*n].why = "headed \u201cN\u201d, but its values (1 to 20) are numbers "
                                   "of classes";
     }
@@ -686,36 +656,8 @@ void checkSampleSizeColumn(const Cells& table, TableReading& reading)
 
 std::string* fieldOf(Candidate& candidate, Meaning meaning)
 {
-    switch (meaning) {
-    case Meaning::n:
-        return &candidate.n;
-    case Meaning::k:
-        return &candidate.k;
-    case Meaning::bic:
-        return &candidate.bic;
-    case Meaning::entropy:
-        return &candidate.entropy;
-    case Meaning::ll:
-        return &candidate.ll;
-    case Meaning::parameters:
-        return &candidate.parameters;
-    case Meaning::sabic:
-        return &candidate.sabic;
-    case Meaning::aic:
-        return &candidate.aic;
-    case Meaning::smallestClass:
-        return &candidate.smallestClass;
-    case Meaning::lmrP:
-        return &candidate.lmrP;
-    case Meaning::blrtP:
-        return &candidate.blrtP;
-    case Meaning::label:
-        return &candidate.label;
-    case Meaning::notes:
-        return &candidate.notes;
-    default:
-        return nullptr;
-    }
+    const auto column = meaning.column();
+    return column ? &(candidate.*columnInfo(*column).field) : nullptr;
 }
 
 // Whether a row's BIC is -2 LL + p ln N (usual) or 2 LL - p ln N (mclust), up
@@ -773,7 +715,7 @@ void applyBicScale(const TableOptions& options, TableReading& reading)
 std::optional<Meaning> meaningOfName(std::string_view name)
 {
     const std::string key = lower(trim(name));
-    for (const Synonyms& s : synonyms) {
+    for (const Synonyms& s : synonyms()) {
         if (std::find(s.names.begin(), s.names.end(), key) != s.names.end())
             return s.meaning;
     }
@@ -789,18 +731,18 @@ bool isTurned(const Cells& table, const std::vector<ColumnReading>& columns)
     if (table.rows() < 3 || columns.size() < 2)
         return false;
     for (const ColumnReading& column : columns) {
-        if (column.meaning == Meaning::k || column.meaning == Meaning::bic ||
-            column.meaning == Meaning::entropy || column.meaning == Meaning::n)
+        if (column.meaning == ModelColumn::k || column.meaning == ModelColumn::bic ||
+            column.meaning == ModelColumn::entropy || column.meaning == ModelColumn::n)
             return false;
     }
     std::set<Meaning> named;
     for (std::size_t row = 1; row < table.rows(); ++row) {
         const std::span<const std::string_view> cells = table.row(row);
         if (const auto meaning = cells.empty() ? std::nullopt : meaningOfName(cells.front());
-            meaning && *meaning != Meaning::label && *meaning != Meaning::notes)
+            meaning && *meaning != ModelColumn::label && *meaning != ModelColumn::notes)
             named.insert(*meaning);
     }
-    return named.count(Meaning::bic) && named.size() >= 2;
+    return named.count(ModelColumn::bic) && named.size() >= 2;
 }
 
 // The table turned back, as tab-separated text: one line per model, the
@@ -835,7 +777,7 @@ std::optional<double> numberIn(const Cells& table, std::size_t row,
         plain && mark != DecimalMark::comma)
         return plain; // most cells: read once, nothing copied
     std::vector<std::string> ignored;
-    const Cleaned cell = cleaned(table.row(row)[*column], Meaning::ll, mark, ignored);
+    const Cleaned cell = cleaned(table.row(row)[*column], ModelColumn::ll, mark, ignored);
     return cell.readable ? parseNumber(cell.text) : std::nullopt;
 }
 
@@ -852,15 +794,15 @@ void checkLikelihoodColumn(const Cells& table, const TableOptions& options, Tabl
         }
         return std::nullopt;
     };
-    auto likelihood = columnOf(Meaning::ll);
+    auto likelihood = columnOf(ModelColumn::ll);
     if (!likelihood)
         likelihood = columnOf(Meaning::minus2ll);
-    const auto aic = columnOf(Meaning::aic), bic = columnOf(Meaning::bic),
-               p = columnOf(Meaning::parameters), n = columnOf(Meaning::n);
+    const auto aic = columnOf(ModelColumn::aic), bic = columnOf(ModelColumn::bic),
+               p = columnOf(ModelColumn::parameters), n = columnOf(ModelColumn::n);
     if (!likelihood || !p || (!aic && !bic) || reading.columns[*likelihood].why == "as chosen")
         return;
     ColumnReading& column = reading.columns[*likelihood];
-    const bool headedLl = column.meaning == Meaning::ll;
+    const bool headedLl = column.meaning == ModelColumn::ll;
     std::size_t tested = 0, fitAsHeaded = 0, fitOtherwise = 0;
     for (std::size_t row = 1; row < table.rows(); ++row) {
         const auto value = numberIn(table, row, likelihood, reading.decimalMark);
@@ -885,7 +827,7 @@ void checkLikelihoodColumn(const Cells& table, const TableOptions& options, Tabl
     if (tested == 0 || fitAsHeaded > 0 || fitOtherwise < tested)
         return;
     column.alternative = column.meaning;
-    column.meaning = headedLl ? Meaning::minus2ll : Meaning::ll;
+    column.meaning = headedLl ? Meaning(Meaning::minus2ll) : Meaning(ModelColumn::ll);
     column.unclear = true;
     column.why = headedLl
                      ? "headed as the log-likelihood, but its values fit AIC and BIC only as "
@@ -901,9 +843,9 @@ std::vector<std::optional<std::int64_t>> classCountsOfLabels(const Cells& table,
 {
     std::optional<std::size_t> labels;
     for (std::size_t c = 0; c < reading.columns.size(); ++c) {
-        if (reading.columns[c].meaning == Meaning::k)
+        if (reading.columns[c].meaning == ModelColumn::k)
             return {};
-        if (reading.columns[c].meaning == Meaning::label && !labels)
+        if (reading.columns[c].meaning == ModelColumn::label && !labels)
             labels = c;
     }
     if (!labels && !reading.columns.empty() && reading.columns.front().meaning == Meaning::ignored)
@@ -923,7 +865,7 @@ std::vector<std::optional<std::int64_t>> classCountsOfLabels(const Cells& table,
     if (example.empty())
         return {};
     ColumnReading& column = reading.columns[*labels];
-    column.meaning = Meaning::label;
+    column.meaning = ModelColumn::label;
     column.why = "no column gives K: read from these labels (" + example + ")";
     reading.kFromLabels = true;
     return counts;
@@ -933,8 +875,8 @@ std::vector<std::optional<std::int64_t>> classCountsOfLabels(const Cells& table,
 // is not a number refuses the row; any other is named and left empty.
 bool isNeeded(Meaning meaning)
 {
-    return meaning == Meaning::n || meaning == Meaning::k || meaning == Meaning::bic ||
-           meaning == Meaning::entropy || meaning == Meaning::entropyR2;
+    return meaning == ModelColumn::n || meaning == ModelColumn::k || meaning == ModelColumn::bic ||
+           meaning == ModelColumn::entropy || meaning == Meaning::entropyR2;
 }
 
 TableReading readTable(std::string_view text, const TableOptions& options, bool mayTurn);
@@ -1016,12 +958,12 @@ TableReading readTable(std::string_view text, const TableOptions& options, bool 
     checkLikelihoodColumn(table, options, reading);
     const std::vector<std::optional<std::int64_t>> labelKs = classCountsOfLabels(table, reading);
 
-    for (const Meaning needed : {Meaning::k, Meaning::bic, Meaning::entropy}) {
-        if (!columnOf(needed) && !(needed == Meaning::entropy && columnOf(Meaning::entropyR2)) &&
-            !(needed == Meaning::k && reading.kFromLabels))
+    for (const Meaning needed : {ModelColumn::k, ModelColumn::bic, ModelColumn::entropy}) {
+        if (!columnOf(needed) && !(needed == ModelColumn::entropy && columnOf(Meaning::entropyR2)) &&
+            !(needed == ModelColumn::k && reading.kFromLabels))
             reading.missing.push_back(meaningName(needed));
     }
-    if (!columnOf(Meaning::n) && options.n.empty())
+    if (!columnOf(ModelColumn::n) && options.n.empty())
         reading.missing.push_back("N");
 
     reading.rows.reserve(table.rows() - 1);
@@ -1046,7 +988,7 @@ TableReading readTable(std::string_view text, const TableOptions& options, bool 
             };
             if (meaning == Meaning::ignored)
                 continue;
-            if (meaning == Meaning::label || meaning == Meaning::notes) {
+            if (meaning == ModelColumn::label || meaning == ModelColumn::notes) {
                 *fieldOf(candidate, meaning) = std::string(trim(cells[c]));
                 continue;
             }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "candidate.h"
+#include "columns.h"
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,25 +16,29 @@
 // named in the row's source. Never throws; a number is taken only from a cell
 // read whole, and a row with a cell that is not one is reported, not added.
 
-// What a column holds.
-enum class Meaning {
-    ignored,
-    label,
-    n,
-    k,
-    bic,
-    entropy,
-    ll,
-    parameters,
-    sabic,
-    aic,
-    smallestClass,
-    lmrP,
-    blrtP,
-    entropyR2,   // Latent GOLD's Entropy R-squared, converted with the class proportions
-    proportions, // the class proportions, "0.50/0.30/0.20"
-    minus2ll,    // -2 LL, converted to LL
-    notes
+// What a column holds: nothing Tarnex reads, one of the comparison's typed
+// columns (columns.h), or a figure the reader converts into one.
+class Meaning
+{
+public:
+    enum Other {
+        ignored,
+        entropyR2,   // Latent GOLD's Entropy R-squared, converted with the class proportions
+        proportions, // the class proportions, "0.50/0.30/0.20"
+        minus2ll,    // -2 LL, converted to LL
+    };
+    constexpr Meaning(Other other = ignored) : value_(typedColumnCount + int(other)) {}
+    constexpr Meaning(ModelColumn column) : value_(int(column)) {}
+
+    // The typed column it fills directly, if it is one.
+    std::optional<ModelColumn> column() const
+    {
+        return value_ < typedColumnCount ? std::optional(ModelColumn(value_)) : std::nullopt;
+    }
+    friend constexpr auto operator<=>(Meaning, Meaning) = default;
+
+private:
+    int value_;
 };
 
 enum class DecimalMark { automatic, point, comma };
@@ -82,7 +88,9 @@ struct TableReading
 
 TableReading readFitTable(std::string_view text, const TableOptions& options = {});
 
+// Every meaning a column can be given, in the order the user is offered them.
+std::vector<Meaning> allMeanings();
 // "K", "BIC", ...: the names of the meanings, as the user chooses them.
 const char* meaningName(Meaning meaning);
 // The meaning of a name as meaningName gives it (any case), if any.
-bool meaningFromName(std::string_view name, Meaning& meaning);
+std::optional<Meaning> meaningFromName(std::string_view name);

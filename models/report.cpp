@@ -20,30 +20,7 @@ constexpr const char* preferredHeader = "Preferred";
 
 bool isText(ModelColumn column)
 {
-    return column == ModelColumn::label || column == ModelColumn::notes;
-}
-
-ModelColumn columnOf(Criterion criterion)
-{
-    switch (criterion) {
-    case Criterion::tarnex:
-        return ModelColumn::tarnex;
-    case Criterion::bic:
-        return ModelColumn::bic;
-    case Criterion::sabic:
-        return ModelColumn::sabic;
-    case Criterion::aic:
-        return ModelColumn::aic;
-    }
-    return ModelColumn::tarnex;
-}
-
-// The smallest value of a criterion among the models of its N is shown bold.
-bool isBest(const Comparison& comparison, std::size_t row, ModelColumn column)
-{
-    return std::any_of(
-        comparison.preferences.begin(), comparison.preferences.end(),
-        [&](const Preference& p) { return p.row == row && columnOf(p.criterion) == column; });
+    return columnInfo(column).kind == ColumnKind::text;
 }
 
 // One line of text per cell: a line break inside a cell would end the row.
@@ -68,22 +45,26 @@ struct Grid
 {
     std::vector<ModelColumn> columns;
     std::vector<std::vector<std::string>> rows; // the header, then one per model
+    std::vector<std::size_t> models;            // the model of each row after the header
 };
 
-// How the computed figures are written: as a paper prints them, or as plain
-// numbers at full precision for R, Python and spreadsheets.
-enum class Figures { printed, plain };
-
 Grid gridOf(const std::vector<Candidate>& candidates, const Comparison& comparison,
-            Figures figures = Figures::printed)
+            const ReportSelection& selection)
 {
-    Grid grid{shownColumns(candidates, comparison), {}};
+    const Figures figures = selection.figures;
+    Grid grid{selection.columns.empty() ? shownColumns(candidates, comparison) : selection.columns,
+              {},
+              selection.rows};
+    if (selection.rows.empty()) {
+        for (std::size_t row = 0; row < candidates.size(); ++row)
+            grid.models.push_back(row);
+    }
     std::vector<std::string> header;
     for (const ModelColumn column : grid.columns)
         header.emplace_back(columnInfo(column).name);
     header.emplace_back(preferredHeader);
     grid.rows.push_back(std::move(header));
-    for (std::size_t row = 0; row < candidates.size(); ++row) {
+    for (const std::size_t row : grid.models) {
         const ModelResult& result = comparison.rows[row];
         std::vector<std::string> cells;
         for (const ModelColumn column : grid.columns) {
@@ -129,9 +110,10 @@ std::string warningLines(const Comparison& comparison, const char* prefix)
     return lines;
 }
 
-std::string asTable(const std::vector<Candidate>& candidates, const Comparison& comparison)
+std::string asTable(const std::vector<Candidate>& candidates, const Comparison& comparison,
+                    const ReportSelection& selection)
 {
-    const Grid grid = gridOf(candidates, comparison);
+    const Grid grid = gridOf(candidates, comparison, selection);
     std::vector<std::size_t> widths(grid.rows.front().size(), 0);
     for (const auto& row : grid.rows) {
         for (std::size_t c = 0; c < row.size(); ++c)
@@ -184,12 +166,15 @@ std::string csvField(const std::string& text)
 }
 
 std::string asSeparated(const std::vector<Candidate>& candidates, const Comparison& comparison,
-                        char separator)
+                        char separator, const ReportSelection& selection)
 {
-    // CSV is for scripts: plain numbers. TSV is what a spreadsheet pastes: as printed.
-    const Figures figures = separator == ',' ? Figures::plain : Figures::printed;
+    // CSV is for scripts: plain numbers. TSV is what a spreadsheet pastes: as
+    // printed, unless asked otherwise.
+    ReportSelection chosen = selection;
+    if (separator == ',')
+        chosen.figures = Figures::plain;
     std::string out;
-    for (const auto& row : gridOf(candidates, comparison, figures).rows) {
+    for (const auto& row : gridOf(candidates, comparison, chosen).rows) {
         for (std::size_t c = 0; c < row.size(); ++c) {
             const std::string cell = unformula(row[c]);
             out += (c ? std::string(1, separator) : std::string()) +
@@ -200,9 +185,10 @@ std::string asSeparated(const std::vector<Candidate>& candidates, const Comparis
     return out;
 }
 
-std::string asMarkdown(const std::vector<Candidate>& candidates, const Comparison& comparison)
+std::string asMarkdown(const std::vector<Candidate>& candidates, const Comparison& comparison,
+                       const ReportSelection& selection)
 {
-    const Grid grid = gridOf(candidates, comparison);
+    const Grid grid = gridOf(candidates, comparison, selection);
     // Markdown passes HTML through: a label must never become markup.
     const auto cell = [](const std::string& text) {
         return replaced(htmlText(text, false), "|", "\\|");
@@ -219,7 +205,7 @@ std::string asMarkdown(const std::vector<Candidate>& candidates, const Compariso
         for (std::size_t c = 0; c < grid.rows[row].size(); ++c) {
             std::string text = cell(grid.rows[row][c]);
             if (c < grid.columns.size() && !text.empty() &&
-                isBest(comparison, row - 1, grid.columns[c]))
+                isBest(comparison, grid.models[row - 1], grid.columns[c]))
                 text = "**" + text + "**";
             out += " " + text + " |";
         }
@@ -272,9 +258,10 @@ std::string latexText(const std::string& text)
     return out;
 }
 
-std::string asLatex(const std::vector<Candidate>& candidates, const Comparison& comparison)
+std::string asLatex(const std::vector<Candidate>& candidates, const Comparison& comparison,
+                    const ReportSelection& selection)
 {
-    const Grid grid = gridOf(candidates, comparison);
+    const Grid grid = gridOf(candidates, comparison, selection);
     std::string alignment; // text left, numbers right
     for (std::size_t c = 0; c < grid.rows.front().size(); ++c)
         alignment += c < grid.columns.size() && isText(grid.columns[c]) ? 'l' : 'r';
@@ -296,7 +283,7 @@ std::string asLatex(const std::vector<Candidate>& candidates, const Comparison& 
             if (numeric && row > 0 && startsWith(cell, "-"))
                 cell = "$-$" + cell.substr(1);
             if (row > 0 && c < grid.columns.size() && !cell.empty() &&
-                isBest(comparison, row - 1, grid.columns[c]))
+                isBest(comparison, grid.models[row - 1], grid.columns[c]))
                 cell = "\\textbf{" + cell + "}";
             text += (c ? " & " : "") + cell;
         }
@@ -312,9 +299,10 @@ std::string asLatex(const std::vector<Candidate>& candidates, const Comparison& 
     return out;
 }
 
-std::string asHtml(const std::vector<Candidate>& candidates, const Comparison& comparison)
+std::string asHtml(const std::vector<Candidate>& candidates, const Comparison& comparison,
+                   const ReportSelection& selection)
 {
-    const Grid grid = gridOf(candidates, comparison);
+    const Grid grid = gridOf(candidates, comparison, selection);
     std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
                       "<title>Candidate models</title>\n</head>\n<body>\n"
                       "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n<tr>";
@@ -326,7 +314,7 @@ std::string asHtml(const std::vector<Candidate>& candidates, const Comparison& c
         for (std::size_t c = 0; c < grid.rows[row].size(); ++c) {
             const std::string text = htmlText(grid.rows[row][c]);
             const bool best = c < grid.columns.size() && !text.empty() &&
-                              isBest(comparison, row - 1, grid.columns[c]);
+                              isBest(comparison, grid.models[row - 1], grid.columns[c]);
             out += best ? "<td><b>" + text + "</b></td>" : "<td>" + text + "</td>";
         }
         out += "</tr>\n";
@@ -403,14 +391,9 @@ std::string jsonTyped(const std::string& typed, ModelColumn column)
     }
     if (const auto value = parseNumber(text))
         return jsonNumber(*value);
-    const bool bound = (column == ModelColumn::lmrP || column == ModelColumn::blrtP) &&
+    const bool bound = columnInfo(column).kind == ColumnKind::pValue &&
                        (text.front() == '<' || text.front() == '>') && parseNumber(text.substr(1));
     return bound ? jsonString(text) : "null";
-}
-
-const char* quantityName(Quantity quantity)
-{
-    return columnInfo(ModelColumn(int(ModelColumn::n) + int(quantity))).name;
 }
 
 std::string asJson(const std::vector<Candidate>& candidates, const Comparison& comparison,
@@ -444,7 +427,7 @@ std::string asJson(const std::vector<Candidate>& candidates, const Comparison& c
         out += "], \"warnings\": [";
         std::vector<std::string> warnings;
         for (const CellProblem& problem : result.problems)
-            warnings.push_back(std::string(quantityName(problem.quantity)) + ": " + problem.reason);
+            warnings.push_back(std::string(columnInfo(problem.column).name) + ": " + problem.reason);
         for (const Warning& warning : comparison.warnings) {
             if (std::find(warning.rows.begin(), warning.rows.end(), row) != warning.rows.end())
                 warnings.push_back(warning.text);
@@ -466,7 +449,7 @@ std::string asJson(const std::vector<Candidate>& candidates, const Comparison& c
         firstN = false;
         for (std::size_t i = 0; i < preferences.size(); ++i) {
             const Preference& p = *preferences[i];
-            out += (i ? ", " : "") + jsonString(columnInfo(columnOf(p.criterion)).key) +
+            out += (i ? ", " : "") + jsonString(columnInfo(p.criterion).key) +
                    ": {\"K\": " + std::to_string(p.k) + ", \"model\": " + std::to_string(p.row) +
                    ", \"label\": " + jsonString(candidates[p.row].label) + "}";
         }
@@ -521,7 +504,7 @@ std::vector<ModelColumn> shownColumns(const std::vector<Candidate>& candidates,
         if (c <= int(ModelColumn::entropy) || anyText(column))
             shown.push_back(column);
     }
-    for (int c = int(firstComputedColumn); c < modelColumnCount; ++c) {
+    for (int c = typedColumnCount; c < modelColumnCount; ++c) {
         const ModelColumn column = ModelColumn(c);
         if (column != ModelColumn::bayesFactor ||
             std::any_of(comparison.rows.begin(), comparison.rows.end(),
@@ -567,19 +550,26 @@ std::optional<ReportFormat> reportFormatOfEnding(std::string_view ending)
 std::string report(const std::vector<Candidate>& candidates, const Comparison& comparison,
                    ReportFormat format, const std::vector<LeftOutColumn>& leftOut)
 {
+    return report(candidates, comparison, format, ReportSelection{}, leftOut);
+}
+
+std::string report(const std::vector<Candidate>& candidates, const Comparison& comparison,
+                   ReportFormat format, const ReportSelection& selection,
+                   const std::vector<LeftOutColumn>& leftOut)
+{
     switch (format) {
     case ReportFormat::table:
-        return asTable(candidates, comparison);
+        return asTable(candidates, comparison, selection);
     case ReportFormat::csv:
-        return asSeparated(candidates, comparison, ',');
+        return asSeparated(candidates, comparison, ',', selection);
     case ReportFormat::tsv:
-        return asSeparated(candidates, comparison, '\t');
+        return asSeparated(candidates, comparison, '\t', selection);
     case ReportFormat::markdown:
-        return asMarkdown(candidates, comparison);
+        return asMarkdown(candidates, comparison, selection);
     case ReportFormat::latex:
-        return asLatex(candidates, comparison);
+        return asLatex(candidates, comparison, selection);
     case ReportFormat::html:
-        return asHtml(candidates, comparison);
+        return asHtml(candidates, comparison, selection);
     case ReportFormat::json:
         return asJson(candidates, comparison, leftOut);
     }

@@ -39,8 +39,26 @@ struct LeftOutColumn
     std::string source, header, why;
 };
 
+// How the computed figures are written: as a paper prints them, or as plain
+// numbers at full precision for R, Python and spreadsheets.
+enum class Figures { printed, plain };
+
+// Part of a table, as the Models window copies it: the rows and columns
+// chosen (every row and the shown columns where none are), the figures as
+// printed or plain. The comparison is always that of the whole table. JSON
+// always holds everything.
+struct ReportSelection
+{
+    std::vector<std::size_t> rows;
+    std::vector<ModelColumn> columns;
+    Figures figures = Figures::printed; // CSV is always plain
+};
+
 std::string report(const std::vector<Candidate>& candidates, const Comparison& comparison,
                    ReportFormat format, const std::vector<LeftOutColumn>& leftOut = {});
+std::string report(const std::vector<Candidate>& candidates, const Comparison& comparison,
+                   ReportFormat format, const ReportSelection& selection,
+                   const std::vector<LeftOutColumn>& leftOut = {});
 
 // "N = 1377: Tarnex prefers K = 3, BIC prefers K = 4." for each N.
 std::vector<std::string> preferenceLines(const Comparison& comparison);

@@ -70,10 +70,10 @@ void TestFitTable::rConsoleTable()
     options.n = "500";
     const TableReading r = readFitTable(tibble, options);
     QCOMPARE(r.delimiter, ' ');
-    QCOMPARE(meaningOf(r, "Model"), Meaning::label); // a number of the model variant, not K
-    QCOMPARE(meaningOf(r, "Classes"), Meaning::k);
-    QCOMPARE(meaningOf(r, "LogLik"), Meaning::ll);
-    QCOMPARE(meaningOf(r, "BLRT_p"), Meaning::blrtP);
+    QCOMPARE(meaningOf(r, "Model"), ModelColumn::label); // a number of the model variant, not K
+    QCOMPARE(meaningOf(r, "Classes"), ModelColumn::k);
+    QCOMPARE(meaningOf(r, "LogLik"), ModelColumn::ll);
+    QCOMPARE(meaningOf(r, "BLRT_p"), ModelColumn::blrtP);
     QVERIFY(r.missing.empty());
     QVERIFY(r.problems.empty());
     QCOMPARE(r.rows.size(), std::size_t(3));
@@ -166,7 +166,7 @@ void TestFitTable::csvLayouts()
 void TestFitTable::headerContradictedByValues()
 {
     const TableReading r = readFitTable("N\tBIC\tEntropy\n1\t32374\t\n2\t32062\t.747\n");
-    QCOMPARE(meaningOf(r, "N"), Meaning::k);
+    QCOMPARE(meaningOf(r, "N"), ModelColumn::k);
     QVERIFY(r.columns[0].why.find("numbers of classes") != std::string::npos);
     QCOMPARE(r.missing, std::vector<std::string>{"N"});
     QCOMPARE(r.rows[1].k, std::string("2"));
@@ -253,17 +253,17 @@ void TestFitTable::mclustScale()
 void TestFitTable::choicesOverHeaders()
 {
     TableOptions options;
-    options.meaningOf["df"] = Meaning::parameters;
+    options.meaningOf["df"] = ModelColumn::parameters;
     options.meaningOf["Classes"] = Meaning::ignored;
-    options.meaningOf["nk"] = Meaning::k;
+    options.meaningOf["nk"] = ModelColumn::k;
     const TableReading r =
         readFitTable("nk\tClasses\tN\tBIC\tEntropy\tdf\n2\t9\t500\t4500\t.8\t12\n", options);
     QCOMPARE(r.rows[0].k, std::string("2"));
     QCOMPARE(r.rows[0].parameters, std::string("12"));
-    Meaning m;
-    QVERIFY(meaningFromName("bic", m) && m == Meaning::bic);
-    QVERIFY(meaningFromName("LMR P", m) && m == Meaning::lmrP);
-    QVERIFY(!meaningFromName("volume", m));
+    QCOMPARE(meaningFromName("bic"), std::optional<Meaning>(ModelColumn::bic));
+    QCOMPARE(meaningFromName("LMR P"), std::optional<Meaning>(ModelColumn::lmrP));
+    QCOMPARE(meaningFromName("-2ll"), std::optional<Meaning>(Meaning::minus2ll));
+    QVERIFY(!meaningFromName("volume"));
 }
 
 void TestFitTable::countsAreWhole_data()
@@ -381,12 +381,12 @@ void TestFitTable::packageHeaders()
 {
     const TableReading r = readFitTable("n_components\tn_parameters\tbic\tEntropy\tN\tcovariance_"
                                         "type\n2\t11\t900\t.8\t300\tfull\n");
-    QCOMPARE(meaningOf(r, "n_components"), Meaning::k);
-    QCOMPARE(meaningOf(r, "n_parameters"), Meaning::parameters);
+    QCOMPARE(meaningOf(r, "n_components"), ModelColumn::k);
+    QCOMPARE(meaningOf(r, "n_parameters"), ModelColumn::parameters);
     for (const char* header :
          {"npar", "Npar", "npm", "Parameters", "#par", "Free parameters", "Par."})
         QCOMPARE(meaningOf(readFitTable(std::string(header) + "\tBIC\n1\t2\n"), header),
-                 Meaning::parameters);
+                 ModelColumn::parameters);
     QCOMPARE(r.columns.back().why, std::string("not a quantity Tarnex knows"));
 }
 

@@ -1,10 +1,12 @@
 #include "axis.h"
 #include "comparison.h"
+#include "fittable.h"
 #include "stdtext.h"
 
 #include <QTest>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -50,6 +52,7 @@ class TestModels : public QObject
     Q_OBJECT
 
 private slots:
+    void columnRegistry();
     void workedExample_();
     void roundingBand_data();
     void roundingBand();
@@ -74,6 +77,35 @@ private slots:
     void axisTicksAreFewAndRound_data();
     void axisTicksAreFewAndRound();
 };
+
+// The registry is indexed by its enum, and each name, key and header synonym
+// means one column only: a header that two columns claimed would be read as
+// whichever came last.
+void TestModels::columnRegistry()
+{
+    std::set<std::string> names, keys, readingNames, synonyms;
+    for (int c = 0; c < modelColumnCount; ++c) {
+        const ModelColumnInfo& info = modelColumns()[std::size_t(c)];
+        QCOMPARE(int(info.column), c);
+        QVERIFY(names.insert(info.name).second);
+        QVERIFY(keys.insert(info.key).second);
+        QVERIFY(readingNames.insert(info.readingName).second);
+        QCOMPARE(isComputed(info.column), c >= typedColumnCount);
+        QCOMPARE(info.field != nullptr, !isComputed(info.column));
+        for (const std::string& synonym : info.synonyms)
+            QVERIFY2(synonyms.insert(synonym).second, synonym.c_str());
+        if (!isComputed(info.column))
+            QCOMPARE(meaningFromName(info.readingName), std::optional<Meaning>(info.column));
+    }
+    QCOMPARE(typedColumns().size(), std::size_t(typedColumnCount));
+    // Every criterion prefers a model, Tarnex first.
+    const Comparison c = compare(workedExample());
+    QCOMPARE(c.preferences.size(), std::size_t(2)); // Tarnex and BIC: no SABIC or AIC given
+    QCOMPARE(c.preferences[0].criterion, Criterion(ModelColumn::tarnex));
+    QCOMPARE(criteria().front(), Criterion(ModelColumn::tarnex));
+    for (const Criterion criterion : criteria())
+        QVERIFY(isCriterion(criterion));
+}
 
 void TestModels::workedExample_()
 {
@@ -199,22 +231,22 @@ void TestModels::unreadableCellEmptiesTheRow_data()
 {
     QTest::addColumn<int>("quantity");
     QTest::addColumn<QString>("text");
-    QTest::newRow("BIC with a footnote") << int(Quantity::bic) << "31892a";
-    QTest::newRow("thousands separator") << int(Quantity::bic) << "31,892";
-    QTest::newRow("N as a word") << int(Quantity::n) << "many";
-    QTest::newRow("K out of range") << int(Quantity::k) << "1e300";
-    QTest::newRow("LL, an optional cell") << int(Quantity::ll) << "-2210.x";
-    QTest::newRow("p-value in words") << int(Quantity::blrtP) << "n.s.";
+    QTest::newRow("BIC with a footnote") << int(ModelColumn::bic) << "31892a";
+    QTest::newRow("thousands separator") << int(ModelColumn::bic) << "31,892";
+    QTest::newRow("N as a word") << int(ModelColumn::n) << "many";
+    QTest::newRow("K out of range") << int(ModelColumn::k) << "1e300";
+    QTest::newRow("LL, an optional cell") << int(ModelColumn::ll) << "-2210.x";
+    QTest::newRow("p-value in words") << int(ModelColumn::blrtP) << "n.s.";
     // Numbers, but none that a model can have.
-    QTest::newRow("entropy 13") << int(Quantity::entropy) << "13";
-    QTest::newRow("entropy below 0") << int(Quantity::entropy) << "-0.2";
-    QTest::newRow("entropy just above 1") << int(Quantity::entropy) << "1.0001";
-    QTest::newRow("N not whole") << int(Quantity::n) << "1377.9";
-    QTest::newRow("K not whole") << int(Quantity::k) << "2.9";
-    QTest::newRow("K 0") << int(Quantity::k) << "0";
-    QTest::newRow("K negative") << int(Quantity::k) << "-2";
-    QTest::newRow("N negative") << int(Quantity::n) << "-1377";
-    QTest::newRow("N beyond 2^53") << int(Quantity::n) << "12345678901234567";
+    QTest::newRow("entropy 13") << int(ModelColumn::entropy) << "13";
+    QTest::newRow("entropy below 0") << int(ModelColumn::entropy) << "-0.2";
+    QTest::newRow("entropy just above 1") << int(ModelColumn::entropy) << "1.0001";
+    QTest::newRow("N not whole") << int(ModelColumn::n) << "1377.9";
+    QTest::newRow("K not whole") << int(ModelColumn::k) << "2.9";
+    QTest::newRow("K 0") << int(ModelColumn::k) << "0";
+    QTest::newRow("K negative") << int(ModelColumn::k) << "-2";
+    QTest::newRow("N negative") << int(ModelColumn::n) << "-1377";
+    QTest::newRow("N beyond 2^53") << int(ModelColumn::n) << "12345678901234567";
 }
 
 void TestModels::unreadableCellEmptiesTheRow()
@@ -224,30 +256,11 @@ void TestModels::unreadableCellEmptiesTheRow()
     std::vector<Candidate> candidates = workedExample();
     Candidate& row = candidates[2];
     const std::string typed = stdText(text);
-    switch (Quantity(quantity)) {
-    case Quantity::bic:
-        row.bic = typed;
-        break;
-    case Quantity::n:
-        row.n = typed;
-        break;
-    case Quantity::k:
-        row.k = typed;
-        break;
-    case Quantity::ll:
-        row.ll = typed;
-        break;
-    case Quantity::entropy:
-        row.entropy = typed;
-        break;
-    default:
-        row.blrtP = typed;
-        break;
-    }
+    row.*columnInfo(ModelColumn(quantity)).field = typed;
     const Comparison c = compare(candidates);
     const ModelResult& result = c.rows[2];
     QCOMPARE(result.problems.size(), std::size_t(1));
-    QCOMPARE(int(result.problems[0].quantity), quantity);
+    QCOMPARE(int(result.problems[0].column), quantity);
     QVERIFY(QString::fromStdString(result.problems[0].reason).contains(text));
     QVERIFY(!result.tarnex && !result.deltaTarnex && !result.rank && !result.deltaBic &&
             !result.bicWeight && !result.roundingBand && !result.preferred);

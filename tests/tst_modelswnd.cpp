@@ -89,6 +89,7 @@ private slots:
     void plotShowsOneSampleSize();
     void modelsSurviveARestart();
     void damagedSessionIsReportedAndKept_data();
+    void sessionKeysAreTheColumnKeys();
     void damagedSessionIsReportedAndKept();
     void openingADamagedSessionChangesNothing();
     void openAsksAndCanBeUndone();
@@ -215,22 +216,22 @@ void TestModelsWnd::editingACellRecomputes()
     workedExample();
     ModelsWnd* models = openModels();
     const QAbstractItemModel* shown = models->grid()->model();
-    QCOMPARE(shown->index(0, ModelsTable::rank).data().toString(),
+    QCOMPARE(shown->index(0, ModelsTable::section(ModelColumn::rank)).data().toString(),
              QStringLiteral("1 \u2605 preferred"));
-    QCOMPARE(shown->index(1, ModelsTable::deltaTarnex).data().toString(), QStringLiteral("171.0"));
+    QCOMPARE(shown->index(1, ModelsTable::section(ModelColumn::deltaTarnex)).data().toString(), QStringLiteral("171.0"));
 
     // An entropy of .990 for K = 2 makes it the best: 32062 + 2·0.01·1377·ln 2 = 32081.1.
-    typeInCell(models, 1, ModelsTable::entropy, QStringLiteral(".990"));
+    typeInCell(models, 1, ModelsTable::section(ModelColumn::entropy), QStringLiteral(".990"));
     QCOMPARE(modelsTable()->candidates()[1].entropy, std::string(".990"));
-    QCOMPARE(shown->index(1, ModelsTable::tarnex).data().toString(), QStringLiteral("32081.1"));
-    QCOMPARE(shown->index(1, ModelsTable::rank).data().toString(),
+    QCOMPARE(shown->index(1, ModelsTable::section(ModelColumn::tarnex)).data().toString(), QStringLiteral("32081.1"));
+    QCOMPARE(shown->index(1, ModelsTable::section(ModelColumn::rank)).data().toString(),
              QStringLiteral("1 \u2605 preferred"));
-    QCOMPARE(shown->index(0, ModelsTable::rank).data().toString(), QStringLiteral("2"));
+    QCOMPARE(shown->index(0, ModelsTable::section(ModelColumn::rank)).data().toString(), QStringLiteral("2"));
     QVERIFY(models->summaryText()->text().contains(QStringLiteral("Tarnex prefers K = 2")));
-    QVERIFY(shown->index(1, ModelsTable::tarnex).data(Qt::FontRole).value<QFont>().bold());
+    QVERIFY(shown->index(1, ModelsTable::section(ModelColumn::tarnex)).data(Qt::FontRole).value<QFont>().bold());
 
     // A label typed into the first column.
-    typeInCell(models, 0, ModelsTable::label, QStringLiteral("equal variances"));
+    typeInCell(models, 0, ModelsTable::section(ModelColumn::label), QStringLiteral("equal variances"));
     QCOMPARE(modelsTable()->candidates()[0].label, std::string("equal variances"));
 }
 
@@ -238,15 +239,15 @@ void TestModelsWnd::unreadableCellIsShown()
 {
     workedExample();
     ModelsWnd* models = openModels();
-    typeInCell(models, 2, ModelsTable::bic, QStringLiteral("31,892"));
+    typeInCell(models, 2, ModelsTable::section(ModelColumn::bic), QStringLiteral("31,892"));
     const QAbstractItemModel* shown = models->grid()->model();
-    const QModelIndex cell = shown->index(2, ModelsTable::bic);
+    const QModelIndex cell = shown->index(2, ModelsTable::section(ModelColumn::bic));
     QCOMPARE(cell.data().toString(), QStringLiteral("31,892")); // kept as typed
     QVERIFY(cell.data(Qt::ToolTipRole).toString().contains(QStringLiteral("not a plain number")));
     QVERIFY(cell.data(Qt::BackgroundRole).isValid());
-    for (int column = ModelsTable::firstComputed; column < ModelsTable::columnTotal; ++column)
+    for (int column = ModelsTable::section(ModelColumn::tarnex); column < ModelsTable::columnTotal; ++column)
         QCOMPARE(shown->index(2, column).data().toString(), QString());
-    QCOMPARE(shown->index(3, ModelsTable::rank).data().toString(), QStringLiteral("3"));
+    QCOMPARE(shown->index(3, ModelsTable::section(ModelColumn::rank)).data().toString(), QStringLiteral("3"));
 }
 
 void TestModelsWnd::deleteAndUndo()
@@ -255,7 +256,7 @@ void TestModelsWnd::deleteAndUndo()
     ModelsWnd* models = openModels();
     QTableView* grid = models->grid();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(1, ModelsTable::k)).center());
+                      grid->visualRect(grid->model()->index(1, ModelsTable::section(ModelColumn::k))).center());
     grid->setFocus();
     choose(models, QStringLiteral("EditClear"));
     QCOMPARE(modelsTable()->rowCount(), 3);
@@ -267,7 +268,7 @@ void TestModelsWnd::deleteAndUndo()
 
     // The buttons: delete, add, move.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(0, ModelsTable::k)).center());
+                      grid->visualRect(grid->model()->index(0, ModelsTable::section(ModelColumn::k))).center());
     click(models->button("deleteBtn"));
     QCOMPARE(modelsTable()->rowCount(), 3);
     click(models->button("addBtn"));
@@ -312,21 +313,21 @@ void TestModelsWnd::optionalColumnsShowWhenUsed()
     workedExample();
     ModelsWnd* models = openModels();
     QTableView* grid = models->grid();
-    QVERIFY(grid->isColumnHidden(ModelsTable::sabic));
-    QVERIFY(grid->isColumnHidden(ModelsTable::bayesFactor) == false); // K = 1 to 4 have one
+    QVERIFY(grid->isColumnHidden(ModelsTable::section(ModelColumn::sabic)));
+    QVERIFY(grid->isColumnHidden(ModelsTable::section(ModelColumn::bayesFactor)) == false); // K = 1 to 4 have one
     // A value typed shows the column, as the exports do; the header's menu shows any.
-    modelsTable()->setData(modelsTable()->index(2, ModelsTable::ll), QStringLiteral("-15900"),
+    modelsTable()->setData(modelsTable()->index(2, ModelsTable::section(ModelColumn::ll)), QStringLiteral("-15900"),
                            Qt::EditRole);
-    QVERIFY(!grid->isColumnHidden(ModelsTable::ll));
+    QVERIFY(!grid->isColumnHidden(ModelsTable::section(ModelColumn::ll)));
     auto* show = grid->horizontalHeader()->findChild<QAction*>(
-        QStringLiteral("showColumn%1").arg(ModelsTable::sabic));
+        QStringLiteral("showColumn%1").arg(ModelsTable::section(ModelColumn::sabic)));
     QVERIFY(show && grid->horizontalHeader()->actions().contains(show));
     QVERIFY(!show->isChecked());
     show->trigger();
-    QVERIFY(!grid->isColumnHidden(ModelsTable::sabic));
+    QVERIFY(!grid->isColumnHidden(ModelsTable::section(ModelColumn::sabic)));
     QVERIFY(models->rowsAsTabSeparated({0}).contains(QStringLiteral("SABIC")));
     show->trigger();
-    QVERIFY(grid->isColumnHidden(ModelsTable::sabic));
+    QVERIFY(grid->isColumnHidden(ModelsTable::section(ModelColumn::sabic)));
 }
 
 void TestModelsWnd::headersSayWhatTheyHold()
@@ -335,19 +336,19 @@ void TestModelsWnd::headersSayWhatTheyHold()
     ModelsWnd* models = openModels();
     const QAbstractItemModel* shown = models->grid()->model();
     const QString bayes =
-        shown->headerData(ModelsTable::bayesFactor, Qt::Horizontal, Qt::ToolTipRole).toString();
+        shown->headerData(ModelsTable::section(ModelColumn::bayesFactor), Qt::Horizontal, Qt::ToolTipRole).toString();
     QVERIFY2(bayes.contains(QStringLiteral("above 1 favours K, below 1 favours K + 1")),
              qPrintable(bayes));
-    QVERIFY(shown->headerData(ModelsTable::tarnex, Qt::Horizontal, Qt::ToolTipRole)
+    QVERIFY(shown->headerData(ModelsTable::section(ModelColumn::tarnex), Qt::Horizontal, Qt::ToolTipRole)
                 .toString()
                 .contains(QStringLiteral("Smaller is better")));
     // Sorted smallest first, the arrow points up.
     auto* header = dynamic_cast<SortHeader*>(models->grid()->horizontalHeader());
     QVERIFY(header);
-    models->grid()->sortByColumn(ModelsTable::tarnex, Qt::AscendingOrder);
-    QCOMPARE(header->arrowOf(ModelsTable::tarnex), QStyleOptionHeader::SortUp);
-    models->grid()->sortByColumn(ModelsTable::tarnex, Qt::DescendingOrder);
-    QCOMPARE(header->arrowOf(ModelsTable::tarnex), QStyleOptionHeader::SortDown);
+    models->grid()->sortByColumn(ModelsTable::section(ModelColumn::tarnex), Qt::AscendingOrder);
+    QCOMPARE(header->arrowOf(ModelsTable::section(ModelColumn::tarnex)), QStyleOptionHeader::SortUp);
+    models->grid()->sortByColumn(ModelsTable::section(ModelColumn::tarnex), Qt::DescendingOrder);
+    QCOMPARE(header->arrowOf(ModelsTable::section(ModelColumn::tarnex)), QStyleOptionHeader::SortDown);
 }
 
 void TestModelsWnd::plotRingsTheMinimum()
@@ -403,7 +404,7 @@ void TestModelsWnd::plotShowsOneSampleSize()
     // The row in hand decides.
     QTableView* grid = models->grid();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(4, ModelsTable::k)).center());
+                      grid->visualRect(grid->model()->index(4, ModelsTable::section(ModelColumn::k))).center());
     QCOMPARE(plot->shownSampleSize(), std::optional<std::int64_t>(500));
     for (const ElbowPlot::Series& series : plot->series())
         QCOMPARE(series.points.size(), std::size_t(1));
@@ -416,9 +417,9 @@ void TestModelsWnd::modelsSurviveARestart()
     // Notes are shown once asked for in the header's menu.
     models->grid()
         ->horizontalHeader()
-        ->findChild<QAction*>(QStringLiteral("showColumn%1").arg(ModelsTable::notes))
+        ->findChild<QAction*>(QStringLiteral("showColumn%1").arg(ModelsTable::section(ModelColumn::notes)))
         ->trigger();
-    typeInCell(models, 0, ModelsTable::notes, QStringLiteral("first try"));
+    typeInCell(models, 0, ModelsTable::section(ModelColumn::notes), QStringLiteral("first try"));
     // Saved after every change: a new run reads back exactly what was there.
     ModelsTable restarted;
     restoreSession(&restarted);
@@ -450,6 +451,29 @@ void TestModelsWnd::damagedSessionIsReportedAndKept_data()
         << QByteArray(whole).replace("\"K\": \"2\"", "\"K\": \"2\", \"conversions\": [3]")
         << "conversions is not a list of texts";
     QTest::newRow("50 MB of blanks") << QByteArray(50 * 1024 * 1024, ' ') << "damaged";
+}
+
+// The session file keeps its own list of keys, so that a column renamed for
+// the exports cannot change stored files; today every typed column is stored
+// under its JSON key, and a model with every cell filled reads back whole.
+void TestModelsWnd::sessionKeysAreTheColumnKeys()
+{
+    Candidate model;
+    int i = 0;
+    for (const ModelColumnInfo& column : typedColumns())
+        model.*column.field = std::to_string(++i);
+    const QJsonObject stored =
+        QJsonDocument::fromJson(sessionData({model})).object().value("models").toArray()[0].toObject();
+    for (const ModelColumnInfo& column : typedColumns())
+        QCOMPARE(stored.value(QLatin1String(column.key)).toString(),
+                 QString::fromStdString(model.*column.field));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("all.json"));
+    QVERIFY(writeSession(path, {model}).isEmpty());
+    const SessionContents read = readSession(path);
+    QCOMPARE(read.candidates.size(), std::size_t(1));
+    for (const ModelColumnInfo& column : typedColumns())
+        QCOMPARE(read.candidates[0].*column.field, model.*column.field);
 }
 
 void TestModelsWnd::damagedSessionIsReportedAndKept()
@@ -562,7 +586,7 @@ void TestModelsWnd::undoWhateverHasTheFocus()
     QVERIFY(!enabledWhenOpened(models, QStringLiteral("EditUndo"))); // nothing to undo
     QTableView* grid = models->grid();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(1, ModelsTable::k)).center());
+                      grid->visualRect(grid->model()->index(1, ModelsTable::section(ModelColumn::k))).center());
     QTest::mouseClick(models->button("deleteBtn"), Qt::LeftButton);
     QCOMPARE(modelsTable()->rowCount(), 3);
     QVERIFY(QApplication::focusWidget() != grid);
@@ -615,12 +639,12 @@ void TestModelsWnd::sortsNumbersAsNumbers()
     calculate("1377", "2", "32062", ".747");
     ModelsWnd* models = openModels();
     QHeaderView* header = models->grid()->horizontalHeader();
-    const int x = header->sectionViewportPosition(ModelsTable::k) + 5;
+    const int x = header->sectionViewportPosition(ModelsTable::section(ModelColumn::k)) + 5;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
     const QAbstractItemModel* shown = models->grid()->model();
     QStringList order;
     for (int row = 0; row < shown->rowCount(); ++row)
-        order << shown->index(row, ModelsTable::k).data().toString();
+        order << shown->index(row, ModelsTable::section(ModelColumn::k)).data().toString();
     QCOMPARE(order, (QStringList{"2", "9", "10"}));
 }
 
@@ -767,7 +791,7 @@ void TestModelsWnd::conversionsStayWithTheirRow()
     QCOMPARE(modelsTable()->candidates()[0].entropy, std::string("0.660"));
     QCOMPARE(modelsTable()->candidates()[1].entropy, std::string("0.719"));
     const QString tip =
-        modelsTable()->index(1, ModelsTable::label).data(Qt::ToolTipRole).toString();
+        modelsTable()->index(1, ModelsTable::section(ModelColumn::label)).data(Qt::ToolTipRole).toString();
     QVERIFY2(tip.contains(QStringLiteral("Converted: Entropy R\u00b2 0.700 converted to relative "
                                          "entropy 0.719 with the class proportions 0.5/0.3/0.2")),
              qPrintable(tip));
@@ -784,7 +808,7 @@ void TestModelsWnd::exportsReadBackAndMethodsText()
 {
     workedExample();
     ModelsWnd* models = openModels();
-    typeInCell(models, 0, ModelsTable::label, QStringLiteral("equal, diagonal"));
+    typeInCell(models, 0, ModelsTable::section(ModelColumn::label), QStringLiteral("equal, diagonal"));
     const std::vector<Candidate> before = modelsTable()->candidates();
     QTemporaryDir folder;
     const auto exported = [&](const char* name) {
@@ -835,16 +859,16 @@ void TestModelsWnd::addedRowsAreShownWhole()
 {
     ModelsWnd* models = openModels();
     QHeaderView* header = models->grid()->horizontalHeader();
-    const int narrowN = header->sectionSize(ModelsTable::n);
+    const int narrowN = header->sectionSize(ModelsTable::section(ModelColumn::n));
     calculate("1377000", "2", "32062", ".747");
-    QTRY_VERIFY(header->sectionSize(ModelsTable::n) > narrowN);
-    QVERIFY(header->sectionSize(ModelsTable::n) >=
-            static_cast<QAbstractItemView*>(models->grid())->sizeHintForColumn(ModelsTable::n));
+    QTRY_VERIFY(header->sectionSize(ModelsTable::section(ModelColumn::n)) > narrowN);
+    QVERIFY(header->sectionSize(ModelsTable::section(ModelColumn::n)) >=
+            static_cast<QAbstractItemView*>(models->grid())->sizeHintForColumn(ModelsTable::section(ModelColumn::n)));
     // A column the user made wider stays so.
-    header->resizeSection(ModelsTable::k, 200);
+    header->resizeSection(ModelsTable::section(ModelColumn::k), 200);
     calculate("1377000", "3", "31892", ".774");
     QTest::qWait(0);
-    QCOMPARE(header->sectionSize(ModelsTable::k), 200);
+    QCOMPARE(header->sectionSize(ModelsTable::section(ModelColumn::k)), 200);
 }
 
 void TestModelsWnd::largePasteIsPreviewedInPart()
@@ -991,7 +1015,7 @@ void TestModelsWnd::readableByScreenReaders()
     QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(models->grid());
     QAccessibleTableInterface* cells = grid->tableInterface();
     QVERIFY(cells);
-    QAccessibleInterface* cell = cells->cellAt(1, ModelsTable::bic);
+    QAccessibleInterface* cell = cells->cellAt(1, ModelsTable::section(ModelColumn::bic));
     QVERIFY(cell);
     QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("32062"));
 }
@@ -1004,12 +1028,12 @@ void TestModelsWnd::impossibleValuesLeaveTheirRowOut()
     QCOMPARE(w->TarnexFld()->text(), QStringLiteral("-20814.7"));
     ModelsWnd* models = openModels();
     const QAbstractItemModel* shown = models->grid()->model();
-    const QModelIndex entropy = shown->index(4, ModelsTable::entropy);
+    const QModelIndex entropy = shown->index(4, ModelsTable::section(ModelColumn::entropy));
     QCOMPARE(entropy.data(Qt::ToolTipRole).toString(),
              QStringLiteral("the entropy 13 lies outside 0 to 1"));
     QVERIFY(entropy.data(Qt::BackgroundRole).isValid());
-    QCOMPARE(shown->index(4, ModelsTable::rank).data().toString(), QString());
-    QCOMPARE(shown->index(0, ModelsTable::rank).data().toString(),
+    QCOMPARE(shown->index(4, ModelsTable::section(ModelColumn::rank)).data().toString(), QString());
+    QCOMPARE(shown->index(0, ModelsTable::section(ModelColumn::rank)).data().toString(),
              QStringLiteral("1 \u2605 preferred"));
     const QString summary = models->summary();
     QVERIFY2(summary.contains(QStringLiteral("Tarnex prefers K = 1, BIC prefers K = 4")),
@@ -1113,7 +1137,7 @@ void TestModelsWnd::renameSeriesInOneStep()
     ModelsWnd* models = openModels();
     QTableView* grid = models->grid();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(1, ModelsTable::k)).center());
+                      grid->visualRect(grid->model()->index(1, ModelsTable::section(ModelColumn::k))).center());
     whenShown<QInputDialog>([](QInputDialog* dialog) {
         QVERIFY(
             dialog->labelText().contains(QStringLiteral("3 model(s) labelled \u201cLPA\u201d")));

@@ -241,7 +241,7 @@ void TestSequences::randomSequences()
             } else if (what == 1) {
                 const QStringList texts{"2", "abc", ".5", "1e3", "-4", "31,892", "7"};
                 std::vector<int> typed; // the columns on view: hidden ones cannot be typed in
-                for (int c = 0; c <= ModelsTable::notes; ++c) {
+                for (int c = 0; c <= ModelsTable::section(ModelColumn::notes); ++c) {
                     if (!grid->isColumnHidden(c))
                         typed.push_back(c);
                 }
@@ -263,7 +263,7 @@ void TestSequences::randomSequences()
                 QTRY_VERIFY(QApplication::focusWidget() == grid);
             } else if (what == 2) {
                 steps << QStringLiteral("delete a Models row");
-                cell(pick(rows), ModelsTable::k);
+                cell(pick(rows), ModelsTable::section(ModelColumn::k));
                 click(models->button("deleteBtn"));
                 CHECK(grid->model()->rowCount() == rows - 1, "Delete rows deleted no row");
             } else if (what == 3) {

@@ -13,28 +13,17 @@
 #include <QSvgGenerator>
 #include <QToolTip>
 
-#include <cmath>
-#include <map>
-#include <set>
-#include <tuple>
 
 namespace {
 
 // Okabe and Ito's palette, which readers with any colour-vision deficiency tell
-// apart: vermillion, blue, bluish green, reddish purple.
-QColor colourOf(Criterion criterion)
+// apart: vermillion (Tarnex), blue, bluish green, reddish purple, orange, sky
+// blue, yellow and black, in the order of the criteria.
+QColor colourOf(std::size_t criterionIndex)
 {
-    switch (criterion) {
-    case Criterion::tarnex:
-        return {213, 94, 0};
-    case Criterion::bic:
-        return {0, 114, 178};
-    case Criterion::sabic:
-        return {0, 158, 115};
-    case Criterion::aic:
-        return {204, 121, 167};
-    }
-    return Qt::black;
+    static const QColor palette[] = {{213, 94, 0},  {0, 114, 178},  {0, 158, 115}, {204, 121, 167},
+                                     {230, 159, 0}, {86, 180, 233}, {240, 228, 66}, {0, 0, 0}};
+    return palette[criterionIndex % std::size(palette)];
 }
 
 constexpr ElbowPlot::Marker markers[] = {ElbowPlot::Marker::disc,     ElbowPlot::Marker::square,
@@ -101,9 +90,9 @@ constexpr double legendWidth = 200;
 
 QString ElbowPlot::nameOf(const Series& series) const
 {
-    QString name = QString::fromLatin1(criterionName(series.criterion));
-    if (!series.label.isEmpty())
-        name += QStringLiteral(", ") + series.label;
+    QString name = QString::fromUtf8(criterionName(series.criterion));
+    if (!series.label.empty())
+        name += QStringLiteral(", ") + QString::fromStdString(series.label);
     return name;
 }
 
@@ -126,85 +115,15 @@ void ElbowPlot::showSampleSize(std::optional<std::int64_t> n)
 
 void ElbowPlot::rebuild()
 {
+    data_ = plotData(table_->comparison(), table_->candidates(), wantedN_);
     series_.clear();
-    const std::vector<Candidate>& candidates = table_->candidates();
-    const Comparison& comparison = table_->comparison();
-    std::map<std::int64_t, int> modelsOfN;
-    for (std::size_t row = 0; row < candidates.size(); ++row) {
-        const auto n = parseCount(candidates[row].n);
-        if (comparison.rows[row].problems.empty() && n && parseCount(candidates[row].k))
-            ++modelsOfN[*n];
-    }
-    shownN_.reset();
-    if (wantedN_ && modelsOfN.count(*wantedN_)) {
-        shownN_ = wantedN_;
-    } else {
-        for (const auto& [n, count] : modelsOfN) {
-            if (!shownN_ || count > modelsOfN[*shownN_])
-                shownN_ = n;
-        }
-    }
-    severalN_ = modelsOfN.size() > 1;
-
-    std::map<std::pair<std::string, int>, Series> byName;
-    std::map<std::string, std::size_t> labels;
-    for (std::size_t row = 0; row < candidates.size(); ++row) {
-        const ModelResult& result = comparison.rows[row];
-        const auto k = parseCount(candidates[row].k);
-        const auto n = parseCount(candidates[row].n);
-        // A model given twice is drawn once: a line never runs back at one K.
-        if (!result.problems.empty() || result.repeats || !k || !n || n != shownN_)
-            continue;
-        labels.emplace(candidates[row].label, labels.size());
-        const auto add = [&](Criterion criterion, std::optional<double> value, double band) {
-            if (!value || !std::isfinite(*value))
-                return;
-            Series& series = byName[{candidates[row].label, int(criterion)}];
-            series.label = QString::fromStdString(candidates[row].label);
-            series.criterion = criterion;
-            series.points.push_back({*k, *value, band});
-        };
-        add(Criterion::tarnex, result.tarnex, result.roundingBand.value_or(0));
-        add(Criterion::bic, parseNumber(candidates[row].bic), 0);
-        add(Criterion::sabic, parseNumber(candidates[row].sabic), 0);
-        add(Criterion::aic, parseNumber(candidates[row].aic), 0);
-    }
-    bool first = true;
-    for (auto& [key, series] : byName) {
-        std::sort(series.points.begin(), series.points.end(),
-                  [](const Point& a, const Point& b) { return a.k < b.k; });
-        for (std::size_t i = 0; i < series.points.size(); ++i) {
-            const Point& point = series.points[i];
-            if (point.value < series.points[series.minimum].value)
-                series.minimum = i;
-            if (first) {
-                low_ = point.value - point.band;
-                high_ = point.value + point.band;
-                firstK_ = lastK_ = point.k;
-                first = false;
-            }
-            low_ = std::min(low_, point.value - point.band);
-            high_ = std::max(high_, point.value + point.band);
-            firstK_ = std::min(firstK_, point.k);
-            lastK_ = std::max(lastK_, point.k);
-        }
+    for (const PlotSeries& data : data_.series) {
+        Series series{data};
+        // Each label its dashes and marker (35 labels before a pair repeats),
+        // each criterion its colour: no two series drawn alike.
+        series.style = {colourOf(data.criterionIndex), dashesOf(data.labelIndex),
+                        markers[data.labelIndex % std::size(markers)]};
         series_.push_back(std::move(series));
-    }
-    // Each label its dashes and marker (35 labels before a pair repeats), each
-    // criterion its colour: no two series drawn alike.
-    std::map<QString, std::size_t> labelIndex;
-    for (Series& series : series_) {
-        const std::size_t label = labelIndex.emplace(series.label, labelIndex.size()).first->second;
-        series.style = {colourOf(series.criterion), dashesOf(label),
-                        markers[label % std::size(markers)]};
-    }
-    if (high_ - low_ < 1e-9) {
-        low_ -= 1;
-        high_ += 1;
-    }
-    if (firstK_ == lastK_) {
-        --firstK_;
-        ++lastK_;
     }
     setAccessibleDescription(textAlternative());
     update();
@@ -219,11 +138,11 @@ QPointF ElbowPlot::position(const Series& series, std::size_t point, const QRect
 {
     const QRectF frame = frameIn(area);
     const Point& p = series.points[point];
-    const double padding = (high_ - low_) * 0.06;
-    const double x =
-        frame.left() + frame.width() * double(p.k - firstK_) / double(lastK_ - firstK_);
-    const double y = frame.bottom() - frame.height() * (p.value - (low_ - padding)) /
-                                          ((high_ + padding) - (low_ - padding));
+    const double padding = (data_.high - data_.low) * 0.06;
+    const double x = frame.left() + frame.width() * double(p.k - data_.firstK) /
+                                        double(data_.lastK - data_.firstK);
+    const double y = frame.bottom() - frame.height() * (p.value - (data_.low - padding)) /
+                                          ((data_.high + padding) - (data_.low - padding));
     return {x, y};
 }
 
@@ -246,8 +165,8 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
     }
 
     // Axes: K below, the criterion's value to the left.
-    const double padding = (high_ - low_) * 0.06;
-    const double bottom = low_ - padding, top = high_ + padding;
+    const double padding = (data_.high - data_.low) * 0.06;
+    const double bottom = data_.low - padding, top = data_.high + padding;
     painter.setPen(Qt::black);
     for (const double tick : axisTicks(bottom, top, 7)) {
         const double y = frame.bottom() - frame.height() * (tick - bottom) / (top - bottom);
@@ -257,18 +176,18 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
         painter.drawText(QRectF(area.left(), y - 9, frame.left() - area.left() - 6, 18),
                          Qt::AlignRight | Qt::AlignVCenter, QString::number(tick, 'g', 7));
     }
-    for (const double k : axisTicks(double(firstK_), double(lastK_), 12, true)) {
-        const double x = frame.left() +
-                         frame.width() * (k - double(firstK_)) / (double(lastK_) - double(firstK_));
+    const double firstK = double(data_.firstK), lastK = double(data_.lastK);
+    for (const double k : axisTicks(firstK, lastK, 12, true)) {
+        const double x = frame.left() + frame.width() * (k - firstK) / (lastK - firstK);
         painter.drawLine(QPointF(x, frame.bottom()), QPointF(x, frame.bottom() + 4));
         painter.drawText(QRectF(x - 40, frame.bottom() + 5, 80, 16), Qt::AlignCenter,
                          QString::number(k, 'g', 16));
     }
     painter.drawText(QRectF(frame.left(), frame.bottom() + 22, frame.width(), 18), Qt::AlignCenter,
                      QStringLiteral("K, the number of classes"));
-    if (severalN_)
+    if (data_.severalN)
         painter.drawText(frame.adjusted(6, 2, -6, 0), Qt::AlignTop | Qt::AlignRight,
-                         QStringLiteral("N = %1 (one sample size at a time)").arg(*shownN_));
+                         QStringLiteral("N = %1 (one sample size at a time)").arg(*data_.n));
     painter.save();
     painter.translate(area.left() + 12, frame.center().y());
     painter.rotate(-90);
@@ -370,8 +289,8 @@ QString ElbowPlot::textAlternative() const
     if (series_.empty())
         return QStringLiteral("No model with N, K and a BIC yet.");
     QStringList lines;
-    if (severalN_)
-        lines << QStringLiteral("The models of N = %1.").arg(*shownN_);
+    if (data_.severalN)
+        lines << QStringLiteral("The models of N = %1.").arg(*data_.n);
     for (const Series& series : series_) {
         QStringList values;
         for (const Point& point : series.points)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comparison.h"
+#include "plotdata.h"
 
 #include <QWidget>
 
@@ -8,21 +8,17 @@
 
 class ModelsTable;
 
-// The criteria against K for the models of one N: one line per label and
-// criterion (Tarnex, BIC, and SABIC and AIC where given), the minimum of each ringed, Tarnex's
-// rounding band as an error bar. Values show on hover; the accessible description reads the same as
-// text. Redraws whenever the table changes.
+// Paints the plot data of the table (plotdata.h): one line per label and
+// criterion (Tarnex, BIC, and SABIC and AIC where given), the minimum of each
+// ringed, Tarnex's rounding band as an error bar. Values show on hover; the
+// accessible description reads the same as text. Redraws whenever the table
+// changes.
 class ElbowPlot : public QWidget
 {
     Q_OBJECT
 
 public:
-    struct Point
-    {
-        std::int64_t k;
-        double value;
-        double band; // 0 where none is drawn
-    };
+    using Point = PlotPoint;
     // How a series is drawn: the criterion's colour (from a palette that
     // colour-blind readers tell apart), the label's dashes and marker, so
     // that every series differs also in greyscale print.
@@ -34,12 +30,8 @@ public:
         Marker marker;
         bool operator==(const Style&) const = default;
     };
-    struct Series
+    struct Series : PlotSeries
     {
-        QString label;
-        Criterion criterion;
-        std::vector<Point> points; // by K
-        std::size_t minimum = 0;   // index of the smallest value
         Style style{};
     };
 
@@ -48,7 +40,7 @@ public:
     // Models of different N are never compared, so the plot shows one N: this
     // one when the table has it, else the N with the most models.
     void showSampleSize(std::optional<std::int64_t> n);
-    std::optional<std::int64_t> shownSampleSize() const { return shownN_; }
+    std::optional<std::int64_t> shownSampleSize() const { return data_.n; }
 
     const std::vector<Series>& series() const { return series_; }
     // Draws the plot into any painter: the widget, a picture file or an SVG.
@@ -74,9 +66,7 @@ private:
     QRectF frameIn(const QRectF& area) const;
 
     ModelsTable* table_;
+    PlotData data_;                // the numbers; series_ adds how each line is drawn
     std::vector<Series> series_;
-    double low_ = 0, high_ = 1;
-    std::int64_t firstK_ = 1, lastK_ = 2;
-    bool severalN_ = false;
-    std::optional<std::int64_t> wantedN_, shownN_;
+    std::optional<std::int64_t> wantedN_;
 };

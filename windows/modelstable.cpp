@@ -110,7 +110,7 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
     const ModelResult& result = comparison_.rows[std::size_t(row)];
     const auto problem = [&]() -> const CellProblem* {
         for (const CellProblem& p : result.problems) {
-            if (int(p.quantity) + n == column)
+            if (section(p.column) == column)
                 return &p;
         }
         return nullptr;
@@ -124,7 +124,7 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
         const QVariant value = computed(row, column);
         if (!value.isValid() || role == Qt::EditRole)
             return value.isValid() ? value : QVariant(QString());
-        if (column == rank && result.preferred)
+        if (column == section(ModelColumn::rank) && result.preferred)
             return QStringLiteral("1 \u2605 preferred");
         return QString::fromStdString(printedValue(ModelColumn(column), value.toDouble()));
     }
@@ -133,7 +133,7 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         if (problem)
             return QString::fromStdString(problem->reason);
-        if (column == label) {
+        if (column == section(ModelColumn::label)) {
             const Candidate& candidate = rows_[std::size_t(row)];
             QStringList lines;
             if (!candidate.source.empty())
@@ -152,23 +152,14 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
         return {};
     case Qt::FontRole: {
         // The best value of each criterion within its N is bold.
-        if (!isCriterion(column))
+        if (!isBest(comparison_, std::size_t(row), ModelColumn(column)))
             return {};
-        const Criterion criterion = column == tarnex  ? Criterion::tarnex
-                                    : column == bic   ? Criterion::bic
-                                    : column == sabic ? Criterion::sabic
-                                                      : Criterion::aic;
-        for (const Preference& preference : comparison_.preferences) {
-            if (preference.criterion == criterion && preference.row == std::size_t(row)) {
-                QFont bold;
-                bold.setBold(true);
-                return bold;
-            }
-        }
-        return {};
+        QFont bold;
+        bold.setBold(true);
+        return bold;
     }
     case Qt::TextAlignmentRole:
-        return column == label || column == notes ? QVariant()
+        return columnInfo(ModelColumn(column)).kind == ColumnKind::text ? QVariant()
                                                   : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::AccessibleDescriptionRole:
         if (problem)

@@ -19,31 +19,9 @@ class ModelsTable : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    // The columns of columns.h, by the short names the window uses.
-    enum Column {
-        label = int(ModelColumn::label),
-        n = int(ModelColumn::n),
-        k = int(ModelColumn::k),
-        bic = int(ModelColumn::bic),
-        entropy = int(ModelColumn::entropy),
-        ll = int(ModelColumn::ll),
-        parameters = int(ModelColumn::parameters),
-        sabic = int(ModelColumn::sabic),
-        aic = int(ModelColumn::aic),
-        smallestClass = int(ModelColumn::smallestClass),
-        lmrP = int(ModelColumn::lmrP),
-        blrtP = int(ModelColumn::blrtP),
-        notes = int(ModelColumn::notes),
-        tarnex = int(ModelColumn::tarnex),
-        deltaTarnex = int(ModelColumn::deltaTarnex),
-        rank = int(ModelColumn::rank),
-        roundingBand = int(ModelColumn::roundingBand),
-        deltaBic = int(ModelColumn::deltaBic),
-        bicWeight = int(ModelColumn::bicWeight),
-        bayesFactor = int(ModelColumn::bayesFactor),
-        firstComputed = int(firstComputedColumn),
-        columnTotal = modelColumnCount
-    };
+    // The grid shows the columns of columns.h, in their order.
+    static constexpr int section(ModelColumn column) { return int(column); }
+    static constexpr int columnTotal = modelColumnCount;
     // Where a cell's full-precision number is found for copying (Qt::UserRole).
     static constexpr int numberRole = Qt::UserRole;
 

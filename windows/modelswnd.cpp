@@ -83,14 +83,6 @@ std::string program()
     return "Tarnex" + (app ? " " + app->versionData().ShortVersion.toStdString() : std::string());
 }
 
-// A number at full precision, as a spreadsheet reads it back.
-QString fullPrecision(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 17);
-    return value.toString();
-}
-
 } // namespace
 
 ModelsWnd::~ModelsWnd()
@@ -214,10 +206,10 @@ void ModelsWnd::_CreateControls0()
                           QAbstractItemView::AnyKeyPressed);
     // The decision first: the computed columns right after the four inputs.
     QHeaderView* header = view->horizontalHeader();
-    for (int column = ModelsTable::firstComputed; column < ModelsTable::columnTotal; ++column)
-        header->moveSection(header->visualIndex(column), header->visualIndex(ModelsTable::entropy) +
+    for (int column = ModelsTable::section(ModelColumn::tarnex); column < ModelsTable::columnTotal; ++column)
+        header->moveSection(header->visualIndex(column), header->visualIndex(ModelsTable::section(ModelColumn::entropy)) +
                                                              1 +
-                                                             (column - ModelsTable::firstComputed));
+                                                             (column - ModelsTable::section(ModelColumn::tarnex)));
     view->verticalHeader()->setDefaultSectionSize(22);
     // Tab leaves the grid (the arrow keys move within it), and the grid always
     // shows where it is when it takes the focus.
@@ -426,47 +418,30 @@ std::vector<int> ModelsWnd::shownColumnsInOrder() const
     return columns;
 }
 
-QString ModelsWnd::rowsAsTabSeparated(const std::vector<int>& rows) const
+// The rows chosen, in the columns on view in the grid's order, as the exports
+// write them: HTML as printed (the best values bold), tab-separated at full
+// precision for a spreadsheet to compute with.
+QString ModelsWnd::copied(const std::vector<int>& rows, ReportFormat format) const
 {
-    const std::vector<int> columns = shownColumnsInOrder();
-    QStringList lines;
-    QStringList header;
-    for (const int column : columns)
-        header << ModelsTable::columnName(column);
-    lines << header.join(QLatin1Char('\t'));
-    for (const int row : rows) {
-        QStringList cells;
-        for (const int column : columns) {
-            QString cell = fullPrecision(table_->index(row, column).data(ModelsTable::numberRole));
-            cell.replace(QLatin1Char('\t'), QLatin1Char(' '))
-                .replace(QLatin1Char('\n'), QLatin1Char(' '));
-            cells << cell;
-        }
-        lines << cells.join(QLatin1Char('\t'));
-    }
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    ReportSelection selection;
+    for (const int row : rows)
+        selection.rows.push_back(std::size_t(row));
+    for (const int column : shownColumnsInOrder())
+        selection.columns.push_back(ModelColumn(column));
+    if (format == ReportFormat::tsv)
+        selection.figures = Figures::plain;
+    return QString::fromStdString(
+        report(table_->candidates(), table_->comparison(), format, selection));
 }
 
 QString ModelsWnd::rowsAsHtml(const std::vector<int>& rows) const
 {
-    const std::vector<int> columns = shownColumnsInOrder();
-    QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr>");
-    for (const int column : columns)
-        html += QStringLiteral("<th>%1</th>").arg(ModelsTable::columnName(column).toHtmlEscaped());
-    html += QStringLiteral("</tr>");
-    for (const int row : rows) {
-        html += QStringLiteral("<tr>");
-        for (const int column : columns) {
-            const QModelIndex index = table_->index(row, column);
-            const bool bold = index.data(Qt::FontRole).value<QFont>().bold();
-            const QString text = index.data(Qt::DisplayRole).toString().toHtmlEscaped();
-            html += bold ? QStringLiteral("<td><b>%1</b></td>").arg(text)
-                         : QStringLiteral("<td>%1</td>").arg(text);
-        }
-        html += QStringLiteral("</tr>");
-    }
-    html += QStringLiteral("</table><p><i>%1</i></p>").arg(formula.toHtmlEscaped());
-    return html;
+    return copied(rows, ReportFormat::html);
+}
+
+QString ModelsWnd::rowsAsTabSeparated(const std::vector<int>& rows) const
+{
+    return copied(rows, ReportFormat::tsv);
 }
 
 void ModelsWnd::copyRows()
@@ -806,8 +781,8 @@ QString ModelsWnd::summary() const
 bool ModelsWnd::alwaysShown(int column)
 {
     // The label and the four inputs are where a model is typed.
-    return column <= ModelsTable::entropy ||
-           (ModelsTable::isComputed(column) && column != ModelsTable::bayesFactor);
+    return column <= ModelsTable::section(ModelColumn::entropy) ||
+           (ModelsTable::isComputed(column) && column != ModelsTable::section(ModelColumn::bayesFactor));
 }
 
 void ModelsWnd::refreshColumns()
@@ -830,10 +805,10 @@ void ModelsWnd::fitColumns()
     // Sized by the header and the rows on view, so a long table costs no more.
     grid()->resizeColumnsToContents();
     QHeaderView* header = grid()->horizontalHeader();
-    header->resizeSection(ModelsTable::label,
-                          std::max(header->sectionSize(ModelsTable::label), 110));
-    header->resizeSection(ModelsTable::notes,
-                          std::max(header->sectionSize(ModelsTable::notes), 110));
+    header->resizeSection(ModelsTable::section(ModelColumn::label),
+                          std::max(header->sectionSize(ModelsTable::section(ModelColumn::label)), 110));
+    header->resizeSection(ModelsTable::section(ModelColumn::notes),
+                          std::max(header->sectionSize(ModelsTable::section(ModelColumn::notes)), 110));
 }
 
 void ModelsWnd::widenColumns()
@@ -845,7 +820,7 @@ void ModelsWnd::widenColumns()
     const QAbstractItemView* view = grid(); // where the size hint is public
     for (int column = 0; column < ModelsTable::columnTotal; ++column) {
         int wanted = view->sizeHintForColumn(column);
-        if (column == ModelsTable::label || column == ModelsTable::notes)
+        if (column == ModelsTable::section(ModelColumn::label) || column == ModelsTable::section(ModelColumn::notes))
             wanted = std::min(wanted, widestText);
         if (wanted > header->sectionSize(column))
             header->resizeSection(column, wanted);

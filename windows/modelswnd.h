@@ -3,6 +3,7 @@
 #include "controls.h"
 #include "inputfiles.h"
 #include "menuitems.h"
+#include "report.h"
 #include "window.h"
 
 #include <QFuture>
@@ -38,6 +39,7 @@ public:
     // The rows of the table that are selected, in the table's order; all when none are.
     std::vector<int> chosenRows() const;
     // The chosen rows as an HTML table and as tab-separated text with a header row.
+    QString copied(const std::vector<int>& rows, ReportFormat format) const;
     QString rowsAsHtml(const std::vector<int>& rows) const;
     QString rowsAsTabSeparated(const std::vector<int>& rows) const;
     // The columns on view, in the grid's order: what Copy writes.

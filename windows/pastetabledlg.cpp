@@ -22,13 +22,6 @@
 
 namespace {
 
-constexpr Meaning allMeanings[] = {Meaning::ignored,  Meaning::label,         Meaning::n,
-                                   Meaning::k,        Meaning::bic,           Meaning::entropy,
-                                   Meaning::ll,       Meaning::parameters,    Meaning::sabic,
-                                   Meaning::aic,      Meaning::smallestClass, Meaning::lmrP,
-                                   Meaning::blrtP,    Meaning::entropyR2,     Meaning::proportions,
-                                   Meaning::minus2ll, Meaning::notes};
-
 QString text(const std::string& value)
 {
     return QString::fromStdString(value);
@@ -140,13 +133,15 @@ void PasteTableDlg::showReading()
         name->setFlags(Qt::ItemIsEnabled);
         columns_->setItem(row, 0, name);
         auto* choice = new QComboBox(columns_);
-        for (const Meaning meaning : allMeanings)
-            choice->addItem(QString::fromUtf8(meaningName(meaning)), int(meaning));
-        choice->setCurrentIndex(choice->findData(int(column.meaning)));
+        const std::vector<Meaning> meanings = allMeanings();
+        for (const Meaning meaning : meanings)
+            choice->addItem(QString::fromUtf8(meaningName(meaning)));
+        choice->setCurrentIndex(
+            int(std::find(meanings.begin(), meanings.end(), column.meaning) - meanings.begin()));
         choice->setAccessibleName(QStringLiteral("Meaning of column %1").arg(text(column.header)));
         const std::string header = column.header;
         connect(choice, &QComboBox::activated, this, [this, choice, header] {
-            options_.meaningOf[header] = Meaning(choice->currentData().toInt());
+            options_.meaningOf[header] = allMeanings()[std::size_t(choice->currentIndex())];
             // Rebuilt after this signal returns: the combo box is among what goes.
             QMetaObject::invokeMethod(this, &PasteTableDlg::reread, Qt::QueuedConnection);
         });
@@ -156,20 +151,23 @@ void PasteTableDlg::showReading()
         columns_->setItem(row, 2, why);
     }
 
-    const QStringList headers{"Label", "N",      "K",     "BIC",    "Entropy",
-                              "LL",    "p",      "SABIC", "AIC",    "Smallest class",
-                              "LMR p", "BLRT p", "Notes", "Source", "Conversions"};
+    // The typed columns as the grid names them, then where each row came from.
+    QStringList headers;
+    for (const ModelColumnInfo& column : typedColumns())
+        headers << QString::fromUtf8(column.name);
+    headers << QStringLiteral("Source") << QStringLiteral("Conversions");
     preview_->setColumnCount(int(headers.size()));
     preview_->setHorizontalHeaderLabels(headers);
     preview_->setRowCount(int(std::min(reading_.rows.size(), std::size_t(previewRows))));
     for (int row = 0; row < preview_->rowCount(); ++row) {
         const Candidate& c = reading_.rows[std::size_t(row)];
-        const std::string cells[] = {
-            c.label, c.n,          c.k,     c.bic,    c.entropy,
-            c.ll,    c.parameters, c.sabic, c.aic,    c.smallestClass,
-            c.lmrP,  c.blrtP,      c.notes, c.source, joined(c.conversions, "; ")};
-        for (int column = 0; column < int(std::size(cells)); ++column)
-            preview_->setItem(row, column, new QTableWidgetItem(text(cells[column])));
+        std::vector<std::string> cells;
+        for (const ModelColumnInfo& column : typedColumns())
+            cells.push_back(c.*column.field);
+        cells.push_back(c.source);
+        cells.push_back(joined(c.conversions, "; "));
+        for (int column = 0; column < int(cells.size()); ++column)
+            preview_->setItem(row, column, new QTableWidgetItem(text(cells[std::size_t(column)])));
     }
 
     QStringList lines;
