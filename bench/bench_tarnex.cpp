@@ -100,19 +100,35 @@ void largeTableEdit()
     modelsTable()->replaceAll(rows);
     ModelsWnd* window = framework::implicitInstance<ModelsWnd>();
     QCoreApplication::processEvents();
-    std::vector<double> ms;
+    std::vector<double> ms, edit, grid, plot;
     for (int round = 0; round < 40; ++round) {
         QElapsedTimer clock;
         clock.start();
-        modelsTable()->setData(modelsTable()->index(round * 7 % 1000, ModelsTable::section(ModelColumn::entropy)),
-                               QStringLiteral(".%1").arg(800 + round), Qt::EditRole);
+        modelsTable()->setData(
+            modelsTable()->index(round * 7 % 1000, ModelsTable::section(ModelColumn::entropy)),
+            QStringLiteral(".%1").arg(800 + round), Qt::EditRole);
+        edit.push_back(clock.nsecsElapsed() / 1e6);
         window->grid()->viewport()->repaint();
+        grid.push_back(clock.nsecsElapsed() / 1e6 - edit.back());
         window->plot()->repaint();
         window->summaryText()->repaint();
         ms.push_back(clock.nsecsElapsed() / 1e6);
+        plot.push_back(ms.back() - edit.back() - grid.back());
     }
-    std::printf("1,000 models: one cell edited, recomputed and repainted (grid, plot): %.2f ms\n",
-                median(ms));
+    std::vector<double> gridAlone, plotAlone;
+    for (int round = 0; round < 20; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        window->grid()->viewport()->repaint();
+        gridAlone.push_back(clock.nsecsElapsed() / 1e6);
+        window->plot()->repaint();
+        plotAlone.push_back(clock.nsecsElapsed() / 1e6 - gridAlone.back());
+    }
+    std::printf("1,000 models: one cell edited, recomputed and repainted (grid, plot): %.2f ms\n"
+                "              (the edit with what follows it %.2f, grid %.2f, plot and "
+                "summary %.2f; repainted with no edit: grid %.2f, plot %.2f)\n",
+                median(ms), median(edit), median(grid), median(plot), median(gridAlone),
+                median(plotAlone));
     QElapsedTimer clock;
     clock.start();
     writeSession(autosavePath(), modelsTable()->candidates());

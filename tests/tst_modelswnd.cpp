@@ -82,6 +82,7 @@ private slots:
     void editingACellRecomputes();
     void unreadableCellIsShown();
     void deleteAndUndo();
+    void deleteOneByOneKeepsTheCurrentRow();
     void clipboardHoldsTableAndText();
     void optionalColumnsShowWhenUsed();
     void headersSayWhatTheyHold();
@@ -277,6 +278,38 @@ void TestModelsWnd::deleteAndUndo()
     click(models->button("upBtn"));
     QCOMPARE(modelsTable()->candidates()[2].k, std::string());
     QCOMPARE(modelsTable()->candidates()[3].k, std::string("4"));
+}
+
+// Rows go one by one with the Delete key alone: the grid keeps a current row
+// after each deletion, and an undone deletion brings the row back where it was.
+void TestModelsWnd::deleteOneByOneKeepsTheCurrentRow()
+{
+    workedExample();
+    ModelsWnd* models = openModels();
+    QTableView* grid = models->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, ModelsTable::section(ModelColumn::k)))
+                          .center());
+    grid->setFocus();
+    for (const char* next : {"3", "4"}) {
+        grid->selectRow(grid->currentIndex().row());
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QVERIFY(grid->currentIndex().isValid());
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QCOMPARE(grid->model()
+                     ->index(1, ModelsTable::section(ModelColumn::k))
+                     .data()
+                     .toString(),
+                 QString::fromLatin1(next));
+        QVERIFY(grid->selectionModel()->isRowSelected(1, {}));
+    }
+    QCOMPARE(modelsTable()->rowCount(), 2);
+    QTest::keySequence(grid, QKeySequence::Undo);
+    QTest::keySequence(grid, QKeySequence::Undo);
+    QCOMPARE(modelsTable()->rowCount(), 4);
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(modelsTable()->candidates()[std::size_t(row)].k, std::to_string(row + 1));
+    QVERIFY(grid->currentIndex().isValid());
 }
 
 void TestModelsWnd::clipboardHoldsTableAndText()

@@ -208,16 +208,18 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
             line << position(series, i, area);
         painter.drawPolyline(line);
         painter.setPen(QPen(colour, 1.5));
+        QVector<QLineF> bars; // in one call: a thousand models draw as fast as ten
         for (std::size_t i = 0; i < series.points.size(); ++i) {
-            const QPointF at = position(series, i, area);
+            const QPointF at = line[qsizetype(i)];
             const Point& point = series.points[i];
             if (point.band > 0) {
                 const double half = frame.height() * point.band / (top - bottom);
-                painter.drawLine(at + QPointF(0, -half), at + QPointF(0, half));
-                painter.drawLine(at + QPointF(-4, -half), at + QPointF(4, -half));
-                painter.drawLine(at + QPointF(-4, half), at + QPointF(4, half));
+                bars << QLineF(at + QPointF(0, -half), at + QPointF(0, half))
+                     << QLineF(at + QPointF(-4, -half), at + QPointF(4, -half))
+                     << QLineF(at + QPointF(-4, half), at + QPointF(4, half));
             }
         }
+        painter.drawLines(bars);
         for (const QPointF& at : line)
             drawMarker(painter, series.style.marker, at, colour);
         // The minimum, ringed.

@@ -1,10 +1,10 @@
 #include "modelstable.h"
 
 #include "columns.h"
+#include "modelscommands.h"
 
 #include <QBrush>
 #include <QFont>
-#include <QPointer>
 
 #include <algorithm>
 #include <array>
@@ -18,59 +18,6 @@ const ModelColumnInfo& info(int column)
 }
 
 } // namespace
-
-// An edit of the rows as one undoable step, holding only what it changes: the
-// rows it inserts or removes, the two it swaps. Undo and redo apply it to the
-// table as it then is.
-class EditCommand : public QUndoCommand
-{
-public:
-    using Edit = std::function<void(std::vector<Candidate>&)>;
-    EditCommand(ModelsTable* table, const QString& text, Edit redo, Edit undo)
-        : QUndoCommand(text), table_(table), redo_(std::move(redo)), undo_(std::move(undo))
-    {
-    }
-    void redo() override
-    {
-        if (table_)
-            table_->editRows(redo_);
-    }
-    void undo() override
-    {
-        if (table_)
-            table_->editRows(undo_);
-    }
-
-private:
-    QPointer<ModelsTable> table_;
-    Edit redo_, undo_;
-};
-
-class CellCommand : public QUndoCommand
-{
-public:
-    CellCommand(ModelsTable* table, int row, int column, QString before, QString after)
-        : QUndoCommand(QStringLiteral("Edit %1").arg(ModelsTable::columnName(column))),
-          table_(table), row_(row), column_(column), before_(std::move(before)),
-          after_(std::move(after))
-    {
-    }
-    void redo() override
-    {
-        if (table_)
-            table_->setCell(row_, column_, after_);
-    }
-    void undo() override
-    {
-        if (table_)
-            table_->setCell(row_, column_, before_);
-    }
-
-private:
-    QPointer<ModelsTable> table_;
-    int row_, column_;
-    QString before_, after_;
-};
 
 ModelsTable::ModelsTable(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -215,33 +162,93 @@ void ModelsTable::setCell(int row, int column, const QString& text)
     if (row >= rowCount())
         return;
     rows_[std::size_t(row)].*info(column).field = text.toStdString();
+    emit dataChanged(index(row, column), index(row, column));
     recompute();
-    // Any cell can change every computed cell of the rows of its N.
-    emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, columnTotal - 1));
-    emit changed();
 }
 
-void ModelsTable::editRows(const std::function<void(std::vector<Candidate>&)>& edit)
+void ModelsTable::insertRowsNow(std::size_t at, const std::vector<Candidate>& rows)
 {
-    beginResetModel();
-    edit(rows_);
+    if (rows.empty())
+        return;
+    beginInsertRows({}, int(at), int(at + rows.size()) - 1);
+    rows_.insert(rows_.begin() + std::ptrdiff_t(at), rows.begin(), rows.end());
+    endInsertRows();
     recompute();
-    endResetModel();
-    emit changed();
+}
+
+void ModelsTable::removeRowsNow(const std::vector<std::size_t>& rows)
+{
+    // From the last run of adjacent rows to the first, so that each index holds.
+    for (std::size_t end = rows.size(); end > 0;) {
+        std::size_t begin = end - 1;
+        while (begin > 0 && rows[begin - 1] + 1 == rows[begin])
+            --begin;
+        beginRemoveRows({}, int(rows[begin]), int(rows[end - 1]));
+        rows_.erase(rows_.begin() + std::ptrdiff_t(rows[begin]),
+                    rows_.begin() + std::ptrdiff_t(rows[end - 1]) + 1);
+        endRemoveRows();
+        end = begin;
+    }
+    recompute();
+}
+
+void ModelsTable::insertRowsAtNow(const std::vector<std::size_t>& rows,
+                                  const std::vector<Candidate>& candidates)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        beginInsertRows({}, int(rows[i]), int(rows[i]));
+        rows_.insert(rows_.begin() + std::ptrdiff_t(rows[i]), candidates[i]);
+        endInsertRows();
+    }
+    recompute();
+}
+
+void ModelsTable::swapRowsNow(std::size_t a, std::size_t b)
+{
+    if (a > b)
+        std::swap(a, b);
+    // Row a goes below row b, and b up to where a was: the selection follows each.
+    beginMoveRows({}, int(a), int(a), {}, int(b) + 1);
+    std::rotate(rows_.begin() + std::ptrdiff_t(a), rows_.begin() + std::ptrdiff_t(a) + 1,
+                rows_.begin() + std::ptrdiff_t(b) + 1);
+    endMoveRows();
+    if (b > a + 1) {
+        beginMoveRows({}, int(b) - 1, int(b) - 1, {}, int(a));
+        std::rotate(rows_.begin() + std::ptrdiff_t(a), rows_.begin() + std::ptrdiff_t(b) - 1,
+                    rows_.begin() + std::ptrdiff_t(b));
+        endMoveRows();
+    }
+    recompute();
+}
+
+void ModelsTable::setLabelsNow(const std::vector<std::size_t>& rows, const std::string& label)
+{
+    const int column = section(ModelColumn::label);
+    for (const std::size_t row : rows) {
+        rows_[row].label = label;
+        emit dataChanged(index(int(row), column), index(int(row), column));
+    }
+    recompute();
 }
 
 void ModelsTable::setRows(std::vector<Candidate> rows)
 {
     beginResetModel();
     rows_ = std::move(rows);
-    recompute();
+    comparison_ = compare(rows_);
     endResetModel();
     emit changed();
 }
 
+// Any cell can change every computed cell of the rows of its N; the typed
+// cells are as they were.
 void ModelsTable::recompute()
 {
     comparison_ = compare(rows_);
+    if (!rows_.empty())
+        emit dataChanged(index(0, section(ModelColumn::tarnex)),
+                         index(rowCount() - 1, columnTotal - 1));
+    emit changed();
 }
 
 void ModelsTable::addCalculated(const QString& n, const QString& k, const QString& bic,
@@ -263,17 +270,13 @@ void ModelsTable::addCalculated(const QString& n, const QString& k, const QStrin
 void ModelsTable::insertCandidates(int at, const std::vector<Candidate>& candidates,
                                    const QString& what)
 {
-    at = std::clamp(at, 0, rowCount());
-    const auto first = std::ptrdiff_t(at);
-    const auto count = std::ptrdiff_t(candidates.size());
-    undo_.push(new EditCommand(
-        this, what,
-        [first, candidates](std::vector<Candidate>& rows) {
-            rows.insert(rows.begin() + first, candidates.begin(), candidates.end());
-        },
-        [first, count](std::vector<Candidate>& rows) {
-            rows.erase(rows.begin() + first, rows.begin() + first + count);
-        }));
+    const auto first = std::size_t(std::clamp(at, 0, rowCount()));
+    std::vector<std::size_t> rows(candidates.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = first + i;
+    undo_.push(new RowsCommand(
+        this, what, [first, candidates](ModelsTable& table) { table.insertRowsNow(first, candidates); },
+        [rows](ModelsTable& table) { table.removeRowsNow(rows); }));
 }
 
 void ModelsTable::removeRowsAt(std::vector<int> rows)
@@ -285,30 +288,25 @@ void ModelsTable::removeRowsAt(std::vector<int> rows)
                rows.end());
     if (rows.empty())
         return;
+    const std::vector<std::size_t> removedRows(rows.begin(), rows.end());
     std::vector<Candidate> removed;
-    for (const int row : rows)
-        removed.push_back(rows_[std::size_t(row)]);
-    undo_.push(new EditCommand(
+    for (const std::size_t row : removedRows)
+        removed.push_back(rows_[row]);
+    undo_.push(new RowsCommand(
         this, rows.size() == 1 ? QStringLiteral("Delete row") : QStringLiteral("Delete rows"),
-        [rows](std::vector<Candidate>& table) {
-            for (auto row = rows.rbegin(); row != rows.rend(); ++row)
-                table.erase(table.begin() + *row);
-        },
-        [rows, removed](std::vector<Candidate>& table) {
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                table.insert(table.begin() + rows[i], removed[i]);
-        }));
+        [removedRows](ModelsTable& table) { table.removeRowsNow(removedRows); },
+        [removedRows, removed](ModelsTable& table) { table.insertRowsAtNow(removedRows, removed); }));
 }
 
 void ModelsTable::moveRowBy(int row, int by)
 {
     const int to = row + by;
-    if (row < 0 || row >= rowCount() || to < 0 || to >= rowCount())
+    if (row < 0 || row >= rowCount() || to < 0 || to >= rowCount() || by == 0)
         return;
-    const auto swap = [row, to](std::vector<Candidate>& rows) {
-        std::swap(rows[std::size_t(row)], rows[std::size_t(to)]);
+    const auto swap = [row, to](ModelsTable& table) {
+        table.swapRowsNow(std::size_t(row), std::size_t(to));
     };
-    undo_.push(new EditCommand(this, QStringLiteral("Move row"), swap, swap));
+    undo_.push(new RowsCommand(this, QStringLiteral("Move row"), swap, swap));
 }
 
 void ModelsTable::renameSeries(const std::string& from, const QString& to)
@@ -322,20 +320,17 @@ void ModelsTable::renameSeries(const std::string& from, const QString& to)
     if (members.empty() || from == renamed)
         return;
     const auto label = [members](const std::string& text) {
-        return [members, text](std::vector<Candidate>& rows) {
-            for (const std::size_t row : members)
-                rows[row].label = text;
-        };
+        return [members, text](ModelsTable& table) { table.setLabelsNow(members, text); };
     };
-    undo_.push(new EditCommand(this, QStringLiteral("Rename series"), label(renamed), label(from)));
+    undo_.push(new RowsCommand(this, QStringLiteral("Rename series"), label(renamed), label(from)));
 }
 
 void ModelsTable::replaceRows(std::vector<Candidate> candidates, const QString& what)
 {
     // Opening a session changes every row: the one edit that keeps both tables.
-    undo_.push(new EditCommand(
-        this, what, [after = std::move(candidates)](std::vector<Candidate>& rows) { rows = after; },
-        [before = rows_](std::vector<Candidate>& rows) { rows = before; }));
+    undo_.push(new RowsCommand(
+        this, what, [after = std::move(candidates)](ModelsTable& table) { table.setRows(after); },
+        [before = rows_](ModelsTable& table) { table.setRows(before); }));
 }
 
 void ModelsTable::markSaved()

@@ -75,9 +75,16 @@ signals:
     void saveProblemChanged();
 
 private:
-    friend class EditCommand;
-    void editRows(const std::function<void(std::vector<Candidate>&)>& edit);
+    // The edits the undo commands make, each with the model's own signals, so
+    // that the views keep their selection and current row.
+    friend class RowsCommand;
     friend class CellCommand;
+    void insertRowsNow(std::size_t at, const std::vector<Candidate>& rows);
+    void removeRowsNow(const std::vector<std::size_t>& rows); // ascending
+    void insertRowsAtNow(const std::vector<std::size_t>& rows,
+                         const std::vector<Candidate>& candidates); // ascending, as removed
+    void swapRowsNow(std::size_t a, std::size_t b);
+    void setLabelsNow(const std::vector<std::size_t>& rows, const std::string& label);
     void setRows(std::vector<Candidate> rows);
     void setCell(int row, int column, const QString& text);
     QString cellText(int row, int column) const;

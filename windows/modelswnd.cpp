@@ -460,7 +460,20 @@ void ModelsWnd::deleteRows()
         rows.push_back(sorted_->mapToSource(index).row());
     if (rows.empty() && grid()->currentIndex().isValid())
         rows.push_back(sorted_->mapToSource(grid()->currentIndex()).row());
+    // The row that takes the place of the first one deleted becomes current, so
+    // that Delete again deletes the next row.
+    const QModelIndex current = grid()->currentIndex();
+    int place = current.row();
+    for (const int row : rows)
+        place = std::min(place, sorted_->mapFromSource(table_->index(row, 0)).row());
     table_->removeRowsAt(rows);
+    if (current.isValid() && sorted_->rowCount() > 0) {
+        const QModelIndex next =
+            sorted_->index(std::min(place, sorted_->rowCount() - 1), current.column());
+        grid()->setCurrentIndex(next);
+        grid()->selectionModel()->select(next, QItemSelectionModel::ClearAndSelect |
+                                                   QItemSelectionModel::Rows);
+    }
 }
 
 void ModelsWnd::moveRow(int by)
