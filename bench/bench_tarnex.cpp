@@ -82,12 +82,14 @@ template <class W> void buildAndPaint(const char* name)
                 median(ms), first);
 }
 
-// A table of 1,000 models (10 labels, 4 sample sizes, K = 1 to 25): one cell
-// edited as the grid's editor does it, then the grid and the plot repainted.
-void largeTableEdit()
+// A table of models (10 labels and K = 1 to 25 for each sample size, 250
+// models per N): one cell edited as the grid's editor does it, then what the
+// event loop does next, done at once: the queued work, and one repaint of what
+// the edit changed (grid, summary, plot).
+void largeTableEdit(int count)
 {
     std::vector<Candidate> rows;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < count; ++i) {
         Candidate c;
         c.label = "variant " + std::to_string(i % 10);
         c.n = std::to_string(500 + 250 * (i / 250));
@@ -100,40 +102,36 @@ void largeTableEdit()
     modelsTable()->replaceAll(rows);
     ModelsWnd* window = framework::implicitInstance<ModelsWnd>();
     QCoreApplication::processEvents();
-    std::vector<double> ms, edit, grid, plot;
+    std::vector<double> ms, edit;
     for (int round = 0; round < 40; ++round) {
         QElapsedTimer clock;
         clock.start();
         modelsTable()->setData(
-            modelsTable()->index(round * 7 % 1000, ModelsTable::section(ModelColumn::entropy)),
+            modelsTable()->index(round * 7 % count, ModelsTable::section(ModelColumn::entropy)),
             QStringLiteral(".%1").arg(800 + round), Qt::EditRole);
         edit.push_back(clock.nsecsElapsed() / 1e6);
-        window->grid()->viewport()->repaint();
-        grid.push_back(clock.nsecsElapsed() / 1e6 - edit.back());
-        window->plot()->repaint();
-        window->summaryText()->repaint();
+        QCoreApplication::sendPostedEvents(window, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
         ms.push_back(clock.nsecsElapsed() / 1e6);
-        plot.push_back(ms.back() - edit.back() - grid.back());
     }
-    std::vector<double> gridAlone, plotAlone;
+    std::vector<double> plot;
     for (int round = 0; round < 20; ++round) {
         QElapsedTimer clock;
         clock.start();
-        window->grid()->viewport()->repaint();
-        gridAlone.push_back(clock.nsecsElapsed() / 1e6);
         window->plot()->repaint();
-        plotAlone.push_back(clock.nsecsElapsed() / 1e6 - gridAlone.back());
+        plot.push_back(clock.nsecsElapsed() / 1e6);
     }
-    std::printf("1,000 models: one cell edited, recomputed and repainted (grid, plot): %.2f ms\n"
-                "              (the edit with what follows it %.2f, grid %.2f, plot and "
-                "summary %.2f; repainted with no edit: grid %.2f, plot %.2f)\n",
-                median(ms), median(edit), median(grid), median(plot), median(gridAlone),
-                median(plotAlone));
-    QElapsedTimer clock;
-    clock.start();
-    writeSession(autosavePath(), modelsTable()->candidates());
-    std::printf("1,000 models: saved between runs, once the edits pause:  %.2f ms\n",
-                clock.nsecsElapsed() / 1e6);
+    std::printf("%6d models: one cell edited, recomputed and repainted: %6.2f ms  (the edit "
+                "%.2f; the plot alone %.2f)\n",
+                count, median(ms), median(edit), median(plot));
+    if (count == 1000) {
+        QElapsedTimer clock;
+        clock.start();
+        writeSession(autosavePath(), modelsTable()->candidates());
+        std::printf("1,000 models: saved between runs, once the edits pause:  %.2f ms\n",
+                    clock.nsecsElapsed() / 1e6);
+    }
     window->close();
     modelsTable()->replaceAll({});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -232,7 +230,8 @@ int main(int argc, char* argv[])
                                           {"4", "31832", ".794"}})
         modelsTable()->addCalculated("1377", k, bic, entropy);
     buildAndPaint<ModelsWnd>("ModelsWnd:");
-    largeTableEdit();
+    largeTableEdit(1000);
+    largeTableEdit(10000);
     readers();
     keystrokes();
     return 0;

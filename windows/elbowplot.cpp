@@ -8,7 +8,9 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QHash>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QToolTip>
@@ -67,6 +69,83 @@ void drawMarker(QPainter& painter, ElbowPlot::Marker marker, const QPointF& at,
         break;
     }
     painter.restore();
+}
+
+// A marker drawn once into a small picture and then copied: on screen and in
+// PNG files hundreds of models draw as fast as a few. Vector output (SVG) draws
+// each marker as itself.
+void drawMarkers(QPainter& painter, ElbowPlot::Marker marker, const QPolygonF& at,
+                 const QColor& colour)
+{
+    if (painter.paintEngine()->type() != QPaintEngine::Raster) {
+        for (const QPointF& point : at)
+            drawMarker(painter, marker, point, colour);
+        return;
+    }
+    constexpr int half = 8;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    static QHash<QString, QPixmap> sprites;
+    const QString key = QStringLiteral("%1 %2 %3").arg(int(marker)).arg(colour.rgba()).arg(ratio);
+    QPixmap sprite = sprites.value(key);
+    if (sprite.isNull()) {
+        sprite = QPixmap(QSize(2 * half, 2 * half) * ratio);
+        sprite.setDevicePixelRatio(ratio);
+        sprite.fill(Qt::transparent);
+        QPainter spritePainter(&sprite);
+        spritePainter.setRenderHint(QPainter::Antialiasing);
+        drawMarker(spritePainter, marker, QPointF(half, half), colour);
+        spritePainter.end();
+        sprites.insert(key, sprite);
+    }
+    for (const QPointF& point : at)
+        painter.drawPixmap(point - QPointF(half, half), sprite);
+}
+
+// The segments a dashed pen draws along a line, in Qt's patterns (in pen
+// widths), to be drawn solid in one call: the stroker's own dashing costs more
+// than all the rest of the plot.
+QVector<QLineF> dashed(const QPolygonF& line, Qt::PenStyle style, double width)
+{
+    std::vector<double> pattern;
+    switch (style) {
+    case Qt::DashLine:
+        pattern = {4, 2};
+        break;
+    case Qt::DotLine:
+        pattern = {1, 2};
+        break;
+    case Qt::DashDotLine:
+        pattern = {4, 2, 1, 2};
+        break;
+    case Qt::DashDotDotLine:
+        pattern = {4, 2, 1, 2, 1, 2};
+        break;
+    default:
+        break;
+    }
+    QVector<QLineF> segments;
+    std::size_t dash = 0;
+    double left = pattern.empty() ? 0 : pattern.front() * width;
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        const QLineF piece(line[i - 1], line[i]);
+        const double length = piece.length();
+        if (pattern.empty() || length <= 0) {
+            segments << piece;
+            continue;
+        }
+        for (double done = 0; done < length;) {
+            const double step = std::min(left, length - done);
+            if (dash % 2 == 0)
+                segments << QLineF(piece.pointAt(done / length), piece.pointAt((done + step) / length));
+            done += step;
+            left -= step;
+            if (left <= 1e-9) {
+                dash = (dash + 1) % pattern.size();
+                left = pattern[dash] * width;
+            }
+        }
+    }
+    return segments;
 }
 
 constexpr double legendRow = 18;
@@ -202,11 +281,14 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
         const Series& series = series_[index];
         const QColor colour = series.style.colour;
         QPen pen(colour, 2, series.style.dashes);
-        painter.setPen(pen);
+        painter.setPen(QPen(colour, 2));
         QPolygonF line;
         for (std::size_t i = 0; i < series.points.size(); ++i)
             line << position(series, i, area);
-        painter.drawPolyline(line);
+        if (series.style.dashes == Qt::SolidLine)
+            painter.drawPolyline(line);
+        else
+            painter.drawLines(dashed(line, series.style.dashes, pen.widthF()));
         painter.setPen(QPen(colour, 1.5));
         QVector<QLineF> bars; // in one call: a thousand models draw as fast as ten
         for (std::size_t i = 0; i < series.points.size(); ++i) {
@@ -220,8 +302,7 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
             }
         }
         painter.drawLines(bars);
-        for (const QPointF& at : line)
-            drawMarker(painter, series.style.marker, at, colour);
+        drawMarkers(painter, series.style.marker, line, colour);
         // The minimum, ringed.
         painter.setPen(QPen(colour, 2));
         painter.setBrush(Qt::NoBrush);

@@ -211,6 +211,9 @@ void ModelsWnd::_CreateControls0()
                                                              1 +
                                                              (column - ModelsTable::section(ModelColumn::tarnex)));
     view->verticalHeader()->setDefaultSectionSize(22);
+    // Columns are sized by the rows on view: a long table costs no more per edit.
+    view->verticalHeader()->setResizeContentsPrecision(0);
+    view->horizontalHeader()->setResizeContentsPrecision(0);
     // Tab leaves the grid (the arrow keys move within it), and the grid always
     // shows where it is when it takes the focus.
     view->setTabKeyNavigation(false);
