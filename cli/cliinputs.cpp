@@ -84,16 +84,16 @@ void readOne(const QString& path, const TableOptions& options, CliInputs& inputs
     const std::string_view text(input.bytes.constData(), std::size_t(input.bytes.size()));
     const std::string fileName = standardInput ? name : QFileInfo(path).fileName().toStdString();
     const MplusReading mplus = readMplusOutput(text, fileName);
-    if (mplus.read) {
-        inputs.models.push_back(mplus.model);
-        for (const std::string& warning : mplus.warnings)
-            inputs.warnings.push_back(name + ": warning: " + warning);
-        return;
-    }
     // A file named as an output is one, or it is named as none: never a table.
-    if (mplus.mplus ||
-        QFileInfo(path).suffix().compare(QLatin1String("out"), Qt::CaseInsensitive) == 0) {
-        inputs.problems.push_back(name + ": " + mplus.problem);
+    const bool output =
+        mplus.read || mplus.mplus ||
+        QFileInfo(path).suffix().compare(QLatin1String("out"), Qt::CaseInsensitive) == 0;
+    if (mplus.read)
+        inputs.models.push_back(mplus.model);
+    if (output) {
+        auto& lines = mplus.read ? inputs.warnings : inputs.problems;
+        for (const std::string& line : outputFileLines(name, mplus))
+            lines.push_back(line);
         return;
     }
     readTable(name, text, options, inputs);

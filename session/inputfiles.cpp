@@ -92,3 +92,13 @@ QStringList outputFilesAmong(const QStringList& paths)
     }
     return files;
 }
+
+std::vector<std::string> outputFileLines(const std::string& name, const MplusReading& reading)
+{
+    if (!reading.read)
+        return {name + ": " + reading.problem};
+    std::vector<std::string> lines;
+    for (const std::string& warning : reading.warnings)
+        lines.push_back(name + ": loaded, but " + warning);
+    return lines;
+}

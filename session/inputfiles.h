@@ -31,5 +31,10 @@ struct OutputFile
 };
 
 OutputFile readOutputFile(const QString& path);
+
+// What the user is told about an output read, in the Models window and by
+// tarnex-cli alike: why it gave no model ("a.out: did not terminate normally
+// (...)"), or each warning of the model it gave ("b.out: loaded, but ...").
+std::vector<std::string> outputFileLines(const std::string& name, const MplusReading& reading);
 // The .out files among these paths, folders opened one level deep, in order.
 QStringList outputFilesAmong(const QStringList& paths);

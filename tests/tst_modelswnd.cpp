@@ -727,8 +727,8 @@ void TestModelsWnd::readsMplusOutputs()
     QCOMPARE(modelsTable()->candidates()[1].k, std::string("2"));
     QVERIFY(startsWith(modelsTable()->candidates()[1].source, "c2.out; TITLE: "));
     QTRY_COMPARE(watcher.texts.size(), 1);
-    QVERIFY(watcher.texts[0].contains(QStringLiteral("notes.out is not an Mplus output file")));
-    QVERIFY(watcher.texts[0].contains(QStringLiteral("missing.out cannot be read")));
+    QVERIFY(watcher.texts[0].contains(QStringLiteral("notes.out: is not an Mplus output file")));
+    QVERIFY(watcher.texts[0].contains(QStringLiteral("missing.out: cannot be read")));
     // One step to undo, once the window is in front again after the message.
     QVERIFY(QTest::qWaitForWindowActive(models));
     models->grid()->setFocus();
@@ -960,9 +960,9 @@ void TestModelsWnd::hostileFilesAndTexts()
     QCOMPARE(modelsTable()->rowCount(), 500);
     QVERIFY(startsWith(modelsTable()->candidates()[499].source, "m499.out; TITLE: "));
     QTRY_COMPARE(watcher.texts.size(), 1);
-    QVERIFY2(watcher.texts[0].contains(QStringLiteral("huge.out is too large")),
+    QVERIFY2(watcher.texts[0].contains(QStringLiteral("huge.out: is too large")),
              qPrintable(watcher.texts[0]));
-    QVERIFY(watcher.texts[0].contains(QStringLiteral("binary.out is not an Mplus output")));
+    QVERIFY(watcher.texts[0].contains(QStringLiteral("binary.out: is not an Mplus output")));
 
     QApplication::clipboard()->setText(QString(70'000'000, QLatin1Char('7')));
     QVERIFY(QTest::qWaitForWindowActive(models));
@@ -1495,7 +1495,7 @@ void TestModelsWnd::outputsThatCannotBeRead()
     QTRY_VERIFY_WITH_TIMEOUT(!models->isLoading(), 10'000); // never blocked by the FIFO
     QTRY_COMPARE(watcher.texts.size(), 1);
     QVERIFY2(watcher.texts[0].contains(
-                 QStringLiteral("waiting.out is not a regular file (a FIFO, device or socket)")),
+                 QStringLiteral("waiting.out: is not a regular file (a FIFO, device or socket)")),
              qPrintable(watcher.texts[0]));
     QVERIFY(watcher.texts[0].contains(QStringLiteral("its name is not valid UTF-8 text")));
     QCOMPARE(modelsTable()->rowCount(), 1);

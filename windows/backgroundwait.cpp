@@ -5,11 +5,17 @@
 #include <QProgressDialog>
 #include <QTimer>
 
-namespace {
+#include <memory>
 
-constexpr int momentMs = 400;
-
-} // namespace
+QProgressDialog* backgroundProgress(QWidget* parent, const QString& label, int steps)
+{
+    auto* progress = new QProgressDialog(label, QStringLiteral("Cancel"), 0, steps, parent);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(backgroundMomentMs);
+    progress->setAutoReset(false);
+    progress->setAutoClose(false);
+    return progress;
+}
 
 bool waitInBackground(QWidget* parent, const QString& label, const QFuture<void>& work)
 {
@@ -24,25 +30,23 @@ bool waitInBackground(QWidget* parent, const QString& label, const QFuture<void>
     QTimer moment;
     moment.setSingleShot(true);
     QObject::connect(&moment, &QTimer::timeout, &loop, &QEventLoop::quit);
-    moment.start(momentMs);
+    moment.start(backgroundMomentMs);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (work.isFinished())
         return true;
 
-    QProgressDialog progress(label, QStringLiteral("Cancel"), 0, 0, parent);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
+    // The moment has passed: shown at once.
+    const std::unique_ptr<QProgressDialog> progress(backgroundProgress(parent, label, 0));
+    progress->setMinimumDuration(0);
     // Cancel, Escape and closing the dialog all end the wait.
     bool cancelled = false;
     const auto cancel = [&] {
         cancelled = true;
         loop.quit();
     };
-    QObject::connect(&progress, &QProgressDialog::canceled, &loop, cancel);
-    QObject::connect(&progress, &QDialog::rejected, &loop, cancel);
-    progress.show();
+    QObject::connect(progress.get(), &QProgressDialog::canceled, &loop, cancel);
+    QObject::connect(progress.get(), &QDialog::rejected, &loop, cancel);
+    progress->show();
     loop.exec();
     return !cancelled && work.isFinished();
 }

@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "autosave.h"
+#include "backgroundwait.h"
 #include "controlwnd.h"
 #include "editing.h"
 #include "elbowplot.h"
@@ -716,11 +717,8 @@ void ModelsWnd::loadOutputFiles(const QStringList& paths)
     if (files.isEmpty() || loading_)
         return;
     loading_ = true;
-    auto* progress = new QProgressDialog(QStringLiteral("Reading Mplus outputs\u2026"),
-                                         QStringLiteral("Cancel"), 0, int(files.size()), this);
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setMinimumDuration(400); // only for what takes more than a moment
-    progress->setAutoClose(false);     // closed with the reading, below
+    QProgressDialog* progress =
+        backgroundProgress(this, QStringLiteral("Reading Mplus outputs\u2026"), int(files.size()));
     auto* watcher = new QFutureWatcher<OutputFile>(this);
     connect(watcher, &QFutureWatcher<OutputFile>::progressValueChanged, progress,
             &QProgressDialog::setValue);
@@ -762,16 +760,11 @@ std::vector<Candidate> ModelsWnd::modelsOf(const QFuture<OutputFile>& reading,
     std::vector<Candidate> models;
     for (int i = 0; i < reading.resultCount(); ++i) {
         const OutputFile file = reading.resultAt(i);
-        const QString name = QFileInfo(file.path).fileName();
-        if (file.reading.read) {
+        if (file.reading.read)
             models.push_back(file.reading.model);
-            for (const std::string& warning : file.reading.warnings)
-                problems << QStringLiteral("%1: loaded, but %2.")
-                                .arg(name, QString::fromStdString(warning));
-        } else {
-            problems << QStringLiteral("%1 %2.").arg(name,
-                                                     QString::fromStdString(file.reading.problem));
-        }
+        for (const std::string& line :
+             outputFileLines(QFileInfo(file.path).fileName().toStdString(), file.reading))
+            problems << QString::fromStdString(line) + QLatin1Char('.');
     }
     return models;
 }
