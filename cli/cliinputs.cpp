@@ -43,7 +43,7 @@ void checkColumns(const std::string& name, const TableReading& reading, CliInput
                    "mclust (or --bic-scale usual to insist)");
 }
 
-void readTable(const std::string& name, std::string_view text, TableOptions options,
+void readTableText(const std::string& name, std::string_view text, TableOptions options,
                CliInputs& inputs)
 {
     options.source = name;
@@ -96,7 +96,7 @@ void readOne(const QString& path, const TableOptions& options, CliInputs& inputs
             lines.push_back(line);
         return;
     }
-    readTable(name, text, options, inputs);
+    readTableText(name, text, options, inputs);
 }
 
 } // namespace

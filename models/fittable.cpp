@@ -46,7 +46,9 @@ const std::vector<Synonyms>& synonyms()
     return all;
 }
 
-std::string lower(std::string_view text)
+// A header or name as it is compared: lower case, white space at the ends
+// dropped and inside it one space, however many there were.
+std::string folded(std::string_view text)
 {
     std::string result;
     bool space = false;
@@ -236,7 +238,7 @@ bool isNoValue(std::string_view text)
     constexpr std::string_view words[] = {"na", "n/a", "n.a.", "n.a", "nan", "<na>"};
     if (text.size() > 5)
         return false;
-    const std::string word = lower(text);
+    const std::string word = folded(text);
     return std::find(std::begin(words), std::end(words), word) != std::end(words) ||
            std::find(dashes.begin(), dashes.end(), text) != dashes.end();
 }
@@ -440,7 +442,7 @@ const char* meaningName(Meaning meaning)
 std::optional<Meaning> meaningFromName(std::string_view name)
 {
     for (const Meaning meaning : allMeanings()) {
-        if (lower(meaningName(meaning)) == lower(name))
+        if (folded(meaningName(meaning)) == folded(name))
             return meaning;
     }
     return std::nullopt;
@@ -498,7 +500,7 @@ ColumnReading columnOfHeader(const std::string& name, const TableOptions& option
     ColumnReading column{name, Meaning::ignored,
                          trim(name).empty() ? "has no header (row numbers or names)"
                                             : "not a quantity Tarnex knows"};
-    const std::string key = lower(name);
+    const std::string key = folded(name);
     for (const Synonyms& s : synonyms()) {
         if (std::find(s.names.begin(), s.names.end(), key) != s.names.end()) {
             column.meaning = s.meaning;
@@ -714,7 +716,7 @@ void applyBicScale(const TableOptions& options, TableReading& reading)
 // The quantity a name stands for among the headers' synonyms, if any.
 std::optional<Meaning> meaningOfName(std::string_view name)
 {
-    const std::string key = lower(trim(name));
+    const std::string key = folded(trim(name));
     for (const Synonyms& s : synonyms()) {
         if (std::find(s.names.begin(), s.names.end(), key) != s.names.end())
             return s.meaning;

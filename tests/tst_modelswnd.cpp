@@ -460,7 +460,7 @@ void TestModelsWnd::modelsSurviveARestart()
     QCOMPARE(restarted.candidates()[0].notes, std::string("first try"));
     QCOMPARE(restarted.candidates()[1].entropy, std::string(".747"));
     QCOMPARE(restarted.candidates()[1].source, std::string("calculated"));
-    QVERIFY(restarted.restoreProblem().isEmpty());
+    QVERIFY(autosaveOf(&restarted)->restoreProblem().isEmpty());
 
     // Closed and opened again, the window shows the same models.
     models->close();
@@ -535,7 +535,7 @@ void TestModelsWnd::damagedSessionIsReportedAndKept()
     ModelsTable restarted;
     restoreSession(&restarted);
     QCOMPARE(restarted.rowCount(), 0);
-    QVERIFY(restarted.restoreProblem().contains(problem));
+    QVERIFY(autosaveOf(&restarted)->restoreProblem().contains(problem));
     QFile kept(autosavePath() + QStringLiteral(".damaged"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), contents);
@@ -1449,8 +1449,8 @@ void TestModelsWnd::secondCopyOnTheSameModels()
     ModelsTable second;
     restoreSession(&second);
     QCOMPARE(second.rowCount(), 4);
-    QVERIFY2(second.saveProblem().contains(QStringLiteral("Another Tarnex")),
-             qPrintable(second.saveProblem()));
+    QVERIFY2(autosaveOf(&second)->saveProblem().contains(QStringLiteral("Another Tarnex")),
+             qPrintable(autosaveOf(&second)->saveProblem()));
     second.insertCandidates(0, {Candidate{}}, QStringLiteral("Add"));
     QCoreApplication::processEvents();
     QCOMPARE(contentsOf(autosavePath()), saved); // the first one's models are not lost
@@ -1467,13 +1467,13 @@ void TestModelsWnd::damagedAutosaveThatCannotBeKeptAside()
     damaged.close();
     ModelsTable table;
     restoreSession(&table, path);
-    QVERIFY2(table.restoreProblem().contains(QStringLiteral("could not be kept aside either")),
-             qPrintable(table.restoreProblem()));
-    QVERIFY(!table.restoreProblem().contains(QStringLiteral("was kept as")));
+    QVERIFY2(autosaveOf(&table)->restoreProblem().contains(QStringLiteral("could not be kept aside either")),
+             qPrintable(autosaveOf(&table)->restoreProblem()));
+    QVERIFY(!autosaveOf(&table)->restoreProblem().contains(QStringLiteral("was kept as")));
     table.insertCandidates(0, {Candidate{}}, QStringLiteral("Add"));
     QCoreApplication::processEvents();
     QCOMPARE(contentsOf(path), QByteArray("{\"format\": \"Tarnex session\", \"vers"));
-    QVERIFY(table.saveProblem().contains(QStringLiteral("never overwrites it")));
+    QVERIFY(autosaveOf(&table)->saveProblem().contains(QStringLiteral("never overwrites it")));
 }
 
 void TestModelsWnd::outputsThatCannotBeRead()

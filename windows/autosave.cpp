@@ -19,133 +19,119 @@ namespace {
 // Larger sessions are written off the GUI thread; smaller ones take a moment.
 constexpr qsizetype writtenAtOnce = 1024 * 1024;
 
-// Saves the table after each burst of changes (once the event loop is free
-// again), to the one autosave of the data folder that this process holds the
-// lock of. A second Tarnex on the same folder says so and saves nothing, and a
-// damaged autosave that could not be kept aside is never overwritten.
-class Autosave : public QObject
-{
-public:
-    Autosave(ModelsTable* table, const QString& path)
-        : QObject(table), table_(table), path_(path),
-          lock_(QFileInfo(path).absolutePath() + QStringLiteral("/session.lock"))
-    {
-        setObjectName(QStringLiteral("autosave"));
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        lock_.setStaleLockTime(0); // held while the process lives, whatever its age
-        if (!lock_.tryLock(0)) {
-            qint64 pid = 0;
-            QString host, name;
-            lock_.getLockInfo(&pid, &host, &name);
-            blocked_ = QStringLiteral("Another Tarnex (process %1) is open on the same models "
-                                      "(%2), and the last to save would win: this one saves "
-                                      "nothing. Close both, then start one again; Save as… "
-                                      "keeps what you change here.")
-                           .arg(pid)
-                           .arg(QDir::toNativeSeparators(path));
-        }
-        writers_.setMaxThreadCount(1);
-        pending_.setSingleShot(true);
-        pending_.setInterval(0);
-        connect(&pending_, &QTimer::timeout, this, &Autosave::save);
-        connect(table, &ModelsTable::changed, &pending_, qOverload<>(&QTimer::start));
-        connect(&written_, &QFutureWatcher<QString>::finished, this,
-                [this] { report(failed(written_.result())); });
-        // Quitting right after an edit still saves it.
-        if (qApp)
-            connect(qApp, &QCoreApplication::aboutToQuit, this, &Autosave::finish);
-        if (!blocked_.isEmpty())
-            report(blocked_);
-    }
-    ~Autosave() override { written_.waitForFinished(); }
-
-    // The damaged autosave could not be set aside: until it can, nothing is written.
-    void keepAsideFirst(const QString& damaged) { damaged_ = damaged; }
-
-    // Writes what waits to be saved, after any write in flight: at quit, and on request.
-    void finish()
-    {
-        written_.waitForFinished();
-        if (table_ && (pending_.isActive() || again_)) {
-            pending_.stop();
-            again_ = false;
-            if (blocked_.isEmpty() && (damaged_.isEmpty() || keepAside()))
-                writeSession(path_, table_->candidates());
-        }
-    }
-
-private:
-    void save()
-    {
-        if (!table_)
-            return;
-        if (!blocked_.isEmpty())
-            return report(blocked_);
-        if (!damaged_.isEmpty() && !keepAside())
-            return;
-        if (written_.isRunning()) {
-            again_ = true;
-            return;
-        }
-        // The autosave is a regular file of the data folder: a link there (left
-        // by another program, or dangling) is replaced, never written through.
-        if (QFileInfo(path_).isSymLink())
-            QFile::remove(path_);
-        const QByteArray data = sessionData(table_->candidates());
-        if (data.size() <= writtenAtOnce)
-            return report(failed(writeSessionData(path_, data)));
-        written_.setFuture(QtConcurrent::run(
-            &writers_, [path = path_, data] { return writeSessionData(path, data); }));
-    }
-
-    bool keepAside()
-    {
-        const QString kept = keptName(path_);
-        if (!QFile::rename(path_, kept)) {
-            report(QStringLiteral("The models are not saved: the damaged %1 could not be kept "
-                                  "aside, and Tarnex never overwrites it. Move it away, or make "
-                                  "its folder writable.")
-                       .arg(QDir::toNativeSeparators(path_)));
-            return false;
-        }
-        damaged_.clear();
-        return true;
-    }
-
-    // What a failed write means for the user; nothing when it worked.
-    QString failed(const QString& problem) const
-    {
-        return problem.isEmpty() ? problem
-                                 : QStringLiteral("The models could not be saved to %1 (%2).")
-                                       .arg(QDir::toNativeSeparators(path_), problem);
-    }
-
-    void report(const QString& text)
-    {
-        if (written_.isRunning())
-            return;
-        if (text != table_->saveProblem()) {
-            table_->setSaveProblem(text);
-            emit table_->saveProblemChanged();
-        }
-        if (again_) {
-            again_ = false;
-            pending_.start();
-        }
-    }
-
-    QPointer<ModelsTable> table_;
-    QString path_;
-    QLockFile lock_;
-    QString blocked_; // why this process saves nothing
-    QString damaged_; // a damaged autosave still to be kept aside
-    QTimer pending_;
-    QThreadPool writers_;
-    QFutureWatcher<QString> written_;
-    bool again_ = false; // changed while a write was running
-};
-
 } // namespace
+
+Autosave::Autosave(ModelsTable* table, const QString& path)
+    : QObject(table), table_(table), path_(path),
+      lock_(QFileInfo(path).absolutePath() + QStringLiteral("/session.lock"))
+{
+    setObjectName(QStringLiteral("autosave"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    lock_.setStaleLockTime(0); // held while the process lives, whatever its age
+    if (!lock_.tryLock(0)) {
+        qint64 pid = 0;
+        QString host, name;
+        lock_.getLockInfo(&pid, &host, &name);
+        blocked_ = QStringLiteral("Another Tarnex (process %1) is open on the same models "
+                                  "(%2), and the last to save would win: this one saves "
+                                  "nothing. Close both, then start one again; Save as\u2026 "
+                                  "keeps what you change here.")
+                       .arg(pid)
+                       .arg(QDir::toNativeSeparators(path));
+    }
+    writers_.setMaxThreadCount(1);
+    pending_.setSingleShot(true);
+    pending_.setInterval(0);
+    connect(&pending_, &QTimer::timeout, this, &Autosave::save);
+    connect(table, &ModelsTable::changed, &pending_, qOverload<>(&QTimer::start));
+    connect(&written_, &QFutureWatcher<QString>::finished, this,
+            [this] { announce(failed(written_.result())); });
+    // Quitting right after an edit still saves it.
+    if (qApp)
+        connect(qApp, &QCoreApplication::aboutToQuit, this, &Autosave::finish);
+    if (!blocked_.isEmpty())
+        announce(blocked_);
+}
+
+Autosave::~Autosave()
+{
+    written_.waitForFinished();
+}
+
+void Autosave::finish()
+{
+    written_.waitForFinished();
+    if (table_ && (pending_.isActive() || again_)) {
+        pending_.stop();
+        again_ = false;
+        if (blocked_.isEmpty() && (damaged_.isEmpty() || keepAside()))
+            writeSession(path_, table_->candidates());
+    }
+}
+
+void Autosave::setRestoreProblem(const QString& problem)
+{
+    restoreProblem_ = problem;
+    emit problemsChanged();
+}
+
+void Autosave::save()
+{
+    if (!table_)
+        return;
+    if (!blocked_.isEmpty())
+        return announce(blocked_);
+    if (!damaged_.isEmpty() && !keepAside())
+        return;
+    if (written_.isRunning()) {
+        again_ = true;
+        return;
+    }
+    // The autosave is a regular file of the data folder: a link there (left
+    // by another program, or dangling) is replaced, never written through.
+    if (QFileInfo(path_).isSymLink())
+        QFile::remove(path_);
+    const QByteArray data = sessionData(table_->candidates());
+    if (data.size() <= writtenAtOnce)
+        return announce(failed(writeSessionData(path_, data)));
+    written_.setFuture(QtConcurrent::run(
+        &writers_, [path = path_, data] { return writeSessionData(path, data); }));
+}
+
+bool Autosave::keepAside()
+{
+    const QString kept = keptName(path_);
+    if (!QFile::rename(path_, kept)) {
+        announce(QStringLiteral("The models are not saved: the damaged %1 could not be kept "
+                                "aside, and Tarnex never overwrites it. Move it away, or make "
+                                "its folder writable.")
+                     .arg(QDir::toNativeSeparators(path_)));
+        return false;
+    }
+    damaged_.clear();
+    return true;
+}
+
+QString Autosave::failed(const QString& problem) const
+{
+    return problem.isEmpty() ? problem
+                             : QStringLiteral("The models could not be saved to %1 (%2).")
+                                   .arg(QDir::toNativeSeparators(path_), problem);
+}
+
+void Autosave::announce(const QString& text)
+{
+    if (written_.isRunning())
+        return;
+    if (text != saveProblem_) {
+        saveProblem_ = text;
+        emit problemsChanged();
+    }
+    if (again_) {
+        again_ = false;
+        pending_.start();
+    }
+}
 
 QString keptName(const QString& path)
 {
@@ -167,7 +153,7 @@ void restoreSession(ModelsTable* table, const QString& path)
     }
     const QString kept = keptName(path);
     if (QFile::rename(path, kept)) {
-        table->setRestoreProblem(
+        autosave->setRestoreProblem(
             QStringLiteral("The models of the last session could not be brought back: %1 "
                            "The file was kept as %2.")
                 .arg(saved.problem, QDir::toNativeSeparators(kept)));
@@ -175,16 +161,21 @@ void restoreSession(ModelsTable* table, const QString& path)
     }
     // Said as it is, and the file is left alone until it can be set aside.
     autosave->keepAsideFirst(path);
-    table->setRestoreProblem(
+    autosave->setRestoreProblem(
         QStringLiteral("The models of the last session could not be brought back: %1 The file "
                        "could not be kept aside either, so it is left as it is, and no model is "
                        "saved over it.")
             .arg(saved.problem));
 }
 
+Autosave* autosaveOf(const ModelsTable* table)
+{
+    return table->findChild<Autosave*>(QStringLiteral("autosave"), Qt::FindDirectChildrenOnly);
+}
+
 void finishSaving(ModelsTable* table)
 {
-    if (auto* autosave = table->findChild<Autosave*>(QStringLiteral("autosave")))
+    if (Autosave* autosave = autosaveOf(table))
         autosave->finish();
 }
 

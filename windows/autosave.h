@@ -1,17 +1,74 @@
 #pragma once
 
-class ModelsTable;
-
 #include "sessionfile.h"
 
+#include <QFutureWatcher>
+#include <QLockFile>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QThreadPool>
+#include <QTimer>
+
+class ModelsTable;
+
+// Saves the table after each burst of changes (once the event loop is free
+// again), to the one autosave of the data folder that this process holds the
+// lock of. A second Tarnex on the same folder says so and saves nothing, and a
+// damaged autosave that could not be kept aside is never overwritten. It says
+// what went wrong in bringing back or saving the models by its own signal.
+class Autosave : public QObject
+{
+    Q_OBJECT
+
+public:
+    Autosave(ModelsTable* table, const QString& path);
+    ~Autosave() override;
+
+    // Why the models saved last time could not be brought back, if they could not.
+    QString restoreProblem() const { return restoreProblem_; }
+    // What went wrong when the rows were last saved between runs; empty if nothing.
+    QString saveProblem() const { return saveProblem_; }
+
+    // Writes what waits to be saved, after any write in flight: at quit, and on request.
+    void finish();
+
+signals:
+    // The restore or save problem changed.
+    void problemsChanged();
+
+private:
+    friend void restoreSession(ModelsTable* table, const QString& path);
+    // The damaged autosave could not be set aside: until it can, nothing is written.
+    void keepAsideFirst(const QString& damaged) { damaged_ = damaged; }
+    void setRestoreProblem(const QString& problem);
+    void save();
+    bool keepAside();
+    // What a failed write means for the user; nothing when it worked.
+    QString failed(const QString& problem) const;
+    void announce(const QString& text);
+
+    QPointer<ModelsTable> table_;
+    QString path_;
+    QLockFile lock_;
+    QString blocked_; // why this process saves nothing
+    QString damaged_; // a damaged autosave still to be kept aside
+    QString restoreProblem_, saveProblem_;
+    QTimer pending_;
+    QThreadPool writers_;
+    QFutureWatcher<QString> written_;
+    bool again_ = false; // changed while a write was running
+};
 
 // Brings back the models saved last time and saves the table from then on,
 // once its changes pause. A damaged autosave is kept aside under another name,
-// never overwritten, and the table's restoreProblem says so (and says so too
+// never overwritten, and the autosave's restoreProblem says so (and says so too
 // when it cannot be set aside, and then nothing is saved over it). Only one
 // process saves to the data folder; another one says why it saves nothing.
 void restoreSession(ModelsTable* table, const QString& path = autosavePath());
+
+// The autosave of a table, once restoreSession has given it one.
+Autosave* autosaveOf(const ModelsTable* table);
 
 // Writes what is waiting to be saved and waits for a write in flight, as
 // quitting does: the autosave is then the table as it stands.

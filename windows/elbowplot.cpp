@@ -167,7 +167,7 @@ constexpr double legendWidth = 200;
 
 } // namespace
 
-QString ElbowPlot::nameOf(const Series& series) const
+QString ElbowPlot::seriesName(const Series& series) const
 {
     QString name = QString::fromUtf8(criterionName(series.criterion));
     if (!series.label.empty())
@@ -318,7 +318,7 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
             painter.setPen(Qt::black);
             painter.drawText(QRectF(frame.right() + 40, legendY, legendWidth - 34, 16),
                              Qt::AlignLeft | Qt::AlignVCenter,
-                             metrics.elidedText(nameOf(series), Qt::ElideRight, legendWidth - 34));
+                             metrics.elidedText(seriesName(series), Qt::ElideRight, legendWidth - 34));
             legendY += legendRow;
         } else if (index == named) {
             painter.setPen(Qt::black);
@@ -347,7 +347,7 @@ void ElbowPlot::mouseMoveEvent(QMouseEvent* event)
             if (QLineF(position(series, i, rect()), at).length() <= 6) {
                 const Point& point = series.points[i];
                 QString text = QStringLiteral("%1\nK = %2: %3")
-                                   .arg(nameOf(series))
+                                   .arg(seriesName(series))
                                    .arg(point.k)
                                    .arg(valueText(point.value));
                 if (point.band > 0)
@@ -379,7 +379,7 @@ QString ElbowPlot::textAlternative() const
         for (const Point& point : series.points)
             values << QStringLiteral("K = %1: %2").arg(point.k).arg(valueText(point.value));
         lines << QStringLiteral("%1: %2; smallest at K = %3.")
-                     .arg(nameOf(series), values.join(QStringLiteral(", ")))
+                     .arg(seriesName(series), values.join(QStringLiteral(", ")))
                      .arg(series.points[series.minimum].k);
     }
     return lines.join(QLatin1Char('\n'));

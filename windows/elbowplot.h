@@ -62,7 +62,7 @@ protected:
 
 private:
     void rebuild();
-    QString nameOf(const Series& series) const;
+    QString seriesName(const Series& series) const;
     QRectF frameIn(const QRectF& area) const;
 
     ModelsTable* table_;

@@ -36,7 +36,7 @@ QString ModelsTable::columnName(int column)
     return QString::fromUtf8(info(column).name);
 }
 
-QString ModelsTable::cellText(int row, int column) const
+QString ModelsTable::typedText(int row, int column) const
 {
     return QString::fromStdString(rows_[std::size_t(row)].*info(column).field);
 }
@@ -66,8 +66,8 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
-        if (!isComputed(column))
-            return cellText(row, column);
+        if (!isComputed(ModelColumn(column)))
+            return typedText(row, column);
         const QVariant value = computed(row, column);
         if (!value.isValid() || role == Qt::EditRole)
             return value.isValid() ? value : QVariant(QString());
@@ -76,7 +76,7 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
         return QString::fromStdString(printedValue(ModelColumn(column), value.toDouble()));
     }
     case numberRole:
-        return isComputed(column) ? computed(row, column) : QVariant(cellText(row, column));
+        return isComputed(ModelColumn(column)) ? computed(row, column) : QVariant(typedText(row, column));
     case Qt::ToolTipRole:
         if (problem)
             return QString::fromStdString(problem->reason);
@@ -123,11 +123,11 @@ QVariant ModelsTable::headerData(int section, Qt::Orientation orientation, int r
     if (section < 0 || section >= columnTotal)
         return {};
     if (role == Qt::DisplayRole)
-        return isCriterion(section) ? columnName(section) + QStringLiteral("\nsmaller is better")
+        return isCriterion(ModelColumn(section)) ? columnName(section) + QStringLiteral("\nsmaller is better")
                                     : columnName(section);
     if (role == Qt::ToolTipRole) {
         QString tip = QString::fromUtf8(info(section).description) + QLatin1Char('.');
-        if (isCriterion(section))
+        if (isCriterion(ModelColumn(section)))
             tip += QStringLiteral(" Smaller is better.");
         return tip +
                QStringLiteral("\nClick to sort: \u25b2 smallest first, \u25bc largest first.");
@@ -140,16 +140,16 @@ Qt::ItemFlags ModelsTable::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!isComputed(index.column()))
+    if (!isComputed(ModelColumn(index.column())))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
 
 bool ModelsTable::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || isComputed(index.column()))
+    if (role != Qt::EditRole || !index.isValid() || isComputed(ModelColumn(index.column())))
         return false;
-    const QString before = cellText(index.row(), index.column());
+    const QString before = typedText(index.row(), index.column());
     const QString after = value.toString();
     if (before == after)
         return false;

@@ -56,23 +56,13 @@ public:
     // there is none); false once the table changes after it.
     bool isSaved() const { return rows_.empty() || (inFile_ && undo_.isClean()); }
     void markSaved();
-    // Why the models saved last time could not be brought back, if they could not.
-    QString restoreProblem() const { return restoreProblem_; }
-    void setRestoreProblem(const QString& problem) { restoreProblem_ = problem; }
-    // What went wrong when the rows were last saved between runs; empty if nothing.
-    QString saveProblem() const { return saveProblem_; }
-    void setSaveProblem(const QString& problem) { saveProblem_ = problem; }
 
     // The text of a column's header without its notes, for exports.
     static QString columnName(int column);
-    static bool isComputed(int column) { return ::isComputed(ModelColumn(column)); }
-    static bool isCriterion(int column) { return ::isCriterion(ModelColumn(column)); }
 
 signals:
     // After every change of the rows, for saving and redrawing.
     void changed();
-    // Saving the rows between runs failed, or works again.
-    void saveProblemChanged();
 
 private:
     // The edits the undo commands make, each with the model's own signals, so
@@ -87,7 +77,7 @@ private:
     void setLabelsNow(const std::vector<std::size_t>& rows, const std::string& label);
     void setRows(std::vector<Candidate> rows);
     void setCell(int row, int column, const QString& text);
-    QString cellText(int row, int column) const;
+    QString typedText(int row, int column) const;
     QVariant computed(int row, int column) const;
     void recompute();
 
@@ -95,6 +85,4 @@ private:
     Comparison comparison_;
     QUndoStack undo_;
     bool inFile_ = false; // the rows were last saved to or opened from a file
-    QString restoreProblem_;
-    QString saveProblem_;
 };

@@ -275,7 +275,8 @@ void ModelsWnd::_CreateControls0()
     connect(table_, &ModelsTable::changed, this, &ModelsWnd::refreshSummary);
     connect(table_, &ModelsTable::changed, this, &ModelsWnd::refreshColumns);
     refreshColumns();
-    connect(table_, &ModelsTable::saveProblemChanged, this, &ModelsWnd::refreshSummary);
+    if (Autosave* autosave = autosaveOf(table_))
+        connect(autosave, &Autosave::problemsChanged, this, &ModelsWnd::refreshSummary);
     refreshSummary();
     fitColumns();
     // Rows added or edited later widen the columns their figures need, once the grid has them.
@@ -778,9 +779,11 @@ QString ModelsWnd::summary() const
     if (parts.isEmpty())
         parts << QStringLiteral("No model can be compared yet: each needs N, K, a BIC and, for "
                                 "K > 1, an entropy.");
-    for (const QString& problem : {table_->restoreProblem(), table_->saveProblem()}) {
-        if (!problem.isEmpty())
-            parts << QStringLiteral("\u26a0 ") + problem;
+    if (const Autosave* autosave = autosaveOf(table_)) {
+        for (const QString& problem : {autosave->restoreProblem(), autosave->saveProblem()}) {
+            if (!problem.isEmpty())
+                parts << QStringLiteral("\u26a0 ") + problem;
+        }
     }
     for (const Warning& warning : comparison.warnings)
         parts << QStringLiteral("\u26a0 ") + QString::fromStdString(warning.text);
@@ -791,7 +794,7 @@ bool ModelsWnd::alwaysShown(int column)
 {
     // The label and the four inputs are where a model is typed.
     return column <= ModelsTable::section(ModelColumn::entropy) ||
-           (ModelsTable::isComputed(column) && column != ModelsTable::section(ModelColumn::bayesFactor));
+           (isComputed(ModelColumn(column)) && column != ModelsTable::section(ModelColumn::bayesFactor));
 }
 
 void ModelsWnd::refreshColumns()

@@ -22,7 +22,7 @@
 
 namespace {
 
-QString text(const std::string& value)
+QString fromStd(const std::string& value)
 {
     return QString::fromStdString(value);
 }
@@ -129,7 +129,7 @@ void PasteTableDlg::showReading()
     columns_->setRowCount(int(reading_.columns.size()));
     for (int row = 0; row < columns_->rowCount(); ++row) {
         const ColumnReading& column = reading_.columns[std::size_t(row)];
-        auto* name = new QTableWidgetItem(text(column.header));
+        auto* name = new QTableWidgetItem(fromStd(column.header));
         name->setFlags(Qt::ItemIsEnabled);
         columns_->setItem(row, 0, name);
         auto* choice = new QComboBox(columns_);
@@ -138,7 +138,7 @@ void PasteTableDlg::showReading()
             choice->addItem(QString::fromUtf8(meaningName(meaning)));
         choice->setCurrentIndex(
             int(std::find(meanings.begin(), meanings.end(), column.meaning) - meanings.begin()));
-        choice->setAccessibleName(QStringLiteral("Meaning of column %1").arg(text(column.header)));
+        choice->setAccessibleName(QStringLiteral("Meaning of column %1").arg(fromStd(column.header)));
         const std::string header = column.header;
         connect(choice, &QComboBox::activated, this, [this, choice, header] {
             options_.meaningOf[header] = allMeanings()[std::size_t(choice->currentIndex())];
@@ -146,7 +146,7 @@ void PasteTableDlg::showReading()
             QMetaObject::invokeMethod(this, &PasteTableDlg::reread, Qt::QueuedConnection);
         });
         columns_->setCellWidget(row, 1, choice);
-        auto* why = new QTableWidgetItem(text(column.why));
+        auto* why = new QTableWidgetItem(fromStd(column.why));
         why->setFlags(Qt::ItemIsEnabled);
         columns_->setItem(row, 2, why);
     }
@@ -167,14 +167,14 @@ void PasteTableDlg::showReading()
         cells.push_back(c.source);
         cells.push_back(joined(c.conversions, "; "));
         for (int column = 0; column < int(cells.size()); ++column)
-            preview_->setItem(row, column, new QTableWidgetItem(text(cells[std::size_t(column)])));
+            preview_->setItem(row, column, new QTableWidgetItem(fromStd(cells[std::size_t(column)])));
     }
 
     QStringList lines;
     if (!reading_.missing.empty()) {
         QStringList missing;
         for (const std::string& name : reading_.missing)
-            missing << text(name);
+            missing << fromStd(name);
         lines << QStringLiteral("No column gives %1%2.")
                      .arg(missing.join(QStringLiteral(", ")),
                           missing.contains(QStringLiteral("N"))
@@ -192,7 +192,7 @@ void PasteTableDlg::showReading()
     const bool unsettled =
         reading_.decimalMarkAmbiguous && options_.decimalMark == DecimalMark::automatic;
     if (unsettled) {
-        QString readings = text(reading_.decimalMarkReadings);
+        QString readings = fromStd(reading_.decimalMarkReadings);
         readings[0] = readings[0].toUpper();
         lines << readings + QStringLiteral(": choose the decimal mark above.");
     }
@@ -203,7 +203,7 @@ void PasteTableDlg::showReading()
     if (!reading_.bicScaleEvidence.empty())
         lines << QStringLiteral("BIC read on mclust's scale: %1 (untick the box to insist on the "
                                 "usual scale).")
-                     .arg(text(reading_.bicScaleEvidence));
+                     .arg(fromStd(reading_.bicScaleEvidence));
     QStringList knownRows;
     for (std::size_t row = 0; row < known_.size(); ++row) {
         if (known_[row])
@@ -228,7 +228,7 @@ void PasteTableDlg::showReading()
     for (std::size_t i = 0; i < reading_.problems.size() && i < std::size_t(listedProblems); ++i)
         lines << QStringLiteral("Line %1 %2.")
                      .arg(reading_.problems[i].line)
-                     .arg(text(reading_.problems[i].reason));
+                     .arg(fromStd(reading_.problems[i].reason));
     if (reading_.problems.size() > std::size_t(listedProblems))
         lines << QStringLiteral("\u2026 and %1 more lines that cannot be read.")
                      .arg(reading_.problems.size() - std::size_t(listedProblems));
