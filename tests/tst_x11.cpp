@@ -5,6 +5,7 @@
 #include "implicitinstance.h"
 #include "modelstable.h"
 #include "modelswnd.h"
+#include "showwindow.h"
 #include "system.h"
 #include "textlines.h"
 #include "windowfixture.h"
@@ -199,7 +200,7 @@ void TestX11::droppedOutputIsCopiedNeverMoved()
 {
     freshMainWindow();
     modelsTable()->replaceAll({});
-    QVERIFY(showModels());
+    showModelsWindow();
     auto* models = framework::implicitInstance<ModelsWnd>();
     QVERIFY(QTest::qWaitForWindowExposed(models));
     QTemporaryDir folder;

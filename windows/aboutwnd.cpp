@@ -1,8 +1,8 @@
 #include "aboutwnd.h"
 
-#include "controlwnd.h"
 #include "implicitinstance.h"
 #include "pictures.h"
+#include "showwindow.h"
 
 using framework::ControlKind;
 
@@ -73,7 +73,7 @@ void AboutWnd::dismiss()
     if (isDiscarded()) // closed, and only waiting to be deleted
         return;
     framework::implicitInstance<AboutWnd>()->Hide();
-    framework::implicitInstance<ControlWnd>()->Show();
+    showMainWindow();
 }
 
 void AboutWnd::Timer1_Action(framework::Timer*)

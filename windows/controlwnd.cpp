@@ -1,14 +1,12 @@
 #include "controlwnd.h"
 
-#include "aboutwnd.h"
 #include "autosave.h"
 #include "criterion.h"
-#include "helpwnd.h"
 #include "implicitinstance.h"
 #include "keyfilter.h"
 #include "modelstable.h"
-#include "modelswnd.h"
 #include "pictures.h"
+#include "showwindow.h"
 #include "system.h"
 
 #include <array>
@@ -139,7 +137,10 @@ void ControlWnd::AddMenuHandlers()
     _AddMenuHandler(QStringLiteral("FileQuit"), [this] { return _FileQuit_Action(); });
     _AddMenuHandler(QStringLiteral("InfoItem"), [this] { return _InfoItem_Action(); });
     _AddMenuHandler(QStringLiteral("AboutItem"), [this] { return _AboutItem_Action(); });
-    _AddMenuHandler(QStringLiteral("ModelsItem"), [] { return showModels(); });
+    _AddMenuHandler(QStringLiteral("ModelsItem"), [] {
+        showModelsWindow();
+        return true;
+    });
 }
 
 bool ControlWnd::_FileQuit_Action()
@@ -150,13 +151,13 @@ bool ControlWnd::_FileQuit_Action()
 
 bool ControlWnd::_InfoItem_Action()
 {
-    framework::implicitInstance<helpWnd>()->Show();
+    showHelpWindow();
     return true;
 }
 
 bool ControlWnd::_AboutItem_Action()
 {
-    framework::implicitInstance<AboutWnd>()->Show();
+    showAboutWindow();
     return true;
 }
 
@@ -182,7 +183,7 @@ bool ControlWnd::clearBtn_MouseDown(PushButton*, qint64, qint64)
 
 bool ControlWnd::helpBtn_MouseDown(PushButton*, qint64, qint64)
 {
-    framework::implicitInstance<helpWnd>()->Show();
+    showHelpWindow();
     return false;
 }
 

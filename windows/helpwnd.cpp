@@ -1,9 +1,8 @@
 #include "helpwnd.h"
 
-#include "controlwnd.h"
 #include "helptext.h"
 #include "implicitinstance.h"
-#include "modelswnd.h"
+#include "showwindow.h"
 
 namespace {
 
@@ -57,11 +56,14 @@ void helpWnd::EditField1_Open(framework::TextArea*)
 void helpWnd::AddMenuHandlers()
 {
     _AddMenuHandler(QStringLiteral("ControlItem"), [this] { return _ControlItem_Action(); });
-    _AddMenuHandler(QStringLiteral("ModelsItem"), [] { return showModels(); });
+    _AddMenuHandler(QStringLiteral("ModelsItem"), [] {
+        showModelsWindow();
+        return true;
+    });
 }
 
 bool helpWnd::_ControlItem_Action()
 {
-    framework::implicitInstance<ControlWnd>()->Show();
+    showMainWindow();
     return true;
 }

@@ -3,10 +3,8 @@
 #include "application.h"
 #include "autosave.h"
 #include "backgroundwait.h"
-#include "controlwnd.h"
 #include "editing.h"
 #include "elbowplot.h"
-#include "helpwnd.h"
 #include "implicitinstance.h"
 #include "inputfiles.h"
 #include "modelstable.h"
@@ -15,6 +13,7 @@
 #include "report.h"
 #include "savefile.h"
 #include "sessionfile.h"
+#include "showwindow.h"
 #include "sortheader.h"
 #include "system.h"
 
@@ -353,21 +352,15 @@ void ModelsWnd::AddMenuHandlers()
     });
 }
 
-bool showModels()
-{
-    framework::implicitInstance<ModelsWnd>()->Show();
-    return true;
-}
-
 bool ModelsWnd::_ControlItem_Action()
 {
-    framework::implicitInstance<ControlWnd>()->Show();
+    showMainWindow();
     return true;
 }
 
 bool ModelsWnd::_InfoItem_Action()
 {
-    framework::implicitInstance<helpWnd>()->Show();
+    showHelpWindow();
     return true;
 }
 

@@ -114,6 +114,3 @@ private:
     std::map<int, bool> askedFor_; // columns shown or hidden by the user, over the rule
 };
 
-// Window > Models in the other windows: shows the Models window, building it on
-// first use. Returns true, as a menu handler does.
-bool showModels();
