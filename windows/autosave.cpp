@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLockFile>
-#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
@@ -181,9 +180,13 @@ void finishSaving(ModelsTable* table)
 
 ModelsTable* modelsTable()
 {
-    static QPointer<ModelsTable> table;
+    // The application object owns the table: it goes with the application, and
+    // a test's new application starts with the models saved in its own folder.
+    const auto name = QStringLiteral("models");
+    auto* table = qApp->findChild<ModelsTable*>(name, Qt::FindDirectChildrenOnly);
     if (!table) {
         table = new ModelsTable(qApp);
+        table->setObjectName(name);
         restoreSession(table);
     }
     return table;
