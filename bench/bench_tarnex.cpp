@@ -186,7 +186,7 @@ void readers()
         clock.start();
         const MplusReading read = readMplusOutput(output, "padded.out");
         ms.push_back(clock.nsecsElapsed() / 1e6);
-        if (!read.read)
+        if (!read.read())
             std::printf("the padded Mplus output could not be read: %s\n", read.problem.c_str());
     }
     std::printf("Mplus output of %.1f MB:                    %8.2f ms  (%.0f MB/s)\n",

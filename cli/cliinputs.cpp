@@ -86,12 +86,12 @@ void readOne(const QString& path, const TableOptions& options, CliInputs& inputs
     const MplusReading mplus = readMplusOutput(text, fileName);
     // A file named as an output is one, or it is named as none: never a table.
     const bool output =
-        mplus.read || mplus.mplus ||
+        mplus.read() || mplus.mplus ||
         QFileInfo(path).suffix().compare(QLatin1String("out"), Qt::CaseInsensitive) == 0;
-    if (mplus.read)
-        inputs.models.push_back(mplus.model);
+    if (mplus.read())
+        inputs.models.push_back(*mplus.model);
     if (output) {
-        auto& lines = mplus.read ? inputs.warnings : inputs.problems;
+        auto& lines = mplus.read() ? inputs.warnings : inputs.problems;
         for (const std::string& line : outputFileLines(name, mplus))
             lines.push_back(line);
         return;

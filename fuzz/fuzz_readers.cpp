@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     methodsText(grid, typedComparison, "Tarnex");
 
     const MplusReading mplus = readMplusOutput(text, "fuzzed.out");
-    if (mplus.read)
-        requireNumbers(mplus.model, "the Mplus reader");
+    if (mplus.read())
+        requireNumbers(*mplus.model, "the Mplus reader");
     else if (mplus.problem.empty())
         std::abort();
     return 0;

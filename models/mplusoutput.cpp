@@ -94,6 +94,7 @@ std::string fileStem(std::string_view fileName)
 MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
 {
     MplusReading reading;
+    Candidate model; // filled in as the output is read; given only when it is whole
     const std::vector<std::string_view> all = linesOf(text);
     bool mplus = false, fitSeen = false, inInput = false, inFit = false, inCounts = false,
          inTech11 = false, inTech11Adjusted = false, inTech14 = false;
@@ -138,16 +139,16 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
                 title += (title.empty() ? "" : " ") + std::string(input);
             }
             if (upperInput.find("CLASSES") != std::string::npos &&
-                upperInput.find('=') != std::string::npos && reading.model.k.empty()) {
+                upperInput.find('=') != std::string::npos && model.k.empty()) {
                 std::string problem;
                 if (const auto k = classesOf(input, problem))
-                    reading.model.k = *k;
+                    model.k = *k;
                 if (!problem.empty())
                     reading.problem = problem;
             }
         }
         if (const auto n = valueAfter(line, "Number of observations"); n && parseCount(*n))
-            reading.model.n = *n;
+            model.n = *n;
         if (upperLine.find("THE BEST LOGLIKELIHOOD VALUE HAS BEEN REPLICATED") != std::string::npos)
             reading.replicated = true;
         // "HAS NOT BEEN REPLICATED", "WAS NOT REPLICATED": only what the file says.
@@ -171,15 +172,15 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
 
         if (inFit) {
             if (const auto p = valueAfter(line, "Number of Free Parameters"))
-                reading.model.parameters = *p;
-            if (const auto ll = valueAfter(line, "H0 Value"); ll && reading.model.ll.empty())
-                reading.model.ll = *ll;
+                model.parameters = *p;
+            if (const auto ll = valueAfter(line, "H0 Value"); ll && model.ll.empty())
+                model.ll = *ll;
             if (const auto aic = valueAfter(line, "Akaike (AIC)"))
-                reading.model.aic = *aic;
+                model.aic = *aic;
             if (const auto bic = valueAfter(line, "Bayesian (BIC)"))
-                reading.model.bic = *bic;
+                model.bic = *bic;
             if (const auto sabic = valueAfter(line, "Sample-Size Adjusted BIC"))
-                reading.model.sabic = *sabic;
+                model.sabic = *sabic;
         }
         if (inCounts) {
             // A class's row: its number, its count and its share.
@@ -193,20 +194,20 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
             }
         }
         if (const auto entropy = valueAfter(line, "Entropy"))
-            reading.model.entropy = *entropy;
+            model.entropy = *entropy;
         if (inTech11) {
             if (upperLine.find("LO-MENDELL-RUBIN ADJUSTED LRT TEST") != std::string::npos)
                 inTech11Adjusted = true;
             if (const auto p = valueAfter(line, "P-Value")) {
                 if (inTech11Adjusted)
-                    reading.model.lmrP = *p;
+                    model.lmrP = *p;
                 else if (vlmrP.empty())
                     vlmrP = *p;
             }
         }
         if (inTech14) {
             if (const auto p = valueAfter(line, "Approximate P-Value"))
-                reading.model.blrtP = *p;
+                model.blrtP = *p;
         }
     }
 
@@ -218,31 +219,29 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
         reading.problem = "did not terminate normally (" + std::string(trim(abnormalText)) + ")";
     else if (reading.problem.empty() && !fitSeen)
         reading.problem = "has no MODEL FIT INFORMATION";
-    else if (reading.problem.empty() && reading.model.k.empty())
+    else if (reading.problem.empty() && model.k.empty())
         reading.problem = "is no mixture model: its input names no CLASSES";
-    else if (reading.problem.empty() && reading.model.n.empty())
+    else if (reading.problem.empty() && model.n.empty())
         reading.problem = "names no number of observations";
-    if (!reading.problem.empty()) {
-        reading.model = {};
+    if (!reading.problem.empty())
         return reading;
-    }
 
-    reading.read = true;
     // The outputs of one enumeration differ only in K: their label leaves K out.
-    reading.model.label = withoutClassCount(title);
-    if (reading.model.label.empty())
-        reading.model.label = withoutClassCount(fileStem(name));
-    reading.model.smallestClass = share;
+    model.label = withoutClassCount(title);
+    if (model.label.empty())
+        model.label = withoutClassCount(fileStem(name));
+    model.smallestClass = share;
     if (!vlmrP.empty())
-        reading.model.notes = "VLMR p = " + vlmrP;
+        model.notes = "VLMR p = " + vlmrP;
     if (!reading.terminatedNormally)
         reading.warnings.push_back("the model estimation did not terminate normally");
     if (notReplicated)
         reading.warnings.push_back("the best log-likelihood was not replicated");
-    reading.model.source = name;
+    model.source = name;
     if (!title.empty())
-        reading.model.source += "; TITLE: " + title;
+        model.source += "; TITLE: " + title;
     for (const std::string& warning : reading.warnings)
-        reading.model.source += "; " + warning;
+        model.source += "; " + warning;
+    reading.model = std::move(model);
     return reading;
 }

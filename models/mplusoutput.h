@@ -2,6 +2,7 @@
 
 #include "candidate.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,14 +11,16 @@
 // be used. Never throws; reads nothing from a value it did not read whole.
 struct MplusReading
 {
-    bool read = false;   // false: the file is unusable, and problem says why
+    // Label (TITLE, else the file name), N, K, LL, p, AIC, BIC, SABIC, entropy,
+    // smallest class share, LMR and BLRT p; none for an unusable file.
+    std::optional<Candidate> model;
+    std::string problem; // why the file is unusable; empty when there is a model
     bool mplus = false;  // the text is an Mplus output, usable or not
-    Candidate model;     // label (TITLE, else the file name), N, K, LL, p, AIC, BIC, SABIC,
-                         // entropy, smallest class share, LMR and BLRT p
-    std::string problem; // for an unusable file
     std::vector<std::string> warnings; // loaded, but: not terminated normally, not replicated
     bool replicated = false;
     bool terminatedNormally = false;
+
+    bool read() const { return model.has_value(); }
 };
 
 MplusReading readMplusOutput(std::string_view text, std::string_view fileName);

@@ -95,7 +95,7 @@ QStringList outputFilesAmong(const QStringList& paths)
 
 std::vector<std::string> outputFileLines(const std::string& name, const MplusReading& reading)
 {
-    if (!reading.read)
+    if (!reading.read())
         return {name + ": " + reading.problem};
     std::vector<std::string> lines;
     for (const std::string& warning : reading.warnings)

@@ -45,8 +45,8 @@ private slots:
 void TestMplus::readsTheModel()
 {
     const MplusReading r = readMplusOutput(fixture(), "three.out");
-    QVERIFY(r.read);
-    const Candidate& m = r.model;
+    QVERIFY(r.read());
+    const Candidate& m = *r.model;
     QCOMPARE(m.label, std::string("equal variances")); // the series, K left out
     QCOMPARE(m.n, std::string("850"));
     QCOMPARE(m.k, std::string("3"));
@@ -70,9 +70,9 @@ void TestMplus::crLfLineEnds()
     for (const char c : text)
         windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
     const MplusReading r = readMplusOutput(windows, "three.out");
-    QVERIFY(r.read);
-    QCOMPARE(r.model.bic, std::string("8396.164"));
-    QCOMPARE(r.model.label, std::string("equal variances"));
+    QVERIFY(r.read());
+    QCOMPARE(r.model->bic, std::string("8396.164"));
+    QCOMPARE(r.model->label, std::string("equal variances"));
 }
 
 void TestMplus::unusableFiles_data()
@@ -121,9 +121,9 @@ void TestMplus::unusableFiles()
     QFETCH(QByteArray, text);
     QFETCH(QString, problem);
     const MplusReading r = readMplusOutput(stdText(text), "model.out");
-    QVERIFY(!r.read);
+    QVERIFY(!r.read());
     QVERIFY2(QString::fromStdString(r.problem).contains(problem), r.problem.c_str());
-    QCOMPARE(r.model.bic, std::string()); // nothing of it is offered
+    QVERIFY(!r.model); // nothing of it is offered
 }
 
 void TestMplus::warnings()
@@ -135,19 +135,19 @@ void TestMplus::warnings()
     text = replaced(text, "  TITLE: three classes, equal variances\n", "");
     text = replaced(text, "CLASSES = c(3);", "classes = c (3);");
     const MplusReading r = readMplusOutput(text, "c3.out");
-    QVERIFY(r.read);
-    QCOMPARE(r.model.k, std::string("3"));
-    QCOMPARE(r.model.label, std::string()); // no TITLE, and the file's name is only K
+    QVERIFY(r.read());
+    QCOMPARE(r.model->k, std::string("3"));
+    QCOMPARE(r.model->label, std::string()); // no TITLE, and the file's name is only K
     QCOMPARE(r.warnings.size(), std::size_t(2));
-    QVERIFY(r.model.source.find("did not terminate normally") != std::string::npos);
-    QVERIFY(r.model.source.find("not replicated") != std::string::npos);
+    QVERIFY(r.model->source.find("did not terminate normally") != std::string::npos);
+    QVERIFY(r.model->source.find("not replicated") != std::string::npos);
 
     // A value that is not read whole is not offered at all.
     const MplusReading garbled =
         readMplusOutput(replaced(fixture(), "8396.164", "8396.\xff\xfe"), "c3.out");
-    QVERIFY(garbled.read);
-    QCOMPARE(garbled.model.bic, std::string());
-    QCOMPARE(garbled.model.aic, std::string("8287.030"));
+    QVERIFY(garbled.read());
+    QCOMPARE(garbled.model->bic, std::string());
+    QCOMPARE(garbled.model->aic, std::string("8287.030"));
 }
 
 void TestMplus::seriesLabels_data()
@@ -190,10 +190,10 @@ void TestMplus::seriesLabels()
         title.isEmpty() ? std::string() : "  TITLE: " + stdText(title) + "\n";
     const std::string text = replaced(fixture(), "  TITLE: three classes, equal variances\n", line);
     const MplusReading r = readMplusOutput(text, stdText(fileName));
-    QVERIFY(r.read);
-    QCOMPARE(QString::fromStdString(r.model.label), label);
+    QVERIFY(r.read());
+    QCOMPARE(QString::fromStdString(r.model->label), label);
     if (!title.isEmpty()) // the whole TITLE is kept with the row
-        QVERIFY(r.model.source.find("TITLE: " + stdText(title)) != std::string::npos);
+        QVERIFY(r.model->source.find("TITLE: " + stdText(title)) != std::string::npos);
 }
 
 void TestMplus::inputEcho()
@@ -203,10 +203,10 @@ void TestMplus::inputEcho()
                                 "  TITLE:\n    Youth survey,\n    4 classes ! first try\n");
     text = replaced(text, "     CLASSES = c(3);", "  !  CLASSES = c(2);\n     CLASSES = c(3);");
     const MplusReading r = readMplusOutput(text, "x.out");
-    QVERIFY(r.read);
-    QCOMPARE(r.model.k, std::string("3"));
-    QCOMPARE(r.model.label, std::string("Youth survey"));
-    QVERIFY(r.model.source.find("TITLE: Youth survey, 4 classes") != std::string::npos);
+    QVERIFY(r.read());
+    QCOMPARE(r.model->k, std::string("3"));
+    QCOMPARE(r.model->label, std::string("Youth survey"));
+    QVERIFY(r.model->source.find("TITLE: Youth survey, 4 classes") != std::string::npos);
 }
 
 void TestMplus::replicationOnlyAsStated()
@@ -216,9 +216,9 @@ void TestMplus::replicationOnlyAsStated()
         fixture(),
         "THE BEST LOGLIKELIHOOD VALUE HAS BEEN REPLICATED.  RERUN WITH AT LEAST TWICE THE", "");
     const MplusReading r = readMplusOutput(silent, "x.out");
-    QVERIFY(r.read);
+    QVERIFY(r.read());
     QVERIFY(r.warnings.empty());
-    QVERIFY(r.model.source.find("replicated") == std::string::npos);
+    QVERIFY(r.model->source.find("replicated") == std::string::npos);
     const MplusReading stated = readMplusOutput(
         replaced(fixture(), "HAS BEEN REPLICATED", "HAS NOT BEEN REPLICATED"), "x.out");
     QCOMPARE(stated.warnings,

@@ -754,8 +754,8 @@ std::vector<Candidate> ModelsWnd::modelsOf(const QFuture<OutputFile>& reading,
     std::vector<Candidate> models;
     for (int i = 0; i < reading.resultCount(); ++i) {
         const OutputFile file = reading.resultAt(i);
-        if (file.reading.read)
-            models.push_back(file.reading.model);
+        if (file.reading.read())
+            models.push_back(*file.reading.model);
         for (const std::string& line :
              outputFileLines(QFileInfo(file.path).fileName().toStdString(), file.reading))
             problems << QString::fromStdString(line) + QLatin1Char('.');
