@@ -133,8 +133,9 @@ int main(int argc, char* argv[])
         return everythingRead;
     }
 
-    ReportFormat reportFormat{};
-    if (!reportFormatFromName(parser.value(format).toStdString(), reportFormat))
+    const std::optional<ReportFormat> reportFormat =
+        reportFormatFromName(parser.value(format).toStdString());
+    if (!reportFormat)
         return usageError(QStringLiteral("unknown format \u201c%1\u201d; use table, csv, tsv, md, "
                                          "tex, html or json.")
                               .arg(parser.value(format)));
@@ -184,7 +185,7 @@ int main(int argc, char* argv[])
         printLine(stderr, problem);
     for (const std::string& warning : inputs.warnings)
         printLine(stderr, warning);
-    const std::string written = report(inputs.models, comparison, reportFormat, inputs.leftOut);
+    const std::string written = report(inputs.models, comparison, *reportFormat, inputs.leftOut);
     // A full disk, a closed output or a pipe closed early loses the output: never a success.
     const bool whole = std::fwrite(written.data(), 1, written.size(), stdout) == written.size();
     if (!whole || std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -28,7 +28,7 @@ std::vector<ModelColumn> shownColumns(const std::vector<Candidate>& candidates,
                                       const Comparison& comparison);
 
 // "table", "csv", "tsv", "md", "tex", "html", "json" (also "markdown", "latex").
-bool reportFormatFromName(std::string_view name, ReportFormat& format);
+std::optional<ReportFormat> reportFormatFromName(std::string_view name);
 // The format a file name's ending (".md", ".tex", ".csv", ".html", ".tsv", ".txt",
 // ".json") stands for.
 std::optional<ReportFormat> reportFormatOfEnding(std::string_view ending);
@@ -65,10 +65,3 @@ std::vector<std::string> preferenceLines(const Comparison& comparison);
 
 // The formula and its reading, as a table's note.
 extern const char* const formulaNote;
-
-// One paragraph for a paper's methods section: the criterion's formula, the
-// program and its version ("Tarnex 1.1"), N, the models compared, the K each
-// criterion prefers, every caveat that bears on the decision (rounding, a K at
-// the edge of the range, models left out), and the works it cites.
-std::string methodsText(const std::vector<Candidate>& candidates, const Comparison& comparison,
-                        std::string_view program);

@@ -1,5 +1,6 @@
 #include "comparison.h"
 #include "fittable.h"
+#include "methodstext.h"
 #include "report.h"
 #include "stdtext.h"
 

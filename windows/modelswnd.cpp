@@ -7,6 +7,7 @@
 #include "elbowplot.h"
 #include "implicitinstance.h"
 #include "inputfiles.h"
+#include "methodstext.h"
 #include "modelstable.h"
 #include "number.h"
 #include "pastetabledlg.h"

@@ -1,0 +1,156 @@
+#include "methodstext.h"
+
+#include "number.h"
+#include "references.h"
+#include "report.h"
+#include "textlines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace {
+
+std::string kList(std::vector<std::int64_t> ks)
+{
+    std::sort(ks.begin(), ks.end());
+    ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
+    bool consecutive = ks.size() > 2;
+    for (std::size_t i = 1; i < ks.size(); ++i)
+        consecutive = consecutive && ks[i] == ks[i - 1] + 1;
+    if (consecutive)
+        return std::to_string(ks.front()) + " to " + std::to_string(ks.back());
+    std::string text;
+    for (std::size_t i = 0; i < ks.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == ks.size() ? " and " : ", ") + std::to_string(ks[i]);
+    return text;
+}
+
+
+// "four", as a paper writes counts up to twelve; larger ones as numerals.
+std::string countWord(std::size_t count)
+{
+    constexpr const char* words[] = {"no",    "one",   "two",  "three", "four",   "five",  "six",
+                                     "seven", "eight", "nine", "ten",   "eleven", "twelve"};
+    return count < std::size(words) ? words[count] : std::to_string(count);
+}
+
+} // namespace
+
+std::string methodsText(const std::vector<Candidate>& candidates, const Comparison& comparison,
+                        std::string_view program)
+{
+    // The models of each N that the comparison could place.
+    std::map<std::int64_t, std::vector<std::size_t>> byN;
+    for (const Preference& preference : comparison.preferences)
+        byN[preference.n];
+    for (std::size_t row = 0; row < candidates.size(); ++row) {
+        const auto n = comparison.rows[row].numbers.n;
+        if (n && comparison.rows[row].tarnex && !comparison.rows[row].repeats && byN.count(*n))
+            byN[*n].push_back(row);
+    }
+    if (byN.empty())
+        return "No model could be compared yet: each needs N, K, a BIC and, for K > 1, an "
+               "entropy.\n";
+
+    std::string text =
+        "To choose the number of classes, we computed for each candidate model the "
+        "entropy-penalised BIC, BIC + 2(1 \u2212 E)\u00b7N\u00b7ln K (Biernacki et al., 2000; "
+        "McLachlan & Peel, 2000), where BIC is the model's Bayesian information criterion, E "
+        "the relative entropy of its classification, N the sample size and K the number of "
+        "classes; smaller values indicate the better model, and models were compared only with "
+        "models fitted to the same data. The criterion, labelled Tarnex below, was computed "
+        "with " +
+        std::string(program) + ".";
+    const auto warningsOf = [&](WarningKind kind, std::int64_t n) {
+        std::vector<const Warning*> found;
+        for (const Warning& warning : comparison.warnings) {
+            const bool ofN =
+                std::any_of(warning.rows.begin(), warning.rows.end(), [&](std::size_t r) {
+                    return comparison.rows[r].numbers.n == n;
+                });
+            if (warning.kind == kind && ofN)
+                found.push_back(&warning);
+        }
+        return found;
+    };
+    for (const auto& [n, rows] : byN) {
+        std::vector<std::int64_t> ks;
+        std::set<std::string> labels;
+        for (const std::size_t row : rows) {
+            ks.push_back(*comparison.rows[row].numbers.k);
+            if (!trim(candidates[row].label).empty())
+                labels.insert(std::string(trim(candidates[row].label)));
+        }
+        text += " For N = " + std::to_string(n) + ", we compared " + countWord(rows.size()) +
+                (rows.size() == 1 ? " model" : " models") + " with K = " + kList(ks) + " classes";
+        if (labels.size() > 1) {
+            text += " in " + countWord(labels.size()) + " specifications (";
+            std::size_t i = 0;
+            for (const std::string& label : labels)
+                text += (i++ ? "; " : "") + label;
+            text += ")";
+        }
+        text += ".";
+        std::string preferred;
+        for (const Preference& p : comparison.preferences) {
+            if (p.n != n)
+                continue;
+            const std::string label(trim(candidates[p.row].label));
+            const std::string which = label.empty() ? std::string() : label + "; ";
+            if (p.criterion == Criterion::tarnex)
+                preferred = " Tarnex preferred K = " + std::to_string(p.k) + " (" + which +
+                            "Tarnex = " + formatOneDecimal(*comparison.rows[p.row].tarnex) + ")" +
+                            preferred;
+            else
+                preferred += std::string(preferred.empty() ? " The " : "; the ") +
+                             criterionName(p.criterion) + " preferred K = " + std::to_string(p.k) +
+                             (label.empty() ? std::string() : " (" + label + ")");
+        }
+        text += preferred + ".";
+        for (const Warning* warning : warningsOf(WarningKind::tieWithinRounding, n)) {
+            if (warning->rows.size() != 2)
+                continue;
+            const ModelResult& first = comparison.rows[warning->rows[0]];
+            const ModelResult& second = comparison.rows[warning->rows[1]];
+            text += " Because the entropies and BICs were reported rounded, each Tarnex is known "
+                    "only to within a band (\u00b1" +
+                    formatOneDecimal(*first.roundingBand) +
+                    " for K = " + std::string(trim(candidates[warning->rows[0]].k)) + ", \u00b1" +
+                    formatOneDecimal(*second.roundingBand) +
+                    " for K = " + std::string(trim(candidates[warning->rows[1]].k)) +
+                    "); the two best models lie within these bands of each other, so the choice "
+                    "between them depends on the rounding of the reported values.";
+        }
+        for (const Warning* warning : warningsOf(WarningKind::preferredAtEdge, n)) {
+            const Preference* tarnex = nullptr;
+            for (const Preference& p : comparison.preferences) {
+                if (p.n == n && p.criterion == Criterion::tarnex)
+                    tarnex = &p;
+            }
+            if (!tarnex || warning->rows.empty() || warning->rows.front() != tarnex->row)
+                continue;
+            const bool smallest = warning->text.find("smallest") != std::string::npos;
+            text += " The preferred K is the " + std::string(smallest ? "smallest" : "largest") +
+                    " fitted, so a model with " + (smallest ? "fewer" : "more") +
+                    " classes might be preferred still; the range of K should be widened "
+                    "before a decision (Nylund et al., 2007).";
+        }
+    }
+    for (std::size_t row = 0; row < candidates.size(); ++row) {
+        if (!comparison.rows[row].problems.empty())
+            text += " One reported model was not compared, since " +
+                    comparison.rows[row].problems.front().reason + ".";
+    }
+    text += " Criteria built on the classification favour well-separated classes rather than "
+            "the number of mixture components (Baudry, 2015), and entropy describes how "
+            "precisely persons are assigned to classes, not how many classes there are (Masyn, "
+            "2013).\n\nReferences\n";
+    for (std::size_t i = 0; i < references.size(); ++i) {
+        if (text.find(citations[i]) != std::string::npos)
+            text += std::string(references[i]) + "\n";
+    }
+    text += "The Tarnex authors (2026). " + std::string(program) + " [Computer software].\n";
+    return text;
+}

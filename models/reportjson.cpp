@@ -1,0 +1,159 @@
+#include "reportjson.h"
+
+#include "columns.h"
+#include "number.h"
+#include "textlines.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+// A JSON string: quoted, escaped, and valid UTF-8 whatever the text held
+// (a byte that is no part of a character becomes U+FFFD).
+std::string jsonString(std::string_view text)
+{
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            if (byte == '"' || byte == '\\') {
+                out += '\\';
+                out += char(byte);
+            } else if (byte == '\n') {
+                out += "\\n";
+            } else if (byte == '\t') {
+                out += "\\t";
+            } else if (byte < 0x20 || byte == 0x7f) {
+                const char* hex = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[byte >> 4];
+                out += hex[byte & 15];
+            } else {
+                out += char(byte);
+            }
+            ++i;
+            continue;
+        }
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+        bool whole = length > 0 && byte < 0xF5 && i + length <= text.size();
+        for (std::size_t j = 1; whole && j < length; ++j)
+            whole = (static_cast<unsigned char>(text[i + j]) & 0xC0) == 0x80;
+        if (whole && length == 3) { // no overlong forms, no surrogates
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            whole = !(byte == 0xE0 && next < 0xA0) && !(byte == 0xED && next >= 0xA0);
+        }
+        if (whole && length == 4) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            whole = !(byte == 0xF0 && next < 0x90) && !(byte == 0xF4 && next >= 0x90);
+        }
+        if (whole) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += "\ufffd";
+            ++i;
+        }
+    }
+    return out + "\"";
+}
+
+std::string jsonNumber(double value)
+{
+    const std::string text = formatShortest(value);
+    return text.empty() ? "null" : text;
+}
+
+// A typed value: a JSON number when it is a plain number, null when absent or
+// unreadable (the model's warnings say why), a string for a bounded p-value.
+std::string jsonTyped(const std::string& typed, ModelColumn column)
+{
+    const std::string_view text = trim(typed);
+    if (text.empty())
+        return "null";
+    if (column == ModelColumn::n || column == ModelColumn::k) {
+        const auto count = readWholeCount(text).value;
+        return count ? std::to_string(*count) : "null";
+    }
+    if (const auto value = parseNumber(text))
+        return jsonNumber(*value);
+    const bool bound = columnInfo(column).kind == ColumnKind::pValue &&
+                       (text.front() == '<' || text.front() == '>') && parseNumber(text.substr(1));
+    return bound ? jsonString(text) : "null";
+}
+
+} // namespace
+
+std::string jsonReport(const std::vector<Candidate>& candidates, const Comparison& comparison,
+                       const std::vector<LeftOutColumn>& leftOut)
+{
+    std::string out = "{\n  \"models\": [";
+    for (std::size_t row = 0; row < candidates.size(); ++row) {
+        const Candidate& candidate = candidates[row];
+        const ModelResult& result = comparison.rows[row];
+        out += row ? ",\n    {" : "\n    {";
+        for (int c = 0; c < modelColumnCount; ++c) {
+            const ModelColumn column = ModelColumn(c);
+            std::string value;
+            if (column == ModelColumn::label || column == ModelColumn::notes) {
+                value = jsonString(candidate.*columnInfo(column).field);
+            } else if (isComputed(column)) {
+                const auto number = computedValue(result, column);
+                value = number ? jsonNumber(*number) : "null";
+                if (column == ModelColumn::rank && number)
+                    value = std::to_string(*result.rank);
+            } else {
+                value = jsonTyped(candidate.*columnInfo(column).field, column);
+            }
+            out += std::string(c ? ", " : "") + jsonString(columnInfo(column).key) + ": " + value;
+            if (column == ModelColumn::rank)
+                out += std::string(", \"preferred\": ") + (result.preferred ? "true" : "false");
+        }
+        out += ", \"source\": " + jsonString(candidate.source) + ", \"conversions\": [";
+        for (std::size_t i = 0; i < candidate.conversions.size(); ++i)
+            out += (i ? ", " : "") + jsonString(candidate.conversions[i]);
+        out += "], \"warnings\": [";
+        std::vector<std::string> warnings;
+        for (const CellProblem& problem : result.problems)
+            warnings.push_back(std::string(columnInfo(problem.column).name) + ": " + problem.reason);
+        for (const Warning& warning : comparison.warnings) {
+            if (std::find(warning.rows.begin(), warning.rows.end(), row) != warning.rows.end())
+                warnings.push_back(warning.text);
+        }
+        for (std::size_t i = 0; i < warnings.size(); ++i)
+            out += (i ? ", " : "") + jsonString(warnings[i]);
+        out += "]}";
+    }
+    out += candidates.empty() ? "],\n" : "\n  ],\n";
+
+    // By N (as a JSON key), then by criterion: the K preferred and its model.
+    std::map<std::int64_t, std::vector<const Preference*>> byN;
+    for (const Preference& preference : comparison.preferences)
+        byN[preference.n].push_back(&preference);
+    out += "  \"preferred\": {";
+    bool firstN = true;
+    for (const auto& [n, preferences] : byN) {
+        out += std::string(firstN ? "\n" : ",\n") + "    " + jsonString(std::to_string(n)) + ": {";
+        firstN = false;
+        for (std::size_t i = 0; i < preferences.size(); ++i) {
+            const Preference& p = *preferences[i];
+            out += (i ? ", " : "") + jsonString(columnInfo(p.criterion).key) +
+                   ": {\"K\": " + std::to_string(p.k) + ", \"model\": " + std::to_string(p.row) +
+                   ", \"label\": " + jsonString(candidates[p.row].label) + "}";
+        }
+        out += "}";
+    }
+    out += byN.empty() ? "},\n" : "\n  },\n";
+    out += "  \"warnings\": [";
+    for (std::size_t i = 0; i < comparison.warnings.size(); ++i)
+        out += (i ? ", " : "") + jsonString(comparison.warnings[i].text);
+    out += "],\n  \"columns_left_out\": [";
+    for (std::size_t i = 0; i < leftOut.size(); ++i)
+        out += std::string(i ? ",\n    " : "\n    ") +
+               "{\"source\": " + jsonString(leftOut[i].source) +
+               ", \"column\": " + jsonString(leftOut[i].header) +
+               ", \"why\": " + jsonString(leftOut[i].why) + "}";
+    out += leftOut.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
