@@ -627,19 +627,22 @@ void findDecimalMark(const Cells& table, TableReading& reading)
     }
 }
 
+// The first column given this meaning, if any.
+std::optional<std::size_t> columnOf(const TableReading& reading, Meaning meaning)
+{
+    for (std::size_t c = 0; c < reading.columns.size(); ++c) {
+        if (reading.columns[c].meaning == meaning)
+            return c;
+    }
+    return std::nullopt;
+}
+
 // Where the header says N but the values are small whole numbers, the column
 // holds numbers of classes: a header alone is no proof.
 void checkSampleSizeColumn(const Cells& table, TableReading& reading)
 {
-    const auto columnOf = [&](Meaning meaning) -> std::optional<std::size_t> {
-        for (std::size_t c = 0; c < reading.columns.size(); ++c) {
-            if (reading.columns[c].meaning == meaning)
-                return c;
-        }
-        return std::nullopt;
-    };
-    const auto n = columnOf(ModelColumn::n);
-    if (!n || columnOf(ModelColumn::k) || reading.columns[*n].why == "as chosen")
+    const auto n = columnOf(reading, ModelColumn::n);
+    if (!n || columnOf(reading, ModelColumn::k) || reading.columns[*n].why == "as chosen")
         return;
     bool small = table.rows() > 1;
     for (std::size_t row = 1; row < table.rows() && small; ++row) {
@@ -789,18 +792,11 @@ std::optional<double> numberIn(const Cells& table, std::size_t row,
 // reading that fits is offered, and the user asked.
 void checkLikelihoodColumn(const Cells& table, const TableOptions& options, TableReading& reading)
 {
-    const auto columnOf = [&](Meaning meaning) -> std::optional<std::size_t> {
-        for (std::size_t c = 0; c < reading.columns.size(); ++c) {
-            if (reading.columns[c].meaning == meaning)
-                return c;
-        }
-        return std::nullopt;
-    };
-    auto likelihood = columnOf(ModelColumn::ll);
+    auto likelihood = columnOf(reading, ModelColumn::ll);
     if (!likelihood)
-        likelihood = columnOf(Meaning::minus2ll);
-    const auto aic = columnOf(ModelColumn::aic), bic = columnOf(ModelColumn::bic),
-               p = columnOf(ModelColumn::parameters), n = columnOf(ModelColumn::n);
+        likelihood = columnOf(reading, Meaning::minus2ll);
+    const auto aic = columnOf(reading, ModelColumn::aic), bic = columnOf(reading, ModelColumn::bic),
+               p = columnOf(reading, ModelColumn::parameters), n = columnOf(reading, ModelColumn::n);
     if (!likelihood || !p || (!aic && !bic) || reading.columns[*likelihood].why == "as chosen")
         return;
     ColumnReading& column = reading.columns[*likelihood];
@@ -883,6 +879,135 @@ bool isNeeded(Meaning meaning)
 
 TableReading readTable(std::string_view text, const TableOptions& options, bool mayTurn);
 
+// The cells of the table's lines, R's type row ("<dbl> <int> ...") left out.
+Cells cellsOf(TableLines& lines, char delimiter)
+{
+    Cells table(delimiter, lines.lines.size());
+    for (const std::string_view line : lines.lines)
+        table.addLine(line);
+    const auto typeName = [](std::string_view c) {
+        return c.size() > 2 && c.front() == '<' && c.back() == '>';
+    };
+    // std::all_of, not the ranges one, which clang's libc++ 14 lacks.
+    if (table.rows() > 1 && std::all_of(table.row(1).begin(), table.row(1).end(), typeName)) {
+        table.eraseRow(1);
+        lines.numbers.erase(lines.numbers.begin() + 1);
+    }
+    return table;
+}
+
+// A table printed turned (models as columns), read back with the models as
+// rows; its problems name the column of the table as pasted.
+TableReading readTurned(const Cells& table, const std::vector<std::string>& header,
+                        std::size_t headerLine, const TableOptions& options)
+{
+    TableReading turned = readTable(turnedBack(table), options, false);
+    turned.transposed = true;
+    for (RowProblem& problem : turned.problems) {
+        const std::size_t column = problem.line - 1;
+        problem.reason = "column \u201c" +
+                         (column < header.size() ? std::string(trim(header[column])) : "") +
+                         "\u201d: " + problem.reason;
+        problem.line = headerLine;
+    }
+    return turned;
+}
+
+// Entropy R-squared becomes relative entropy only through the class proportions.
+void settleEntropyR2(TableReading& reading)
+{
+    const auto r2 = columnOf(reading, Meaning::entropyR2);
+    if (!r2)
+        return;
+    ColumnReading& column = reading.columns[*r2];
+    if (columnOf(reading, Meaning::proportions)) {
+        column.why = "Entropy R\u00b2 is not relative entropy: converted with the class "
+                     "proportions";
+    } else {
+        column.meaning = Meaning::ignored;
+        column.why = "Entropy R\u00b2 is not relative entropy; it can be converted only "
+                     "with the class proportions, which this table does not give";
+    }
+}
+
+// What the comparison needs that no column gives (nor the options, for N).
+void findMissing(TableReading& reading, const TableOptions& options)
+{
+    for (const Meaning needed : {ModelColumn::k, ModelColumn::bic, ModelColumn::entropy}) {
+        if (!columnOf(reading, needed) &&
+            !(needed == ModelColumn::entropy && columnOf(reading, Meaning::entropyR2)) &&
+            !(needed == ModelColumn::k && reading.kFromLabels))
+            reading.missing.push_back(meaningName(needed));
+    }
+    if (!columnOf(reading, ModelColumn::n) && options.n.empty())
+        reading.missing.push_back("N");
+}
+
+// One row of cells into a candidate, each cell by its column's meaning; why
+// the row cannot be read, if it cannot. Cells that are named but unreadable
+// and not needed are left empty, and said in notRead.
+std::string readRow(std::span<const std::string_view> cells, const std::vector<std::string>& header,
+                    const TableReading& reading, std::optional<std::int64_t> labelK,
+                    bool kFromLabel, Candidate& candidate, std::vector<std::string>& notRead)
+{
+    std::vector<std::string> conversions;
+    std::string entropyR2, minus2ll;
+    std::string_view proportions;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const Meaning meaning = reading.columns[c].meaning;
+        const auto column = [&] { return "in column \u201c" + std::string(trim(header[c])) + "\u201d"; };
+        if (meaning == Meaning::ignored)
+            continue;
+        if (meaning == ModelColumn::label || meaning == ModelColumn::notes) {
+            *fieldOf(candidate, meaning) = std::string(trim(cells[c]));
+            continue;
+        }
+        if (meaning == Meaning::proportions) {
+            proportions = trim(cells[c]);
+            continue;
+        }
+        const Cleaned cell = cleaned(cells[c], meaning, reading.decimalMark, conversions);
+        if (!cell.readable && isNeeded(meaning))
+            return "\u201c" + cell.text + "\u201d " + column() + " is not a number";
+        if (!cell.readable) { // named, and nothing read from it
+            notRead.push_back("\u201c" + cell.text + "\u201d " + column() +
+                              " is not a number and is left empty; the rest of the row is read");
+            continue;
+        }
+        // A sample size or class count is a whole number a double holds exactly.
+        if (isCount(meaning) && !cell.text.empty()) {
+            if (const CountReading count = readWholeCount(cell.text); !count.value)
+                return "\u201c" + cell.text + "\u201d " + column() + " " + count.problem;
+        }
+        if (std::string* field = meaning == Meaning::entropyR2  ? &entropyR2
+                                 : meaning == Meaning::minus2ll ? &minus2ll
+                                                                : fieldOf(candidate, meaning))
+            *field = cell.text;
+    }
+    // K from the label, which then names the series: "Two-class model" is K = 2
+    // of the series "" (as "Two-class model, free" is of "free").
+    if (kFromLabel) {
+        if (!labelK)
+            return "the label \u201c" + candidate.label + "\u201d gives no number of classes";
+        candidate.k = std::to_string(*labelK);
+        conversions.push_back("K = " + candidate.k + " read from the label \u201c" +
+                              candidate.label + "\u201d");
+        candidate.label = withoutClassCount(candidate.label);
+    }
+    if (!minus2ll.empty() && candidate.ll.empty()) {
+        candidate.ll = formatShortest(-*parseNumber(minus2ll) / 2);
+        conversions.push_back("\u22122LL " + minus2ll + " read as LL " + candidate.ll);
+    }
+    if (!entropyR2.empty() && candidate.entropy.empty()) {
+        if (std::string problem = convertedEntropy(entropyR2, proportions, reading.decimalMark,
+                                                   candidate, conversions);
+            !problem.empty())
+            return problem;
+    }
+    candidate.conversions = std::move(conversions);
+    return {};
+}
+
 } // namespace
 
 TableReading readFitTable(std::string_view text, const TableOptions& options)
@@ -892,6 +1017,8 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
 
 namespace {
 
+// The steps of reading a table: its cells, what each column holds (or the
+// table turned), the decimal mark, the checks on N and LL, then the rows.
 TableReading readTable(std::string_view text, const TableOptions& options, bool mayTurn)
 {
     TableReading reading;
@@ -901,57 +1028,16 @@ TableReading readTable(std::string_view text, const TableOptions& options, bool 
         reading.missing = {"K", "BIC", "entropy"};
         return reading;
     }
-    Cells table(reading.delimiter, lines.lines.size());
-    for (const std::string_view line : lines.lines)
-        table.addLine(line);
-    // R's type row ("<dbl> <int> ...").
-    const auto typeName = [](std::string_view c) {
-        return c.size() > 2 && c.front() == '<' && c.back() == '>';
-    };
-    // std::all_of, not the ranges one, which clang's libc++ 14 lacks.
-    if (table.rows() > 1 && std::all_of(table.row(1).begin(), table.row(1).end(), typeName)) {
-        table.eraseRow(1);
-        lines.numbers.erase(lines.numbers.begin() + 1);
-    }
+    Cells table = cellsOf(lines, reading.delimiter);
     const std::span<const std::string_view> headerCells = table.row(0);
     const std::vector<std::string> header(headerCells.begin(), headerCells.end());
     for (const std::string& name : header)
         reading.columns.push_back(columnOfHeader(name, options));
-    if (mayTurn && isTurned(table, reading.columns)) {
-        TableReading turned = readTable(turnedBack(table), options, false);
-        turned.transposed = true;
-        // A line of the turned text is a column of the table as pasted.
-        for (RowProblem& problem : turned.problems) {
-            const std::size_t column = problem.line - 1;
-            problem.reason = "column \u201c" +
-                             (column < header.size() ? std::string(trim(header[column])) : "") +
-                             "\u201d: " + problem.reason;
-            problem.line = lines.numbers.front();
-        }
-        return turned;
-    }
+    if (mayTurn && isTurned(table, reading.columns))
+        return readTurned(table, header, lines.numbers.front(), options);
     dropRowNumbers(table, header.size());
 
-    const auto columnOf = [&](Meaning meaning) -> std::optional<std::size_t> {
-        for (std::size_t c = 0; c < reading.columns.size(); ++c) {
-            if (reading.columns[c].meaning == meaning)
-                return c;
-        }
-        return std::nullopt;
-    };
-
-    // Entropy R-squared becomes relative entropy only through the class proportions.
-    if (const auto r2 = columnOf(Meaning::entropyR2)) {
-        ColumnReading& column = reading.columns[*r2];
-        if (columnOf(Meaning::proportions)) {
-            column.why = "Entropy R\u00b2 is not relative entropy: converted with the class "
-                         "proportions";
-        } else {
-            column.meaning = Meaning::ignored;
-            column.why = "Entropy R\u00b2 is not relative entropy; it can be converted only "
-                         "with the class proportions, which this table does not give";
-        }
-    }
+    settleEntropyR2(reading);
     checkSampleSizeColumn(table, reading);
     if (options.decimalMark == DecimalMark::automatic)
         findDecimalMark(table, reading);
@@ -959,14 +1045,7 @@ TableReading readTable(std::string_view text, const TableOptions& options, bool 
         reading.decimalMark = options.decimalMark;
     checkLikelihoodColumn(table, options, reading);
     const std::vector<std::optional<std::int64_t>> labelKs = classCountsOfLabels(table, reading);
-
-    for (const Meaning needed : {ModelColumn::k, ModelColumn::bic, ModelColumn::entropy}) {
-        if (!columnOf(needed) && !(needed == ModelColumn::entropy && columnOf(Meaning::entropyR2)) &&
-            !(needed == ModelColumn::k && reading.kFromLabels))
-            reading.missing.push_back(meaningName(needed));
-    }
-    if (!columnOf(ModelColumn::n) && options.n.empty())
-        reading.missing.push_back("N");
+    findMissing(reading, options);
 
     reading.rows.reserve(table.rows() - 1);
     for (std::size_t row = 1; row < table.rows(); ++row) {
@@ -980,67 +1059,10 @@ TableReading readTable(std::string_view text, const TableOptions& options, bool 
         // Built in place: a row costs one Candidate's worth of memory, never a copy.
         Candidate& candidate = reading.rows.emplace_back();
         candidate.n = options.n;
-        std::vector<std::string> conversions, notRead;
-        std::string problem, entropyR2, minus2ll;
-        std::string_view proportions;
-        for (std::size_t c = 0; c < cells.size() && problem.empty(); ++c) {
-            const Meaning meaning = reading.columns[c].meaning;
-            const auto column = [&] {
-                return "in column \u201c" + std::string(trim(header[c])) + "\u201d";
-            };
-            if (meaning == Meaning::ignored)
-                continue;
-            if (meaning == ModelColumn::label || meaning == ModelColumn::notes) {
-                *fieldOf(candidate, meaning) = std::string(trim(cells[c]));
-                continue;
-            }
-            if (meaning == Meaning::proportions) {
-                proportions = trim(cells[c]);
-                continue;
-            }
-            const Cleaned cell = cleaned(cells[c], meaning, reading.decimalMark, conversions);
-            if (!cell.readable && isNeeded(meaning)) {
-                problem = "\u201c" + cell.text + "\u201d " + column() + " is not a number";
-                continue;
-            }
-            if (!cell.readable) { // named, and nothing read from it
-                notRead.push_back(
-                    "\u201c" + cell.text + "\u201d " + column() +
-                    " is not a number and is left empty; the rest of the row is read");
-                continue;
-            }
-            // A sample size or class count is a whole number a double holds exactly.
-            if (isCount(meaning) && !cell.text.empty()) {
-                if (const CountReading count = readWholeCount(cell.text); !count.value) {
-                    problem = "\u201c" + cell.text + "\u201d " + column() + " " + count.problem;
-                    continue;
-                }
-            }
-            if (std::string* field = meaning == Meaning::entropyR2  ? &entropyR2
-                                     : meaning == Meaning::minus2ll ? &minus2ll
-                                                                    : fieldOf(candidate, meaning))
-                *field = cell.text;
-        }
-        // K from the label, which then names the series: "Two-class model" is K = 2
-        // of the series "" (as "Two-class model, free" is of "free").
-        if (problem.empty() && !labelKs.empty()) {
-            if (labelKs[row]) {
-                candidate.k = std::to_string(*labelKs[row]);
-                conversions.push_back("K = " + candidate.k + " read from the label \u201c" +
-                                      candidate.label + "\u201d");
-                candidate.label = withoutClassCount(candidate.label);
-            } else {
-                problem =
-                    "the label \u201c" + candidate.label + "\u201d gives no number of classes";
-            }
-        }
-        if (problem.empty() && !minus2ll.empty() && candidate.ll.empty()) {
-            candidate.ll = formatShortest(-*parseNumber(minus2ll) / 2);
-            conversions.push_back("\u22122LL " + minus2ll + " read as LL " + candidate.ll);
-        }
-        if (problem.empty() && !entropyR2.empty() && candidate.entropy.empty())
-            problem = convertedEntropy(entropyR2, proportions, reading.decimalMark, candidate,
-                                       conversions);
+        std::vector<std::string> notRead;
+        const std::string problem =
+            readRow(cells, header, reading, labelKs.empty() ? std::nullopt : labelKs[row],
+                    !labelKs.empty(), candidate, notRead);
         if (!problem.empty()) {
             reading.rows.pop_back();
             reading.problems.push_back({lines.numbers[row], problem});
@@ -1049,7 +1071,6 @@ TableReading readTable(std::string_view text, const TableOptions& options, bool 
         for (std::string& reason : notRead)
             reading.problems.push_back({lines.numbers[row], std::move(reason)});
         candidate.source = options.source;
-        candidate.conversions = std::move(conversions);
     }
     applyBicScale(options, reading);
     return reading;
