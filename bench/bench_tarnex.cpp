@@ -11,6 +11,7 @@
 #include "modelstable.h"
 #include "modelswnd.h"
 #include "mplusoutput.h"
+#include "number.h"
 #include "sessionfile.h"
 #include "startup.h"
 
@@ -20,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -83,7 +85,7 @@ template <class W> void buildAndPaint(const char* name)
 }
 
 // A table of models (10 labels and K = 1 to 25 for each sample size, 250
-// models per N): one cell edited as the grid's editor does it, then what the
+// models per N, no two alike): one cell edited as the grid's editor does it, then what the
 // event loop does next, done at once: the queued work, and one repaint of what
 // the edit changed (grid, summary, plot).
 void largeTableEdit(int count)
@@ -94,9 +96,14 @@ void largeTableEdit(int count)
         c.label = "variant " + std::to_string(i % 10);
         c.n = std::to_string(500 + 250 * (i / 250));
         c.k = std::to_string(1 + (i / 10) % 25);
-        c.bic = std::to_string(30000 - 13 * ((i / 10) % 25) + i % 7) + ".5";
+        // Figures that hang together, as a package prints them: LL rises with K,
+        // and BIC = -2 LL + p ln N for a whole number of parameters p.
+        const int k = 1 + (i / 10) % 25, variant = i % 10, n = 500 + 250 * (i / 250);
+        const double ll = -14000 + 400.0 * (1 - 1.0 / k) - variant;
+        const double bic = -2 * ll + (10 * k + variant) * std::log(double(n));
+        c.bic = formatFixed(bic, 2);
         c.entropy = "." + std::to_string(700 + i % 250);
-        c.ll = std::to_string(-14000 - i % 100) + ".25";
+        c.ll = formatFixed(ll, 2);
         rows.push_back(c);
     }
     modelsTable()->replaceAll(rows);

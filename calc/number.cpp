@@ -1,6 +1,7 @@
 #include "number.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 // Both header-only and locale-free; unlike <charconv> they build on every
@@ -204,7 +205,17 @@ int printedDecimals(std::string_view text)
 
 double unitOfLastDigit(std::string_view text)
 {
-    return std::pow(10.0, -double(std::clamp(printedDecimals(text), -400, 400)));
+    // The powers printed numbers have, exactly as pow gives them, without its cost.
+    static const std::array<double, 41> common = [] {
+        std::array<double, 41> powers{};
+        for (int d = -20; d <= 20; ++d)
+            powers[std::size_t(d + 20)] = std::pow(10.0, -double(d));
+        return powers;
+    }();
+    const int decimals = std::clamp(printedDecimals(text), -400, 400);
+    if (decimals >= -20 && decimals <= 20)
+        return common[std::size_t(decimals + 20)];
+    return std::pow(10.0, -double(decimals));
 }
 
 std::string formatOneDecimal(double value)

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -30,29 +31,32 @@ ModelNumbers read(const Candidate& candidate, std::vector<CellProblem>& problems
         const std::string_view value = trim(text);
         if (column.kind == ColumnKind::text || value.empty())
             continue;
-        const std::string quoted = "\u201c" + std::string(value) + "\u201d";
-        auto& number = reading.values[std::size_t(column.column)];
+        const auto quoted = [&] { return "\u201c" + std::string(value) + "\u201d"; };
         if (column.kind == ColumnKind::count) {
             const CountReading count = readWholeCount(text);
             if (!count.value)
-                problem(column.column, quoted + " " + count.problem);
+                problem(column.column, quoted() + " " + count.problem);
             else
-                number = double(*count.value);
+                reading.set(column.column, double(*count.value));
             continue;
         }
         // A p-value may be printed as a bound: "<.001".
         const bool bound = column.kind == ColumnKind::pValue &&
                            (value.front() == '<' || value.front() == '>') &&
                            parseNumber(value.substr(1));
-        if (!bound && !(number = parseNumber(text)))
-            problem(column.column, quoted + " is not a plain number");
+        if (bound)
+            continue;
+        const std::optional<double> number = parseNumber(text);
+        if (!number)
+            problem(column.column, quoted() + " is not a plain number");
+        reading.set(column.column, number);
     }
     // A relative entropy outside 0 to 1 belongs to no model.
-    auto& entropy = reading.values[std::size_t(C::entropy)];
+    const std::optional<double> entropy = reading[C::entropy];
     if (entropy && !(*entropy >= 0 && *entropy <= 1)) {
         problem(C::entropy,
                 "the entropy " + std::string(trim(candidate.entropy)) + " lies outside 0 to 1");
-        entropy.reset();
+        reading.set(C::entropy, std::nullopt);
     }
     if (const auto n = reading[C::n])
         reading.n = std::int64_t(*n);
@@ -63,6 +67,24 @@ ModelNumbers read(const Candidate& candidate, std::vector<CellProblem>& problems
     reading.llUnit = unitOfLastDigit(candidate.ll);
     return reading;
 }
+
+// A model as the table names it: its label, N and K.
+struct ModelKey
+{
+    std::string_view label;
+    std::int64_t n, k;
+    bool operator==(const ModelKey&) const = default;
+};
+
+struct ModelKeyHash
+{
+    std::size_t operator()(const ModelKey& key) const
+    {
+        const std::size_t h = std::hash<std::string_view>()(key.label);
+        return h ^ (std::hash<std::int64_t>()(key.n) * 31 + std::hash<std::int64_t>()(key.k) +
+                    0x9e3779b97f4a7c15u + (h << 6) + (h >> 2));
+    }
+};
 
 // Two readings give the same numbers: one answer, given twice.
 bool sameNumbers(const ModelNumbers& a, const ModelNumbers& b)
@@ -147,10 +169,10 @@ public:
         : candidates_(candidates), size_(candidates.size())
     {
         result_.rows.resize(size_);
-        std::set<std::string> labels;
-        for (const Candidate& candidate : candidates)
-            labels.emplace(trim(candidate.label));
-        severalLabels_ = labels.size() > 1;
+        const std::string_view first = candidates.empty() ? "" : trim(candidates.front().label);
+        severalLabels_ = std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& c) {
+            return trim(c.label) != first;
+        });
     }
 
     Comparison run()
@@ -222,20 +244,27 @@ private:
     // its figures, one with other numbers stays out, and the user is told.
     void findDuplicates()
     {
-        std::map<std::tuple<std::string, std::int64_t, std::int64_t>, std::vector<std::size_t>>
-            byModel;
+        // The first row of each model, by a hash of views of the labels (which
+        // outlive the comparison: no copies); the rows of a model given again
+        // by its first row, so in the order of the table, as the user reads it.
+        std::unordered_map<ModelKey, std::size_t, ModelKeyHash> firstRow;
+        std::map<std::size_t, std::vector<std::size_t>> repeatedByFirst;
         for (std::size_t row = 0; row < size_; ++row) {
             const ModelNumbers& r = numbers(row);
-            if (r.readable && r.n && r.k)
-                byModel[{std::string(trim(candidates_[row].label)), *r.n, *r.k}].push_back(row);
+            if (!r.readable || !r.n || !r.k)
+                continue;
+            const auto [at, added] =
+                firstRow.try_emplace({trim(candidates_[row].label), *r.n, *r.k}, row);
+            if (added)
+                continue;
+            std::vector<std::size_t>& rows = repeatedByFirst[at->second];
+            if (rows.empty())
+                rows.push_back(at->second);
+            rows.push_back(row);
         }
         std::vector<std::vector<std::size_t>> repeated;
-        for (const auto& [model, rows] : byModel) {
-            if (rows.size() > 1)
-                repeated.push_back(rows);
-        }
-        // In the order of the table, as the user reads it.
-        std::sort(repeated.begin(), repeated.end());
+        for (auto& [first, rows] : repeatedByFirst)
+            repeated.push_back(std::move(rows));
         for (const std::vector<std::size_t>& rows : repeated) {
             const std::size_t first = rows.front();
             const bool same = std::all_of(rows.begin() + 1, rows.end(), [&](std::size_t row) {
@@ -363,13 +392,13 @@ private:
         }
         for (const std::size_t row : withBic)
             result_.rows[row].bicWeight = std::exp(-*result_.rows[row].deltaBic / 2) / total;
-        std::map<std::pair<std::string, std::int64_t>, std::size_t> byLabelAndK;
+        // The N is the group's own: the key's N is left at 0.
+        std::unordered_map<ModelKey, std::size_t, ModelKeyHash> byLabelAndK;
         for (const std::size_t row : withBic)
-            byLabelAndK.emplace(
-                std::pair(std::string(trim(candidates_[row].label)), *numbers(row).k), row);
+            byLabelAndK.try_emplace({trim(candidates_[row].label), 0, *numbers(row).k}, row);
         for (const std::size_t row : withBic) {
-            const auto next = byLabelAndK.find(
-                {std::string(trim(candidates_[row].label)), *numbers(row).k + 1});
+            const auto next =
+                byLabelAndK.find({trim(candidates_[row].label), 0, *numbers(row).k + 1});
             if (next != byLabelAndK.end())
                 result_.rows[row].bayesFactor = std::exp((*bic[next->second] - *bic[row]) / 2);
         }

@@ -4,6 +4,7 @@
 #include "columns.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,15 +23,27 @@ struct CellProblem
 // only when its text was read whole, by its column's kind.
 struct ModelNumbers
 {
-    std::array<std::optional<double>, typedColumnCount> values; // by ModelColumn
     std::optional<std::int64_t> n, k;
     double bicUnit = 1, entropyUnit = 1, llUnit = 1; // the size of each one's last digit
     bool readable = true;                            // no cell has a problem
 
     std::optional<double> operator[](ModelColumn column) const
     {
-        return values[std::size_t(column)];
+        const double value = values_[std::size_t(column)];
+        return std::isnan(value) ? std::nullopt : std::optional<double>(value);
     }
+    void set(ModelColumn column, std::optional<double> value)
+    {
+        values_[std::size_t(column)] = value.value_or(std::nan(""));
+    }
+
+private:
+    // By ModelColumn; NaN where there is none, a value no cell is ever read as.
+    std::array<double, typedColumnCount> values_ = [] {
+        std::array<double, typedColumnCount> none;
+        none.fill(std::nan(""));
+        return none;
+    }();
 };
 
 // What the comparison computes for one candidate. Empty where it cannot be
