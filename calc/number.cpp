@@ -136,8 +136,10 @@ std::optional<double> parseNumber(std::string_view text)
         return std::nullopt;
 
     double value = 0.0;
-    const auto [end, error] = fast_float::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
+    const char* const first = &text.front(); // the grammar holds a digit at least
+    const char* const last = first + text.size();
+    const auto [end, error] = fast_float::from_chars(first, last, value);
+    if (error != std::errc() || end != last)
         return std::nullopt;
     // Beyond a double's range either way: infinity, or zero from digits that are not.
     if (std::isinf(value) || (value == 0 && hasNonZeroDigit(text)))

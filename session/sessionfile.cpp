@@ -43,7 +43,7 @@ const std::array<Field, 14> fields{{
     {"source", &Candidate::source},
 }};
 
-SessionContents failure(const QString& path, const QString& problem)
+SessionContents unreadable(const QString& path, const QString& problem)
 {
     return {{}, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), problem)};
 }
@@ -54,9 +54,9 @@ SessionContents readSession(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return failure(path, QStringLiteral("cannot be read (%1).").arg(file.errorString()));
+        return unreadable(path, QStringLiteral("cannot be read (%1).").arg(file.errorString()));
     if (file.size() > largestSession)
-        return failure(path, QStringLiteral("is too large to be a Tarnex session (%1 MB).")
+        return unreadable(path, QStringLiteral("is too large to be a Tarnex session (%1 MB).")
                                  .arg(double(file.size()) / (1024 * 1024), 0, 'f', 1));
     return readSessionData(file.readAll(), path);
 }
@@ -64,32 +64,32 @@ SessionContents readSession(const QString& path)
 SessionContents readSessionData(const QByteArray& data, const QString& path)
 {
     if (data.size() > largestSession)
-        return failure(path, QStringLiteral("is too large to be a Tarnex session (%1 MB).")
+        return unreadable(path, QStringLiteral("is too large to be a Tarnex session (%1 MB).")
                                  .arg(double(data.size()) / (1024 * 1024), 0, 'f', 1));
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError)
-        return failure(path,
+        return unreadable(path,
                        QStringLiteral("is not a Tarnex session, or is damaged (%1 at byte %2).")
                            .arg(error.errorString())
                            .arg(error.offset));
     const QJsonObject root = document.object();
     if (root.value(QLatin1String("format")).toString() != QLatin1String(formatName))
-        return failure(path, QStringLiteral("is not a Tarnex session."));
+        return unreadable(path, QStringLiteral("is not a Tarnex session."));
     const QJsonValue version = root.value(QLatin1String("version"));
     if (!version.isDouble() || version.toDouble() < 1)
-        return failure(path, QStringLiteral("has no valid format version."));
+        return unreadable(path, QStringLiteral("has no valid format version."));
     if (version.toDouble() > formatVersion)
-        return failure(path, QStringLiteral("was written by a newer Tarnex (format version %1); "
+        return unreadable(path, QStringLiteral("was written by a newer Tarnex (format version %1); "
                                             "this one reads version %2.")
                                  .arg(version.toDouble())
                                  .arg(formatVersion));
     const QJsonValue models = root.value(QLatin1String("models"));
     if (!models.isArray())
-        return failure(path, QStringLiteral("holds no list of models."));
+        return unreadable(path, QStringLiteral("holds no list of models."));
 
     if (models.toArray().size() > qsizetype(mostModels))
-        return failure(path, QStringLiteral("holds %1 models; Tarnex keeps at most %2.")
+        return unreadable(path, QStringLiteral("holds %1 models; Tarnex keeps at most %2.")
                                  .arg(models.toArray().size())
                                  .arg(mostModels));
     SessionContents contents;
@@ -97,7 +97,7 @@ SessionContents readSessionData(const QByteArray& data, const QString& path)
     for (const QJsonValue& entry : models.toArray()) {
         ++number;
         if (!entry.isObject())
-            return failure(path, QStringLiteral("model %1 is damaged.").arg(number));
+            return unreadable(path, QStringLiteral("model %1 is damaged.").arg(number));
         const QJsonObject model = entry.toObject();
         Candidate candidate;
         for (const Field& field : fields) {
@@ -106,7 +106,7 @@ SessionContents readSessionData(const QByteArray& data, const QString& path)
                 continue;
             // Numbers are kept as typed: a session holds them as text.
             if (!value.isString())
-                return failure(path, QStringLiteral("model %1: %2 is not a text.")
+                return unreadable(path, QStringLiteral("model %1: %2 is not a text.")
                                          .arg(number)
                                          .arg(QLatin1String(field.key)));
             candidate.*field.member = value.toString().toStdString();
@@ -114,7 +114,7 @@ SessionContents readSessionData(const QByteArray& data, const QString& path)
         const QJsonValue conversions = model.value(QLatin1String("conversions"));
         if (!conversions.isUndefined()) {
             const auto damaged = [&] {
-                return failure(
+                return unreadable(
                     path,
                     QStringLiteral("model %1: conversions is not a list of texts.").arg(number));
             };

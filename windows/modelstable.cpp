@@ -153,7 +153,11 @@ bool ModelsTable::setData(const QModelIndex& index, const QVariant& value, int r
     const QString after = value.toString();
     if (before == after)
         return false;
-    undo_.push(new CellCommand(this, index.row(), index.column(), before, after));
+    const int row = index.row(), column = index.column();
+    undo_.push(new EditCommand(
+        this, QStringLiteral("Edit %1").arg(columnName(column)),
+        [this, row, column, after] { setCell(row, column, after); },
+        [this, row, column, before] { setCell(row, column, before); }));
     return true;
 }
 
@@ -274,9 +278,9 @@ void ModelsTable::insertCandidates(int at, const std::vector<Candidate>& candida
     std::vector<std::size_t> rows(candidates.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i] = first + i;
-    undo_.push(new RowsCommand(
-        this, what, [first, candidates](ModelsTable& table) { table.insertRowsNow(first, candidates); },
-        [rows](ModelsTable& table) { table.removeRowsNow(rows); }));
+    undo_.push(new EditCommand(
+        this, what, [this, first, candidates] { insertRowsNow(first, candidates); },
+        [this, rows] { removeRowsNow(rows); }));
 }
 
 void ModelsTable::removeRowsAt(std::vector<int> rows)
@@ -292,10 +296,10 @@ void ModelsTable::removeRowsAt(std::vector<int> rows)
     std::vector<Candidate> removed;
     for (const std::size_t row : removedRows)
         removed.push_back(rows_[row]);
-    undo_.push(new RowsCommand(
+    undo_.push(new EditCommand(
         this, rows.size() == 1 ? QStringLiteral("Delete row") : QStringLiteral("Delete rows"),
-        [removedRows](ModelsTable& table) { table.removeRowsNow(removedRows); },
-        [removedRows, removed](ModelsTable& table) { table.insertRowsAtNow(removedRows, removed); }));
+        [this, removedRows] { removeRowsNow(removedRows); },
+        [this, removedRows, removed] { insertRowsAtNow(removedRows, removed); }));
 }
 
 void ModelsTable::moveRowBy(int row, int by)
@@ -303,10 +307,8 @@ void ModelsTable::moveRowBy(int row, int by)
     const int to = row + by;
     if (row < 0 || row >= rowCount() || to < 0 || to >= rowCount() || by == 0)
         return;
-    const auto swap = [row, to](ModelsTable& table) {
-        table.swapRowsNow(std::size_t(row), std::size_t(to));
-    };
-    undo_.push(new RowsCommand(this, QStringLiteral("Move row"), swap, swap));
+    const auto swap = [this, row, to] { swapRowsNow(std::size_t(row), std::size_t(to)); };
+    undo_.push(new EditCommand(this, QStringLiteral("Move row"), swap, swap));
 }
 
 void ModelsTable::renameSeries(const std::string& from, const QString& to)
@@ -319,18 +321,18 @@ void ModelsTable::renameSeries(const std::string& from, const QString& to)
     const std::string renamed = to.toStdString();
     if (members.empty() || from == renamed)
         return;
-    const auto label = [members](const std::string& text) {
-        return [members, text](ModelsTable& table) { table.setLabelsNow(members, text); };
+    const auto label = [this, members](const std::string& text) {
+        return [this, members, text] { setLabelsNow(members, text); };
     };
-    undo_.push(new RowsCommand(this, QStringLiteral("Rename series"), label(renamed), label(from)));
+    undo_.push(new EditCommand(this, QStringLiteral("Rename series"), label(renamed), label(from)));
 }
 
 void ModelsTable::replaceRows(std::vector<Candidate> candidates, const QString& what)
 {
     // Opening a session changes every row: the one edit that keeps both tables.
-    undo_.push(new RowsCommand(
-        this, what, [after = std::move(candidates)](ModelsTable& table) { table.setRows(after); },
-        [before = rows_](ModelsTable& table) { table.setRows(before); }));
+    undo_.push(new EditCommand(
+        this, what, [this, after = std::move(candidates)] { setRows(after); },
+        [this, before = rows_] { setRows(before); }));
 }
 
 void ModelsTable::markSaved()

@@ -67,8 +67,6 @@ signals:
 private:
     // The edits the undo commands make, each with the model's own signals, so
     // that the views keep their selection and current row.
-    friend class RowsCommand;
-    friend class CellCommand;
     void insertRowsNow(std::size_t at, const std::vector<Candidate>& rows);
     void removeRowsNow(const std::vector<std::size_t>& rows); // ascending
     void insertRowsAtNow(const std::vector<std::size_t>& rows,
