@@ -1,0 +1,353 @@
+#include "posteriors.h"
+
+#include "number.h"
+#include "textlines.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+std::string_view unquoted(std::string_view cell)
+{
+    cell = trim(cell);
+    if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
+        cell = cell.substr(1, cell.size() - 2);
+    return cell;
+}
+
+std::vector<std::string_view> cellsOf(std::string_view line, char delimiter)
+{
+    if (delimiter == ' ')
+        return wordsOf(line);
+    std::vector<std::string_view> cells;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = line.find(delimiter, start);
+        cells.push_back(unquoted(line.substr(start, end - start)));
+        if (end == std::string_view::npos)
+            return cells;
+        start = end + 1;
+    }
+}
+
+std::string lowered(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+// -z ln z, 0 at 0.
+double plogp(double z)
+{
+    return z > 0 ? -z * std::log(z) : 0.0;
+}
+
+// The least and the most -t ln t takes for t within [a, b] of [0, 1]: it rises
+// to its top at 1/e and falls after, so the least is at an end.
+std::pair<double, double> plogpRange(double a, double b)
+{
+    const double fa = plogp(a), fb = plogp(b);
+    const double top = 1 / std::exp(1.0);
+    const double high = a <= top && top <= b ? plogp(top) : std::max(fa, fb);
+    return {std::min(fa, fb), high};
+}
+
+// The significant digits of a printed number: "0.000123" 3, "1.0" 2, "6.06e-35" 3.
+int significantDigits(std::string_view text)
+{
+    text = text.substr(0, text.find_first_of("eE"));
+    int digits = 0;
+    bool leading = true;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            continue;
+        leading = leading && c == '0';
+        if (!leading)
+            ++digits;
+    }
+    return digits;
+}
+
+enum class Role { ignored, rowName, weight, modalClass, posterior };
+
+// "V1", "CPROB2", "prob_3", "0": a class's posterior, by the names packages give.
+bool namesAClass(std::string_view name)
+{
+    for (const std::string_view prefix :
+         {"posterior", "cprob", "pprob", "class", "prob", "post", "v", "x", "p", "z"}) {
+        if (name.substr(0, prefix.size()) == prefix) {
+            name.remove_prefix(prefix.size());
+            break;
+        }
+    }
+    if (!name.empty() && (name.front() == '_' || name.front() == '.' || name.front() == ' '))
+        name.remove_prefix(1);
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+}
+
+Role roleOfHeader(std::string_view header, bool first)
+{
+    const std::string name = lowered(unquoted(header));
+    if (namesAClass(name))
+        return Role::posterior;
+    if (name == "freq" || name == "frequency" || name == "count" || name == "weight" ||
+        name == "w" || name == "n")
+        return Role::weight;
+    if (name == "class" || name == "c" || name == "mlcjoint" || name == "cluster" ||
+        name == "pred" || name == "predclass" || name == "modal" || name == "classification")
+        return Role::modalClass;
+    if (first && (name.empty() || name == "id" || name == "row" || name == "rownames" ||
+                  name == "index" || name == "case" || name == "obs"))
+        return Role::rowName;
+    return Role::ignored;
+}
+
+// A header: some cell is no number (R's row-name header is empty), or the
+// cells are the class numbers pandas writes, 0 to K - 1 (or 1 to K).
+bool isHeader(const std::vector<std::string_view>& cells)
+{
+    bool counting = cells.size() >= 2;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const auto value = parseNumber(cells[c]);
+        if (!value)
+            return true;
+        const bool zeroBased = *value == double(c), oneBased = *value == double(c + 1);
+        counting = counting && (zeroBased || oneBased) &&
+                   cells[c].find_first_of(".eE") == std::string_view::npos;
+    }
+    return counting;
+}
+
+} // namespace
+
+bool PosteriorReader::decideColumns(const std::vector<std::string_view>& cells)
+{
+    width_ = cells.size();
+    if (isHeader(cells)) {
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const Role role = roleOfHeader(cells[c], c == 0);
+            const std::string name(unquoted(cells[c]));
+            if (role == Role::posterior) {
+                classColumns_.push_back(c);
+                roles_.push_back("\u201c" + name + "\u201d: class " +
+                                 std::to_string(classColumns_.size()));
+            } else if (role == Role::weight && !weightColumn_) {
+                weightColumn_ = c;
+                roles_.push_back("\u201c" + name + "\u201d: the frequency of each row");
+            } else {
+                roles_.push_back("\u201c" + name + "\u201d: not a class (" +
+                                 (role == Role::rowName      ? "row names"
+                                  : role == Role::modalClass ? "the most likely class"
+                                                             : "not a posterior probability") +
+                                 ")");
+            }
+        }
+        if (classColumns_.size() < 1) {
+            refuse("the header names no class column (V1, CPROB1, prob1, 0, ...)");
+            return false;
+        }
+        return true;
+    }
+    // No header: the posteriors are the cells that sum to 1, after a row number
+    // and a most likely class if the row starts with them (lcmm's pprob).
+    std::vector<double> values;
+    for (const std::string_view cell : cells) {
+        const auto value = parseNumber(cell);
+        if (!value) {
+            refuse("\u201c" + std::string(cell) + "\u201d is not a number");
+            return false;
+        }
+        values.push_back(*value);
+    }
+    for (std::size_t skip = 0; skip < std::min<std::size_t>(3, values.size()); ++skip) {
+        double sum = 0;
+        for (std::size_t c = skip; c < values.size(); ++c)
+            sum += values[c];
+        if (values.size() - skip >= 1 && std::abs(sum - 1) <= 0.01 * double(values.size())) {
+            for (std::size_t c = 0; c < skip; ++c)
+                roles_.push_back("column " + std::to_string(c + 1) + ": not a class (" +
+                                 (c == 0 ? "row names" : "the most likely class") + ")");
+            for (std::size_t c = skip; c < values.size(); ++c) {
+                classColumns_.push_back(c);
+                roles_.push_back("column " + std::to_string(c + 1) + ": class " +
+                                 std::to_string(c - skip + 1));
+            }
+            addRow(cells);
+            return true;
+        }
+    }
+    refuse("no header, and no run of the cells sums to 1");
+    return false;
+}
+
+void PosteriorReader::refuse(std::string reason)
+{
+    problems_.push_back({line_, std::move(reason)});
+}
+
+void PosteriorReader::addLine(std::string_view line)
+{
+    ++line_;
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (trim(line).empty())
+        return;
+    if (!delimiter_)
+        delimiter_ = line.find('\t') != std::string_view::npos   ? '\t'
+                     : line.find(',') != std::string_view::npos ? ','
+                     : line.find(';') != std::string_view::npos ? ';'
+                                                                 : ' ';
+    const std::vector<std::string_view> cells = cellsOf(line, delimiter_);
+    if (!decided_) {
+        decided_ = true;
+        if (!decideColumns(cells))
+            classColumns_.clear();
+        return;
+    }
+    if (classColumns_.empty())
+        return;
+    addRow(cells);
+}
+
+void PosteriorReader::addRow(const std::vector<std::string_view>& cells)
+{
+    const std::size_t k = classColumns_.size();
+    if (posteriorSums_.size() != k) {
+        posteriorSums_.assign(k, 0);
+        modalCounts_.assign(k, 0);
+        modalPosteriorSums_.assign(k, 0);
+    }
+    if (cells.size() != width_)
+        return refuse("has " + std::to_string(cells.size()) + " cells where the first row has " +
+                      std::to_string(width_));
+    double weight = 1;
+    if (weightColumn_) {
+        const auto w = parseNumber(cells[*weightColumn_]);
+        if (!w || !(*w > 0) || !std::isfinite(*w))
+            return refuse("the frequency \u201c" + std::string(cells[*weightColumn_]) +
+                          "\u201d is not a positive number");
+        weight = *w;
+    }
+    // Read the row whole before any of it counts.
+    double z[64];
+    std::vector<double> many;
+    double* values = k <= 64 ? z : (many.resize(k), many.data());
+    double sum = 0, slack = 1e-12;
+    for (std::size_t c = 0; c < k; ++c) {
+        const std::string_view cell = cells[classColumns_[c]];
+        const auto value = parseNumber(cell);
+        if (!value)
+            return refuse("\u201c" + std::string(cell) + "\u201d in class " + std::to_string(c + 1) +
+                          " is not a number (a missing value?)");
+        if (*value < 0 || *value > 1)
+            return refuse("the posterior " + std::string(cell) + " of class " +
+                          std::to_string(c + 1) + " lies outside 0 to 1");
+        values[c] = *value;
+        sum += *value;
+        slack += unitOfLastDigit(cell) / 2;
+        decimals_ = std::min(decimals_, printedDecimals(cell));
+    }
+    if (std::abs(sum - 1) > slack)
+        return refuse("the posteriors sum to " + formatShortest(sum) +
+                      ", not 1 within their rounding");
+    std::size_t modal = 0;
+    for (std::size_t c = 0; c < k; ++c) {
+        const std::string_view cell = cells[classColumns_[c]];
+        fullPrecision_ = fullPrecision_ || significantDigits(cell) >= 15;
+        // Two bounds, for the file's two ways of printing: fixed decimals (each
+        // value within half its last digit), or the shortest text that reads
+        // back as the double (within a unit of its 15th significant digit).
+        const double half = unitOfLastDigit(cell) / 2;
+        const auto [low, high] =
+            plogpRange(std::max(0.0, values[c] - half), std::min(1.0, values[c] + half));
+        const double ulp = std::max(values[c], 1e-300) * 1e-15;
+        const auto [lowExact, highExact] =
+            plogpRange(std::max(0.0, values[c] - ulp), std::min(1.0, values[c] + ulp));
+        entropyNats_ += weight * plogp(values[c]);
+        entropyLow_ += weight * low;
+        entropyHigh_ += weight * high;
+        exactLow_ += weight * lowExact;
+        exactHigh_ += weight * highExact;
+        posteriorSums_[c] += weight * values[c];
+        if (values[c] > values[modal])
+            modal = c;
+    }
+    modalCounts_[modal] += weight;
+    modalPosteriorSums_[modal] += weight * values[modal];
+    largest_ += weight * values[modal];
+    weight_ += weight;
+    ++rowsRead_;
+}
+
+PosteriorReading PosteriorReader::finish()
+{
+    PosteriorReading reading;
+    reading.problems = std::move(problems_);
+    reading.columns = std::move(roles_);
+    const std::size_t k = classColumns_.size();
+    if (rowsRead_ == 0 || k == 0 || !(weight_ > 0)) {
+        if (reading.problems.empty())
+            reading.problems.push_back({line_, "holds no row of posterior probabilities"});
+        return reading;
+    }
+    ClassQuality q;
+    q.cases = weight_;
+    q.classes = k;
+    q.entropyNats = entropyNats_;
+    q.decimals = decimals_;
+    q.classificationError = 1 - largest_ / weight_;
+    double h = 0;
+    for (std::size_t c = 0; c < k; ++c) {
+        const double pi = posteriorSums_[c] / weight_;
+        q.proportions.push_back(pi);
+        q.modalCounts.push_back(modalCounts_[c]);
+        h += plogp(pi);
+        std::optional<double> avePP, occ;
+        if (modalCounts_[c] > 0) {
+            avePP = modalPosteriorSums_[c] / modalCounts_[c];
+            if (pi > 0 && pi < 1)
+                occ = (*avePP / (1 - *avePP)) / (pi / (1 - pi));
+        }
+        q.avePP.push_back(avePP);
+        q.occ.push_back(occ);
+    }
+    q.fullPrecision = fullPrecision_;
+    if (k > 1) {
+        const double scale = weight_ * std::log(double(k));
+        q.relativeEntropy = 1 - entropyNats_ / scale;
+        q.entropyLow = 1 - (fullPrecision_ ? exactHigh_ : entropyHigh_) / scale;
+        q.entropyHigh = 1 - (fullPrecision_ ? exactLow_ : entropyLow_) / scale;
+    } else {
+        q.entropyLow = q.entropyHigh = 1;
+    }
+    if (h > 0)
+        q.entropyR2 = 1 - entropyNats_ / (weight_ * h);
+    reading.quality = std::move(q);
+    return reading;
+}
+
+PosteriorReading readPosteriors(std::string_view text)
+{
+    PosteriorReader reader;
+    for (const std::string_view line : linesOf(text))
+        reader.addLine(line);
+    return reader.finish();
+}
+
+std::string qualitySummary(const ClassQuality& quality)
+{
+    const std::string cases = formatShortest(quality.cases);
+    if (!quality.relativeEntropy)
+        return "posterior probabilities of " + cases + " cases, one class";
+    const std::string printed = quality.fullPrecision
+                                    ? std::string("at full precision")
+                                    : std::to_string(quality.decimals) + " decimals";
+    return "E = " + formatFixed(*quality.relativeEntropy, 4) +
+           " from the posterior probabilities of " + cases + " cases (" + printed + ": " +
+           formatFixed(quality.entropyLow, 6) + " to " + formatFixed(quality.entropyHigh, 6) + ")";
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How well a model classifies, from its posterior class probabilities: one row
+// per case (or per response pattern, with its frequency), one column per
+// class, as R, pandas and Mplus write them. Read in one pass: the figures need
+// only sums over the rows, so a file of any size takes memory for its K
+// classes alone.
+
+// The figures of one model. Weighted by each row's frequency, where a file
+// gives one.
+struct ClassQuality
+{
+    double cases = 0;            // N: the sum of the weights
+    std::size_t classes = 0;     // K
+    double entropyNats = 0;      // EN = -sum z ln z, from the values as printed
+    double entropyLow = 0;       // the relative entropy E lies in [entropyLow, entropyHigh]
+    double entropyHigh = 0;      //   whatever the printed values were rounded from
+    std::optional<double> relativeEntropy; // E = 1 - EN / (N ln K); none for K = 1
+    std::optional<double> entropyR2;       // 1 - EN / (N H(pi)); none when H(pi) is 0
+    double classificationError = 0;        // 1 - the mean of each case's largest posterior
+    std::vector<double> proportions;       // pi_k, the mean posterior of each class
+    std::vector<double> modalCounts;       // the cases whose largest posterior is class k
+    std::vector<std::optional<double>> avePP; // mean posterior of k among its modal cases
+    std::vector<std::optional<double>> occ;   // odds of correct classification
+    int decimals = 0;                         // the fewest decimals a posterior was printed with
+    bool fullPrecision = false; // printed as the shortest text of each double (15+ digits)
+};
+
+struct PosteriorProblem
+{
+    std::size_t line; // 1 for the first line
+    std::string reason;
+};
+
+struct PosteriorReading
+{
+    std::optional<ClassQuality> quality; // none when no row could be read
+    std::vector<PosteriorProblem> problems; // rows refused, and why
+    std::vector<std::string> columns;    // how the columns were read: "class 1", "weight", ...
+};
+
+// Reads the posterior matrix a line at a time: give it every line, then ask
+// for the reading. A header is recognised by its names (V1, CPROB1, prob1, 0,
+// ...); a first column of row names or numbers, a class column and a
+// frequency column are recognised and not taken as classes.
+class PosteriorReader
+{
+public:
+    void addLine(std::string_view line);
+    PosteriorReading finish();
+
+private:
+    bool decideColumns(const std::vector<std::string_view>& cells);
+    void addRow(const std::vector<std::string_view>& cells);
+    void refuse(std::string reason);
+
+    std::size_t line_ = 0;
+    char delimiter_ = 0;
+    bool decided_ = false;
+    std::vector<std::size_t> classColumns_;
+    std::optional<std::size_t> weightColumn_;
+    std::size_t width_ = 0; // cells in a row
+    std::vector<std::string> roles_;
+    std::vector<PosteriorProblem> problems_;
+    // The sums over the rows.
+    double weight_ = 0, entropyNats_ = 0, entropyLow_ = 0, entropyHigh_ = 0, largest_ = 0;
+    double exactLow_ = 0, exactHigh_ = 0;
+    bool fullPrecision_ = false;
+    std::vector<double> posteriorSums_, modalCounts_, modalPosteriorSums_;
+    int decimals_ = 99;
+    std::size_t rowsRead_ = 0;
+};
+
+// The whole text at once, for tests and small files.
+PosteriorReading readPosteriors(std::string_view text);
+
+// The posterior figures as a summary line for a model's conversions: "E = 0.812
+// from the posterior probabilities of 1377 cases (3 decimals: 0.806 to 0.818)".
+std::string qualitySummary(const ClassQuality& quality);

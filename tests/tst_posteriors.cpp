@@ -1,0 +1,254 @@
+#include "number.h"
+#include "posteriors.h"
+#include "stdtext.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+// Posteriors of six cases in three classes, and what they make, computed here
+// apart from the reader.
+const std::vector<std::vector<double>> known = {
+    {0.90, 0.05, 0.05}, {0.10, 0.80, 0.10}, {0.20, 0.20, 0.60},
+    {0.70, 0.25, 0.05}, {0.05, 0.90, 0.05}, {0.30, 0.30, 0.40}};
+
+struct Expected
+{
+    double entropy, entropyR2, error;
+    std::vector<double> proportions, modal, avePP, occ;
+};
+
+Expected expectedOf(const std::vector<std::vector<double>>& z)
+{
+    const std::size_t n = z.size(), k = z[0].size();
+    Expected e;
+    e.proportions.assign(k, 0);
+    e.modal.assign(k, 0);
+    std::vector<double> modalSums(k, 0);
+    double en = 0, largest = 0;
+    for (const auto& row : z) {
+        std::size_t m = 0;
+        for (std::size_t c = 0; c < k; ++c) {
+            en -= row[c] > 0 ? row[c] * std::log(row[c]) : 0;
+            e.proportions[c] += row[c] / double(n);
+            if (row[c] > row[m])
+                m = c;
+        }
+        e.modal[m] += 1;
+        modalSums[m] += row[m];
+        largest += row[m];
+    }
+    double h = 0;
+    for (std::size_t c = 0; c < k; ++c) {
+        h -= e.proportions[c] * std::log(e.proportions[c]);
+        const double ave = modalSums[c] / e.modal[c];
+        e.avePP.push_back(ave);
+        e.occ.push_back((ave / (1 - ave)) / (e.proportions[c] / (1 - e.proportions[c])));
+    }
+    e.entropy = 1 - en / (double(n) * std::log(double(k)));
+    e.entropyR2 = 1 - en / (double(n) * h);
+    e.error = 1 - largest / double(n);
+    return e;
+}
+
+QByteArray fixture(const char* name)
+{
+    QFile file(QStringLiteral(TARNEX_FIXTURES "/posteriors/%1").arg(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestPosteriors : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layouts_data();
+    void layouts();
+    void frequencyWeighted();
+    void packagesOutputs_data();
+    void packagesOutputs();
+    void roundingIntervalHoldsTheExactEntropy_data();
+    void roundingIntervalHoldsTheExactEntropy();
+    void badRowsAreRefused_data();
+    void badRowsAreRefused();
+};
+
+void TestPosteriors::layouts_data()
+{
+    QTest::addColumn<QString>("text");
+    const auto rows = [](const char* prefix, const char* separator, bool numbered, int from) {
+        QString text;
+        for (std::size_t i = 0; i < known.size(); ++i) {
+            QStringList cells;
+            if (numbered)
+                cells << QString::number(int(i) + from);
+            for (const double z : known[i])
+                cells << QString::number(z, 'f', 2);
+            text += QLatin1String(prefix) + cells.join(QLatin1String(separator)) + "\n";
+        }
+        return text;
+    };
+    QTest::newRow("R write.csv of mclust's z") << "\"\",\"V1\",\"V2\",\"V3\"\n" + rows("", ",", true, 1);
+    QTest::newRow("pandas with its index") << ",0,1,2\n" + rows("", ",", true, 0);
+    QTest::newRow("pandas without its index") << "0,1,2\n" + rows("", ",", false, 0);
+    QTest::newRow("no header") << rows("", ",", false, 0);
+    QTest::newRow("no header, row numbers") << rows("", "\t", true, 1);
+    QTest::newRow("Mplus names, space-aligned") << "CPROB1 CPROB2 CPROB3\n" + rows("  ", "   ", false, 0);
+    QTest::newRow("semicolons, prob1..") << "prob1;prob2;prob3\n" + rows("", ";", false, 0);
+    QString lcmm = "\"ID\",\"class\",\"prob1\",\"prob2\",\"prob3\"\n";
+    for (std::size_t i = 0; i < known.size(); ++i) {
+        const auto& z = known[i];
+        const int modal = int(std::max_element(z.begin(), z.end()) - z.begin()) + 1;
+        lcmm += QStringLiteral("%1,%2,%3,%4,%5\n")
+                    .arg(i + 1)
+                    .arg(modal)
+                    .arg(z[0], 0, 'f', 2)
+                    .arg(z[1], 0, 'f', 2)
+                    .arg(z[2], 0, 'f', 2);
+    }
+    QTest::newRow("lcmm's pprob: the class column first") << lcmm;
+}
+
+void TestPosteriors::layouts()
+{
+    QFETCH(QString, text);
+    const PosteriorReading reading = readPosteriors(stdText(text));
+    QVERIFY2(reading.problems.empty(),
+             reading.problems.empty() ? "" : reading.problems[0].reason.c_str());
+    QVERIFY(reading.quality);
+    const ClassQuality& q = *reading.quality;
+    const Expected e = expectedOf(known);
+    QCOMPARE(q.cases, 6.0);
+    QCOMPARE(q.classes, std::size_t(3));
+    QVERIFY(std::abs(*q.relativeEntropy - e.entropy) < 1e-12);
+    QVERIFY(std::abs(*q.entropyR2 - e.entropyR2) < 1e-12);
+    QVERIFY(std::abs(q.classificationError - e.error) < 1e-12);
+    for (std::size_t c = 0; c < 3; ++c) {
+        QVERIFY(std::abs(q.proportions[c] - e.proportions[c]) < 1e-12);
+        QCOMPARE(q.modalCounts[c], e.modal[c]);
+        QVERIFY(std::abs(*q.avePP[c] - e.avePP[c]) < 1e-12);
+        QVERIFY(std::abs(*q.occ[c] - e.occ[c]) < 1e-9);
+    }
+    QVERIFY(q.entropyLow <= e.entropy && e.entropy <= q.entropyHigh);
+    QCOMPARE(q.decimals, 2);
+}
+
+// One row per response pattern with its frequency counts as that many cases.
+void TestPosteriors::frequencyWeighted()
+{
+    const PosteriorReading reading =
+        readPosteriors("freq,CPROB1,CPROB2,C\n3,0.9,0.1,1\n1,0.2,0.8,2\n");
+    QVERIFY(reading.problems.empty());
+    const ClassQuality& q = *reading.quality;
+    const Expected e = expectedOf({{0.9, 0.1}, {0.9, 0.1}, {0.9, 0.1}, {0.2, 0.8}});
+    QCOMPARE(q.cases, 4.0);
+    QVERIFY(std::abs(*q.relativeEntropy - e.entropy) < 1e-12);
+    QCOMPARE(q.modalCounts, (std::vector<double>{3, 1}));
+    QVERIFY(std::abs(*q.avePP[0] - 0.9) < 1e-12);
+}
+
+// What R and pandas write, read against the entropy each computed itself.
+void TestPosteriors::packagesOutputs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("cases");
+    QTest::newRow("mclust, faithful, VVV 3") << "mclust-faithful-z" << 272.0;
+    QTest::newRow("scikit-learn, iris, 3 components") << "sklearn-iris-proba" << 150.0;
+}
+
+void TestPosteriors::packagesOutputs()
+{
+    QFETCH(QString, name);
+    QFETCH(double, cases);
+    const QByteArray text = fixture(qPrintable(name + ".csv"));
+    const auto entropy = parseNumber(stdText(fixture(qPrintable(name + ".entropy")).trimmed()));
+    QVERIFY(!text.isEmpty() && entropy);
+    const PosteriorReading reading = readPosteriors(stdText(text));
+    QVERIFY2(reading.problems.empty(),
+             reading.problems.empty() ? "" : reading.problems[0].reason.c_str());
+    QCOMPARE(reading.quality->cases, cases);
+    QCOMPARE(reading.quality->classes, std::size_t(3));
+    QVERIFY(std::abs(*reading.quality->relativeEntropy - *entropy) < 1e-9);
+    // Printed with 15 or more significant digits: the interval is narrow.
+    QVERIFY(reading.quality->entropyHigh - reading.quality->entropyLow < 1e-6);
+}
+
+void TestPosteriors::roundingIntervalHoldsTheExactEntropy_data()
+{
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<int>("classes");
+    QTest::newRow("3 decimals, 2 classes") << 3 << 2;
+    QTest::newRow("3 decimals, 4 classes") << 3 << 4;
+    QTest::newRow("2 decimals, 6 classes") << 2 << 6;
+    QTest::newRow("4 decimals, 3 classes") << 4 << 3;
+}
+
+// Posteriors drawn, rounded as a program prints them, and read: the exact
+// entropy of the drawn values lies within the interval every time.
+void TestPosteriors::roundingIntervalHoldsTheExactEntropy()
+{
+    QFETCH(int, decimals);
+    QFETCH(int, classes);
+    std::mt19937_64 random(20261214u + unsigned(decimals * 10 + classes));
+    std::gamma_distribution<double> gamma(0.3, 1.0); // peaked, as well-separated classes are
+    for (int trial = 0; trial < 200; ++trial) {
+        std::vector<std::vector<double>> z(300, std::vector<double>(std::size_t(classes)));
+        std::string text;
+        for (auto& row : z) {
+            double sum = 0;
+            for (double& value : row)
+                sum += value = gamma(random) + 1e-12;
+            std::string line;
+            for (double& value : row) {
+                value /= sum;
+                line += (line.empty() ? "" : ",") + formatFixed(value, decimals);
+            }
+            text += line + "\n";
+        }
+        const PosteriorReading reading = readPosteriors(text);
+        QVERIFY2(reading.problems.empty(),
+                 reading.problems.empty() ? "" : reading.problems[0].reason.c_str());
+        const double exact = expectedOf(z).entropy;
+        QVERIFY2(reading.quality->entropyLow <= exact && exact <= reading.quality->entropyHigh,
+                 qPrintable(QStringLiteral("trial %1: %2 outside [%3, %4]")
+                                .arg(trial)
+                                .arg(exact, 0, 'g', 10)
+                                .arg(reading.quality->entropyLow, 0, 'g', 10)
+                                .arg(reading.quality->entropyHigh, 0, 'g', 10)));
+    }
+}
+
+void TestPosteriors::badRowsAreRefused_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not summing to 1") << "0.50,0.30,0.10" << "sum to 0.9";
+    QTest::newRow("negative") << "-0.1,0.6,0.5" << "outside 0 to 1";
+    QTest::newRow("Mplus' missing symbol") << "*,0.6,0.4" << "a missing value";
+    QTest::newRow("NA") << "NA,0.6,0.4" << "a missing value";
+    QTest::newRow("a class short") << "0.6,0.4" << "2 cells where the first row has 3";
+}
+
+// A bad row is named with its line and reason and counts for nothing; the
+// rows around it are read.
+void TestPosteriors::badRowsAreRefused()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, reason);
+    const PosteriorReading reading =
+        readPosteriors(stdText("V1,V2,V3\n0.8,0.1,0.1\n" + row + "\n0.1,0.1,0.8\n"));
+    QCOMPARE(reading.problems.size(), std::size_t(1));
+    QCOMPARE(reading.problems[0].line, std::size_t(3));
+    QVERIFY2(QString::fromStdString(reading.problems[0].reason).contains(reason),
+             reading.problems[0].reason.c_str());
+    QCOMPARE(reading.quality->cases, 2.0);
+}
+
+QTEST_APPLESS_MAIN(TestPosteriors)
+#include "tst_posteriors.moc"
