@@ -2,6 +2,7 @@
 
 #include "inputfiles.h"
 #include "mplusoutput.h"
+#include "number.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,6 +117,67 @@ CliInputs readCliInputs(const QStringList& paths, const TableOptions& options)
         }
     }
     return inputs;
+}
+
+void attachPosteriorFiles(const QStringList& files, CliInputs& inputs)
+{
+    for (const QString& given : files) {
+        // "FILE=3": the third model. A file whose own name ends so is taken whole.
+        QString path = given;
+        std::optional<std::size_t> chosen;
+        const qsizetype equals = given.lastIndexOf(QLatin1Char('='));
+        bool isNumber = false;
+        const int row = equals > 0 ? given.mid(equals + 1).toInt(&isNumber) : 0;
+        if (equals > 0 && isNumber && !QFileInfo::exists(given)) {
+            path = given.left(equals);
+            if (row < 1 || std::size_t(row) > inputs.models.size()) {
+                inputs.problems.push_back(given.toStdString() + ": there is no model " +
+                                          std::to_string(row));
+                continue;
+            }
+            chosen = std::size_t(row - 1);
+        }
+        const std::string name = path.toStdString();
+        const PosteriorFile file = readPosteriorFile(path);
+        if (!file.problem.empty()) {
+            inputs.problems.push_back(name + ": " + file.problem);
+            continue;
+        }
+        for (const PosteriorProblem& problem : file.reading.problems)
+            inputs.problems.push_back(name + ":" + std::to_string(problem.line) + ": " +
+                                      problem.reason);
+        if (!file.reading.quality)
+            continue;
+        const ClassQuality& quality = *file.reading.quality;
+        std::vector<std::size_t> matching;
+        for (std::size_t m = 0; m < inputs.models.size(); ++m) {
+            const auto n = readWholeCount(inputs.models[m].n).value;
+            const auto k = readWholeCount(inputs.models[m].k).value;
+            if (n && k && double(*n) == quality.cases && std::size_t(*k) == quality.classes)
+                matching.push_back(m);
+        }
+        const std::string model = "N = " + formatShortest(quality.cases) + " and K = " +
+                                  std::to_string(quality.classes);
+        if (!chosen && matching.size() > 1) {
+            std::string rows;
+            for (const std::size_t m : matching)
+                rows += (rows.empty() ? "" : ", ") + std::to_string(m + 1);
+            inputs.ambiguities.push_back(name + ": models " + rows + " all have " + model +
+                                         "; say which with --posteriors \"" + name + "=" +
+                                         std::to_string(matching.front() + 1) + "\"");
+            continue;
+        }
+        if (!chosen && matching.empty()) {
+            inputs.problems.push_back(name + ": no model has " + model +
+                                      ", the cases and classes of these posteriors");
+            continue;
+        }
+        const std::size_t target = chosen ? *chosen : matching.front();
+        const std::string warning = attachClassQuality(inputs.models[target], quality,
+                                                       QFileInfo(path).fileName().toStdString());
+        if (!warning.empty())
+            inputs.warnings.push_back(name + ": " + warning);
+    }
 }
 
 std::vector<std::string> cellProblems(const std::vector<Candidate>& models,

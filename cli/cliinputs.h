@@ -26,6 +26,12 @@ struct CliInputs
 // path "-" is standard input; a folder stands for its .out files.
 CliInputs readCliInputs(const QStringList& paths, const TableOptions& options);
 
+// Gives each model the posterior probabilities of its file: the model of the
+// same N (the file's cases) and K, or the one named by "FILE=MODEL" (its place
+// in the output, from 1). A file that several models match stops with the
+// option that settles it, among the ambiguities.
+void attachPosteriorFiles(const QStringList& files, CliInputs& inputs);
+
 // The cells the comparison refused ("an entropy of 13"), one line each, naming
 // the model's source and its place in the output.
 std::vector<std::string> cellProblems(const std::vector<Candidate>& models,

@@ -117,7 +117,15 @@ int main(int argc, char* argv[])
                                         QStringLiteral("N for every row of a table that has no "
                                                        "N column."),
                                         QStringLiteral("N"));
-    parser.addOptions({format, bicScale, column, decimalComma, decimalPoint, sampleSize});
+    const QCommandLineOption posteriors(
+        QStringList{QStringLiteral("posteriors")},
+        QStringLiteral("A file of posterior class probabilities (one row per case, one column "
+                       "per class; CSV, TSV or space-aligned), for the model of the same N and "
+                       "K, or for the model given as FILE=MODEL. Gives the entropy from the "
+                       "posteriors and the classification diagnostics. May be given again."),
+        QStringLiteral("FILE"));
+    parser.addOptions({format, bicScale, column, decimalComma, decimalPoint, sampleSize,
+                       posteriors});
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("Fit tables, Mplus outputs or folders of them; "
                                                 "\"-\" for standard input."),
@@ -171,7 +179,8 @@ int main(int argc, char* argv[])
                                   .arg(parser.value(sampleSize)));
     }
 
-    const CliInputs inputs = readCliInputs(parser.positionalArguments(), options);
+    CliInputs inputs = readCliInputs(parser.positionalArguments(), options);
+    attachPosteriorFiles(parser.values(posteriors), inputs);
     if (!inputs.ambiguities.empty()) {
         for (const std::string& ambiguity : inputs.ambiguities)
             printLine(stderr, ambiguity);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "posteriors.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,4 +18,7 @@ struct Candidate
     std::string notes;
     std::string source; // where the row came from: "typed", "calculated", a file name
     std::vector<std::string> conversions; // each change made to a value as it was read
+    // How well it classifies, from a file of its posterior probabilities.
+    std::optional<ClassQuality> classification;
+    std::string classificationSource; // the file's name
 };

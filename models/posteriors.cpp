@@ -1,5 +1,6 @@
 #include "posteriors.h"
 
+#include "candidate.h"
 #include "number.h"
 #include "textlines.h"
 
@@ -350,4 +351,64 @@ std::string qualitySummary(const ClassQuality& quality)
     return "E = " + formatFixed(*quality.relativeEntropy, 4) +
            " from the posterior probabilities of " + cases + " cases (" + printed + ": " +
            formatFixed(quality.entropyLow, 6) + " to " + formatFixed(quality.entropyHigh, 6) + ")";
+}
+
+namespace {
+
+// The entropy as a text whose last digit's half covers [low, high]: the fewest
+// digits' grid point t with t - u/2 <= low and high <= t + u/2, most decimals
+// first; nothing when not even one decimal will do.
+std::optional<std::string> coveringText(double low, double high)
+{
+    for (int decimals = 9; decimals >= 1; --decimals) {
+        const double unit = std::pow(10.0, -decimals);
+        const double t = std::ceil((high - unit / 2) / unit - 1e-9) * unit;
+        if (t - unit / 2 <= low + 1e-12 && t <= 1 && t >= 0)
+            return formatFixed(t, decimals);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string attachClassQuality(Candidate& model, const ClassQuality& quality,
+                               const std::string& source)
+{
+    model.classification = quality;
+    model.classificationSource = source;
+    if (!quality.relativeEntropy)
+        return {};
+    const std::string summary = qualitySummary(quality);
+    const std::optional<std::string> covering = coveringText(quality.entropyLow, quality.entropyHigh);
+    const auto printed = parseNumber(model.entropy);
+    if (!printed) {
+        if (covering) {
+            model.entropy = *covering;
+            model.conversions.push_back("entropy " + *covering + ": " + summary + ", " + source);
+        } else {
+            model.conversions.push_back("no entropy: " + summary + ", " + source +
+                                        ", too wide an interval for one decimal");
+        }
+        return {};
+    }
+    const double unit = unitOfLastDigit(model.entropy);
+    const double printedLow = *printed - unit / 2, printedHigh = *printed + unit / 2;
+    std::string warning;
+    if (quality.entropyHigh < printedLow || quality.entropyLow > printedHigh)
+        warning = "the posterior probabilities of " + source + " give " + summary +
+                  ", but the model's entropy is " + model.entropy +
+                  ": they are probably not of the same model";
+    if (!warning.empty()) {
+        model.conversions.push_back("entropy " + model.entropy + " as printed; " + summary + ", " +
+                                    source + ", does not agree with it");
+    } else if (covering && unitOfLastDigit(*covering) < unit) {
+        model.conversions.push_back("entropy " + *covering + " in place of " + model.entropy +
+                                    ": " + summary + ", " + source);
+        model.entropy = *covering;
+    } else {
+        model.conversions.push_back("entropy " + model.entropy + " as printed, known more "
+                                    "narrowly than from the posteriors: " + summary + ", " +
+                                    source);
+    }
+    return warning;
 }

@@ -81,6 +81,16 @@ private:
 // The whole text at once, for tests and small files.
 PosteriorReading readPosteriors(std::string_view text);
 
+struct Candidate;
+
+// Gives a model its posterior figures. The entropy the comparison uses is the
+// one known more narrowly: the printed one, or the posteriors' (printed with
+// the decimals that cover its interval); the model's conversions say which.
+// Returns a warning when the two cannot both be right: no value lies within
+// both, so the posteriors are probably of another model.
+std::string attachClassQuality(Candidate& model, const ClassQuality& quality,
+                               const std::string& source);
+
 // The posterior figures as a summary line for a model's conversions: "E = 0.812
 // from the posterior probabilities of 1377 cases (3 decimals: 0.806 to 0.818)".
 std::string qualitySummary(const ClassQuality& quality);

@@ -64,6 +64,43 @@ std::string jsonNumber(double value)
     return text.empty() ? "null" : text;
 }
 
+std::string jsonNumbers(const std::vector<double>& values)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out += (i ? ", " : "") + jsonNumber(values[i]);
+    return out + "]";
+}
+
+std::string jsonNumbers(const std::vector<std::optional<double>>& values)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out += (i ? ", " : "") + (values[i] ? jsonNumber(*values[i]) : std::string("null"));
+    return out + "]";
+}
+
+// How well the model classifies, from its posterior probabilities; per class as arrays.
+std::string jsonClassification(const Candidate& candidate)
+{
+    if (!candidate.classification)
+        return "null";
+    const ClassQuality& q = *candidate.classification;
+    const auto optional = [](const std::optional<double>& value) {
+        return value ? jsonNumber(*value) : std::string("null");
+    };
+    return "{\"source\": " + jsonString(candidate.classificationSource) +
+           ", \"cases\": " + jsonNumber(q.cases) +
+           ", \"classes\": " + std::to_string(q.classes) +
+           ", \"entropy\": " + optional(q.relativeEntropy) +
+           ", \"entropy_interval\": [" + jsonNumber(q.entropyLow) + ", " +
+           jsonNumber(q.entropyHigh) + "], \"entropy_r2\": " + optional(q.entropyR2) +
+           ", \"classification_error\": " + jsonNumber(q.classificationError) +
+           ", \"proportions\": " + jsonNumbers(q.proportions) +
+           ", \"modal_counts\": " + jsonNumbers(q.modalCounts) +
+           ", \"avepp\": " + jsonNumbers(q.avePP) + ", \"occ\": " + jsonNumbers(q.occ) + "}";
+}
+
 // A typed value: a JSON number when it is a plain number, null when absent or
 // unreadable (the model's warnings say why), a string for a bounded p-value.
 std::string jsonTyped(const std::string& typed, ModelColumn column)
@@ -112,7 +149,7 @@ std::string jsonReport(const std::vector<Candidate>& candidates, const Compariso
         out += ", \"source\": " + jsonString(candidate.source) + ", \"conversions\": [";
         for (std::size_t i = 0; i < candidate.conversions.size(); ++i)
             out += (i ? ", " : "") + jsonString(candidate.conversions[i]);
-        out += "], \"warnings\": [";
+        out += "], \"classification\": " + jsonClassification(candidate) + ", \"warnings\": [";
         std::vector<std::string> warnings;
         for (const CellProblem& problem : result.problems)
             warnings.push_back(std::string(columnInfo(problem.column).name) + ": " + problem.reason);

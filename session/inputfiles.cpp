@@ -77,6 +77,44 @@ OutputFile readOutputFile(const QString& path)
     return result;
 }
 
+PosteriorFile readPosteriorFile(const QString& path)
+{
+    PosteriorFile result;
+    std::error_code error;
+    if (QFileInfo::exists(path) &&
+        !std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), error)) {
+        result.problem = "is not a regular file (a FIFO, device or socket), so it is skipped";
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.problem = "cannot be read (" + file.errorString().toStdString() + ")";
+        return result;
+    }
+    // Pieces of 1 MB, split at line ends: the memory stays the same for any size.
+    PosteriorReader reader;
+    constexpr qint64 piece = 1024 * 1024;
+    std::string rest;
+    for (;;) {
+        const QByteArray bytes = file.read(piece);
+        if (bytes.isEmpty())
+            break;
+        rest.append(bytes.constData(), std::size_t(bytes.size()));
+        std::size_t start = 0;
+        for (std::size_t end; (end = rest.find('\n', start)) != std::string::npos; start = end + 1)
+            reader.addLine(std::string_view(rest).substr(start, end - start));
+        rest.erase(0, start);
+        if (rest.size() > std::size_t(4 * piece)) {
+            result.problem = "has a line of more than 4 MB: no table of posterior probabilities";
+            return result;
+        }
+    }
+    if (!rest.empty())
+        reader.addLine(rest);
+    result.reading = reader.finish();
+    return result;
+}
+
 QStringList outputFilesAmong(const QStringList& paths)
 {
     QStringList files;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mplusoutput.h"
+#include "posteriors.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -31,6 +32,15 @@ struct OutputFile
 };
 
 OutputFile readOutputFile(const QString& path);
+
+// A file of posterior probabilities, read a piece at a time: its size does not
+// matter. The problem is the file's own (it cannot be opened, is no regular file).
+struct PosteriorFile
+{
+    PosteriorReading reading;
+    std::string problem;
+};
+PosteriorFile readPosteriorFile(const QString& path);
 
 // What the user is told about an output read, in the Models window and by
 // tarnex-cli alike: why it gave no model ("a.out: did not terminate normally

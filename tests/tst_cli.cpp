@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 // tarnex-cli as a script runs it: real files and standard input, its output
 // and its exit status, in any locale.
 class TestCli : public QObject
@@ -20,6 +22,7 @@ private slots:
     void hostileInputs();
     void lostOutputIsAnError_data();
     void lostOutputIsAnError();
+    void posteriorsGoToTheirModel();
     void tablesAsPackagesWriteThem_data();
     void tablesAsPackagesWriteThem();
 
@@ -295,6 +298,57 @@ void TestCli::lostOutputIsAnError()
     if (status == QLatin1String("1"))
         QVERIFY(
             shell.readAllStandardError().contains("tarnex-cli: writing standard output failed"));
+}
+
+// mclust's posteriors of faithful (N 272, K 3) go to the model of that N and
+// K: its entropy comes from them, its JSON carries the diagnostics; several
+// such models stop with the option that settles it; a printed entropy that
+// cannot be theirs is said.
+void TestCli::posteriorsGoToTheirModel()
+{
+    const QString posteriors = QStringLiteral(TARNEX_FIXTURES "/posteriors/mclust-faithful-z.csv");
+    QFile expectedFile(QStringLiteral(TARNEX_FIXTURES "/posteriors/mclust-faithful-z.entropy"));
+    QVERIFY(expectedFile.open(QIODevice::ReadOnly));
+    const double expected = expectedFile.readAll().trimmed().toDouble();
+    const QStringList json{QStringLiteral("--format"), QStringLiteral("json")};
+    const auto modelsOf = [](const Run& result) {
+        return QJsonDocument::fromJson(result.out).object().value(QStringLiteral("models")).toArray();
+    };
+
+    const QString table = file(QStringLiteral("faithful.csv"),
+                               "Model,K,N,BIC,Entropy\nVVV,2,272,2322.2,.9\nVVV,3,272,2346.1,\n");
+    const Run attached = run(json + QStringList{table, QStringLiteral("--posteriors"), posteriors});
+    QVERIFY2(attached.err.isEmpty(), attached.err);
+    QCOMPARE(attached.status, 0);
+    const QJsonObject three = modelsOf(attached)[1].toObject();
+    QVERIFY(std::abs(three.value(QStringLiteral("entropy")).toDouble() - expected) < 1e-8);
+    const QJsonObject quality = three.value(QStringLiteral("classification")).toObject();
+    QCOMPARE(quality.value(QStringLiteral("cases")).toDouble(), 272.0);
+    QCOMPARE(quality.value(QStringLiteral("avepp")).toArray().size(), 3);
+    QVERIFY(std::abs(quality.value(QStringLiteral("entropy")).toDouble() - expected) < 1e-12);
+    QVERIFY(modelsOf(attached)[0].toObject().value(QStringLiteral("classification")).isNull());
+
+    const QString two = file(QStringLiteral("two.csv"), "Model,K,N,BIC,Entropy\nVVV,3,272,2346.1,\n"
+                                                         "EEE,3,272,2350.3,\n");
+    const Run ambiguous = run(json + QStringList{two, QStringLiteral("--posteriors"), posteriors});
+    QCOMPARE(ambiguous.status, 2);
+    QVERIFY2(ambiguous.err.contains("--posteriors \"" + posteriors.toUtf8() + "=1\""),
+             ambiguous.err);
+    const Run settled = run(json + QStringList{two, QStringLiteral("--posteriors"), posteriors + "=2"});
+    QCOMPARE(settled.status, 0);
+    QVERIFY(modelsOf(settled)[1].toObject().value(QStringLiteral("classification")).isObject());
+    QVERIFY(modelsOf(settled)[0].toObject().value(QStringLiteral("classification")).isNull());
+
+    const QString other = file(QStringLiteral("other.csv"), "K,N,BIC,Entropy\n3,300,2346.1,.8\n");
+    const Run unmatched = run(json + QStringList{other, QStringLiteral("--posteriors"), posteriors});
+    QCOMPARE(unmatched.status, 1);
+    QVERIFY2(unmatched.err.contains("no model has N = 272 and K = 3"), unmatched.err);
+
+    const QString printed = file(QStringLiteral("printed.csv"), "K,N,BIC,Entropy\n3,272,2346.1,.50\n");
+    const Run disagreeing = run(json + QStringList{printed, QStringLiteral("--posteriors"), posteriors});
+    QCOMPARE(disagreeing.status, 0);
+    QVERIFY2(disagreeing.err.contains("probably not of the same model"), disagreeing.err);
+    QCOMPARE(modelsOf(disagreeing)[0].toObject().value(QStringLiteral("entropy")).toDouble(), 0.5);
 }
 
 void TestCli::tablesAsPackagesWriteThem_data()

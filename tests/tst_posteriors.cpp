@@ -1,3 +1,4 @@
+#include "candidate.h"
 #include "number.h"
 #include "posteriors.h"
 #include "stdtext.h"
@@ -75,6 +76,7 @@ private slots:
     void packagesOutputs();
     void roundingIntervalHoldsTheExactEntropy_data();
     void roundingIntervalHoldsTheExactEntropy();
+    void narrowerEntropyIsUsed();
     void badRowsAreRefused_data();
     void badRowsAreRefused();
 };
@@ -221,6 +223,45 @@ void TestPosteriors::roundingIntervalHoldsTheExactEntropy()
                                 .arg(exact, 0, 'g', 10)
                                 .arg(reading.quality->entropyLow, 0, 'g', 10)
                                 .arg(reading.quality->entropyHigh, 0, 'g', 10)));
+    }
+}
+
+// The entropy the comparison uses is the one known more narrowly, and the
+// model's conversions say which.
+void TestPosteriors::narrowerEntropyIsUsed()
+{
+    const ClassQuality exact =
+        *readPosteriors(stdText(fixture("mclust-faithful-z.csv"))).quality;
+    Candidate printed;
+    printed.entropy = ".881";
+    QVERIFY(attachClassQuality(printed, exact, "z.csv").empty());
+    QCOMPARE(printed.entropy, std::string("0.881048034"));
+    QVERIFY(printed.conversions.back().find("in place of .881") != std::string::npos);
+    QVERIFY(printed.classification);
+
+    // Posteriors with one decimal know E less well than an entropy printed with five.
+    const ClassQuality rough = *readPosteriors("V1,V2\n0.9,0.1\n0.8,0.2\n0.1,0.9\n").quality;
+    Candidate precise;
+    precise.entropy = std::string(formatFixed(*rough.relativeEntropy, 5));
+    QVERIFY(attachClassQuality(precise, rough, "rough.csv").empty());
+    QCOMPARE(precise.entropy, formatFixed(*rough.relativeEntropy, 5));
+    QVERIFY(precise.conversions.back().find("as printed") != std::string::npos);
+
+    // With no entropy printed, the posteriors' is printed with the decimals
+    // whose rounding covers its interval, or not at all when even one is too many.
+    const ClassQuality twoDecimals =
+        *readPosteriors("V1,V2\n0.95,0.05\n0.85,0.15\n0.03,0.97\n0.60,0.40\n").quality;
+    for (const ClassQuality* quality : {&exact, &twoDecimals, &rough}) {
+        Candidate none;
+        QVERIFY(attachClassQuality(none, *quality, "p.csv").empty());
+        if (none.entropy.empty()) {
+            QVERIFY(none.conversions.back().find("no entropy") != std::string::npos);
+            QVERIFY(quality->entropyHigh - quality->entropyLow > 0.1);
+            continue;
+        }
+        const double covering = *parseNumber(none.entropy);
+        const double half = unitOfLastDigit(none.entropy) / 2;
+        QVERIFY(covering - half <= quality->entropyLow && quality->entropyHigh <= covering + half);
     }
 }
 
