@@ -8,6 +8,7 @@
 #include "fittable.h"
 #include "helpwnd.h"
 #include "implicitinstance.h"
+#include "inputfiles.h"
 #include "modelstable.h"
 #include "modelswnd.h"
 #include "mplusoutput.h"
@@ -17,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -200,6 +202,69 @@ void readers()
                 output.size() / 1e6, median(ms), output.size() / 1e3 / median(ms));
 }
 
+// This process's resident memory now and at its peak, in MB (Linux).
+std::pair<double, double> residentMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    double now = 0, peak = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                now = line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+            if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+        }
+    }
+    return {now, peak};
+}
+
+// A million cases of ten classes with six decimals (about 100 MB), read from
+// a file a piece at a time: the speed, and how far the memory grows.
+void posteriorFile()
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("posteriors.csv"));
+    {
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        std::string chunk = "V1,V2,V3,V4,V5,V6,V7,V8,V9,V10\n";
+        std::uint64_t state = 88172645463325252u;
+        for (int i = 0; i < 1'000'000; ++i) {
+            double left = 1;
+            for (int c = 0; c < 9; ++c) {
+                state ^= state << 13;
+                state ^= state >> 7;
+                state ^= state << 17;
+                const double share = std::floor(left * double(state % 1000) / 1000 * 1e6) / 1e6;
+                chunk += formatFixed(share, 6) + ",";
+                left -= share;
+            }
+            chunk += formatFixed(std::max(0.0, left), 6) + "\n";
+            if (chunk.size() > (1 << 20)) {
+                out.write(chunk.data(), qint64(chunk.size()));
+                chunk.clear();
+            }
+        }
+        out.write(chunk.data(), qint64(chunk.size()));
+    }
+    const double megabytes = double(QFileInfo(path).size()) / 1e6;
+    // Linux: writing 5 to clear_refs sets the peak back to the memory in use now.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    const double before = residentMemory().first;
+    QElapsedTimer clock;
+    clock.start();
+    const PosteriorFile read = readPosteriorFile(path);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double peak = residentMemory().second;
+    std::printf("posteriors, 1,000,000 cases x 10 classes (%.0f MB): %6.1f MB/s, memory grew %.1f "
+                "MB at its peak  (%s)\n",
+                megabytes, megabytes / seconds, peak - before,
+                read.reading.quality ? "read" : "NOT READ");
+}
+
 void keystrokes()
 {
     ControlWnd* window = framework::implicitInstance<ControlWnd>();
@@ -239,6 +304,7 @@ int main(int argc, char* argv[])
     buildAndPaint<ModelsWnd>("ModelsWnd:");
     largeTableEdit(1000);
     largeTableEdit(10000);
+    posteriorFile();
     readers();
     keystrokes();
     return 0;

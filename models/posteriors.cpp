@@ -5,6 +5,7 @@
 #include "textlines.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 
@@ -56,20 +57,47 @@ std::pair<double, double> plogpRange(double a, double b)
     return {std::min(fa, fb), high};
 }
 
-// The significant digits of a printed number: "0.000123" 3, "1.0" 2, "6.06e-35" 3.
-int significantDigits(std::string_view text)
+// How a number was printed, in one pass: its decimals ("0.000123" 6, "6.06e-35"
+// 37) and significant digits ("0.000123" 3, "1.0" 2).
+struct Printed
 {
-    text = text.substr(0, text.find_first_of("eE"));
-    int digits = 0;
-    bool leading = true;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            continue;
-        leading = leading && c == '0';
-        if (!leading)
-            ++digits;
+    int decimals = 0, significant = 0;
+};
+
+Printed printedAs(std::string_view text)
+{
+    Printed printed;
+    bool point = false, leading = true;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            printed.decimals += point;
+            leading = leading && c == '0';
+            printed.significant += !leading;
+        } else if (c == 'e' || c == 'E') {
+            break;
+        }
     }
-    return digits;
+    if (i < text.size()) // the exponent
+        printed.decimals = printedDecimals(text);
+    return printed;
+}
+
+// 10^-decimals, from a table for the usual ones.
+double unitOf(int decimals)
+{
+    static const std::array<double, 41> powers = [] {
+        std::array<double, 41> p{};
+        for (int d = -20; d <= 20; ++d)
+            p[std::size_t(d + 20)] = std::pow(10.0, -double(d));
+        return p;
+    }();
+    if (decimals >= -20 && decimals <= 20)
+        return powers[std::size_t(decimals + 20)];
+    return std::pow(10.0, -double(std::clamp(decimals, -400, 400)));
 }
 
 enum class Role { ignored, rowName, weight, modalClass, posterior };
@@ -239,6 +267,9 @@ void PosteriorReader::addRow(const std::vector<std::string_view>& cells)
     std::vector<double> many;
     double* values = k <= 64 ? z : (many.resize(k), many.data());
     double sum = 0, slack = 1e-12;
+    Printed printedZ[64];
+    std::vector<Printed> morePrinted;
+    Printed* printed = k <= 64 ? printedZ : (morePrinted.resize(k), morePrinted.data());
     for (std::size_t c = 0; c < k; ++c) {
         const std::string_view cell = cells[classColumns_[c]];
         const auto value = parseNumber(cell);
@@ -250,30 +281,28 @@ void PosteriorReader::addRow(const std::vector<std::string_view>& cells)
                           std::to_string(c + 1) + " lies outside 0 to 1");
         values[c] = *value;
         sum += *value;
-        slack += unitOfLastDigit(cell) / 2;
-        decimals_ = std::min(decimals_, printedDecimals(cell));
+        printed[c] = printedAs(cell);
+        slack += unitOf(printed[c].decimals) / 2;
+        decimals_ = std::min(decimals_, printed[c].decimals);
     }
     if (std::abs(sum - 1) > slack)
         return refuse("the posteriors sum to " + formatShortest(sum) +
                       ", not 1 within their rounding");
     std::size_t modal = 0;
     for (std::size_t c = 0; c < k; ++c) {
-        const std::string_view cell = cells[classColumns_[c]];
-        fullPrecision_ = fullPrecision_ || significantDigits(cell) >= 15;
+        const double z = values[c];
+        fullPrecision_ = fullPrecision_ || printed[c].significant >= 15;
         // Two bounds, for the file's two ways of printing: fixed decimals (each
         // value within half its last digit), or the shortest text that reads
-        // back as the double (within a unit of its 15th significant digit).
-        const double half = unitOfLastDigit(cell) / 2;
-        const auto [low, high] =
-            plogpRange(std::max(0.0, values[c] - half), std::min(1.0, values[c] + half));
-        const double ulp = std::max(values[c], 1e-300) * 1e-15;
-        const auto [lowExact, highExact] =
-            plogpRange(std::max(0.0, values[c] - ulp), std::min(1.0, values[c] + ulp));
-        entropyNats_ += weight * plogp(values[c]);
+        // back as the double: within e = 1e-15 z, where -t ln t moves by at
+        // most e (|ln z| + 1) and a little.
+        const double half = unitOf(printed[c].decimals) / 2;
+        const auto [low, high] = plogpRange(std::max(0.0, z - half), std::min(1.0, z + half));
+        const double logZ = z > 0 ? std::log(z) : 0;
+        entropyNats_ -= weight * z * logZ;
         entropyLow_ += weight * low;
         entropyHigh_ += weight * high;
-        exactLow_ += weight * lowExact;
-        exactHigh_ += weight * highExact;
+        exactSlack_ += weight * 1e-15 * z * (std::abs(logZ) + 1 + 1e-12);
         posteriorSums_[c] += weight * values[c];
         if (values[c] > values[modal])
             modal = c;
@@ -318,11 +347,17 @@ PosteriorReading PosteriorReader::finish()
         q.occ.push_back(occ);
     }
     q.fullPrecision = fullPrecision_;
+    // The sums' own rounding: each addition may be off by half a unit in the last place.
+    const double summing = (std::abs(entropyNats_) + std::abs(entropyHigh_)) *
+                           double(rowsRead_ * k) * 1.2e-16;
+    entropyLow_ -= summing;
+    entropyHigh_ += summing;
+    exactSlack_ += summing;
     if (k > 1) {
         const double scale = weight_ * std::log(double(k));
         q.relativeEntropy = 1 - entropyNats_ / scale;
-        q.entropyLow = 1 - (fullPrecision_ ? exactHigh_ : entropyHigh_) / scale;
-        q.entropyHigh = 1 - (fullPrecision_ ? exactLow_ : entropyLow_) / scale;
+        q.entropyLow = 1 - (fullPrecision_ ? entropyNats_ + exactSlack_ : entropyHigh_) / scale;
+        q.entropyHigh = 1 - (fullPrecision_ ? entropyNats_ - exactSlack_ : entropyLow_) / scale;
     } else {
         q.entropyLow = q.entropyHigh = 1;
     }

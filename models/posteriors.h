@@ -71,7 +71,7 @@ private:
     std::vector<PosteriorProblem> problems_;
     // The sums over the rows.
     double weight_ = 0, entropyNats_ = 0, entropyLow_ = 0, entropyHigh_ = 0, largest_ = 0;
-    double exactLow_ = 0, exactHigh_ = 0;
+    double exactSlack_ = 0; // how far EN may be off when the values are printed whole
     bool fullPrecision_ = false;
     std::vector<double> posteriorSums_, modalCounts_, modalPosteriorSums_;
     int decimals_ = 99;
