@@ -78,7 +78,22 @@ const std::vector<ModelColumnInfo> columns{
      "The Bayes factor of this K against K + 1 of the same label (BF in the class-enumeration "
      "literature): above 1 favours K, below 1 favours K + 1; beyond 3 (or below 1/3) the "
      "evidence is moderate, beyond 10 (below 1/10) strong",
-     K::factor, {}, nullptr, resultValue<&ModelResult::bayesFactor>},
+     K::factor, {}, nullptr, resultValue<&ModelResult::bayesFactor>, false, true},
+    {C::posteriorEntropy, "E (posteriors)", "posterior_entropy", "E from posteriors",
+     "The relative entropy from the model's posterior probabilities: 1 - EN / (N ln K), "
+     "EN = -sum z ln z",
+     K::weight, {}, nullptr, resultValue<&ModelResult::posteriorEntropy>, false, true},
+    {C::minAvePP, "Min AvePP", "min_avepp", "min AvePP",
+     "The smallest average posterior probability of a class among the cases most likely in "
+     "it; below 0.70 the class is poorly separated (Nagin, 2005)",
+     K::weight, {}, nullptr, resultValue<&ModelResult::minAvePP>, false, true},
+    {C::minOcc, "Min OCC", "min_occ", "min OCC",
+     "The smallest odds of correct classification: [AvePP / (1 - AvePP)] / [pi / (1 - pi)]; "
+     "below 5 the class is poorly separated (Nagin, 2005)",
+     K::factor, {}, nullptr, resultValue<&ModelResult::minOcc>, false, true},
+    {C::smallestModal, "Smallest modal n", "smallest_modal_class",
+     "smallest modal class", "The cases in the smallest class by most likely membership",
+     K::rank, {}, nullptr, resultValue<&ModelResult::smallestModal>, false, true},
 };
 
 

@@ -37,8 +37,12 @@ enum class ModelColumn {
     deltaBic,
     bicWeight,
     bayesFactor,
+    posteriorEntropy,
+    minAvePP,
+    minOcc,
+    smallestModal,
 };
-constexpr int modelColumnCount = int(ModelColumn::bayesFactor) + 1;
+constexpr int modelColumnCount = int(ModelColumn::smallestModal) + 1;
 constexpr int typedColumnCount = int(ModelColumn::tarnex); // those before it are typed
 
 // How a column's cells are read or printed.
@@ -66,6 +70,7 @@ struct ModelColumnInfo
     std::string Candidate::*field = nullptr; // where a candidate holds it, for the typed columns
     std::optional<double> (*value)(const ModelResult&) = nullptr; // for the computed ones
     bool criterion = false; // smaller is better, and the best value is shown bold
+    bool optional = false;  // computed, and shown only where some model has it
 };
 
 // Every column, in the order of ModelColumn; the typed ones, the first part of it.

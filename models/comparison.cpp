@@ -217,8 +217,29 @@ private:
 
     void readRows()
     {
-        for (std::size_t row = 0; row < size_; ++row)
+        for (std::size_t row = 0; row < size_; ++row) {
             result_.rows[row].numbers = read(candidates_[row], result_.rows[row].problems);
+            summariseClassification(row);
+        }
+    }
+
+    // The posteriors' figures the grid shows: the entropy, and each class's worst.
+    void summariseClassification(std::size_t row)
+    {
+        const auto& quality = candidates_[row].classification;
+        if (!quality)
+            return;
+        ModelResult& model = result_.rows[row];
+        model.posteriorEntropy = quality->relativeEntropy;
+        for (std::size_t c = 0; c < quality->classes; ++c) {
+            const auto lower = [](std::optional<double>& least, std::optional<double> value) {
+                if (value && (!least || *value < *least))
+                    least = value;
+            };
+            lower(model.minAvePP, quality->avePP[c]);
+            lower(model.minOcc, quality->occ[c]);
+            lower(model.smallestModal, quality->modalCounts[c]);
+        }
     }
 
     // A red cell takes its model out of the comparison; the summary says so.

@@ -61,6 +61,8 @@ struct ModelResult
     std::optional<double> bayesFactor;  // K against K + 1, same label and N
     std::optional<double> roundingBand; // Tarnex is known to within ± this
     std::optional<std::size_t> repeats; // the earlier row with the same label, N and K
+    // From the model's posterior probabilities, where it has them.
+    std::optional<double> posteriorEntropy, minAvePP, minOcc, smallestModal;
 };
 
 // A criterion is a column whose smaller values are better (columns.h).

@@ -345,9 +345,10 @@ std::vector<ModelColumn> shownColumns(const std::vector<Candidate>& candidates,
     }
     for (int c = typedColumnCount; c < modelColumnCount; ++c) {
         const ModelColumn column = ModelColumn(c);
-        if (column != ModelColumn::bayesFactor ||
-            std::any_of(comparison.rows.begin(), comparison.rows.end(),
-                        [](const ModelResult& r) { return r.bayesFactor.has_value(); }))
+        if (!columnInfo(column).optional ||
+            std::any_of(comparison.rows.begin(), comparison.rows.end(), [&](const ModelResult& r) {
+                return computedValue(r, column).has_value();
+            }))
             shown.push_back(column);
     }
     if (anyText(ModelColumn::notes))

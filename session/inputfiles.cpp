@@ -77,7 +77,14 @@ OutputFile readOutputFile(const QString& path)
     return result;
 }
 
-PosteriorFile readPosteriorFile(const QString& path)
+bool isTableFile(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("csv") || suffix == QLatin1String("tsv") ||
+           suffix == QLatin1String("txt") || suffix == QLatin1String("dat");
+}
+
+PosteriorFile readPosteriorFile(const QString& path, const std::function<bool()>& cancelled)
 {
     PosteriorFile result;
     std::error_code error;
@@ -96,6 +103,10 @@ PosteriorFile readPosteriorFile(const QString& path)
     constexpr qint64 piece = 1024 * 1024;
     std::string rest;
     for (;;) {
+        if (cancelled && cancelled()) {
+            result.problem = "was not read to its end: cancelled";
+            return result;
+        }
         const QByteArray bytes = file.read(piece);
         if (bytes.isEmpty())
             break;

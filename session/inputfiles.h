@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The files and streams models are read from. Safe to call off the GUI thread.
 
 // Far beyond any Mplus output or fit table; larger input is refused, not read.
@@ -40,7 +42,12 @@ struct PosteriorFile
     PosteriorReading reading;
     std::string problem;
 };
-PosteriorFile readPosteriorFile(const QString& path);
+// cancelled, asked between pieces, ends the reading early (with no reading).
+PosteriorFile readPosteriorFile(const QString& path,
+                                const std::function<bool()>& cancelled = {});
+// Files whose ending says they hold a table (.csv, .tsv, .txt, .dat): dropped
+// on the Models window, they are read as posterior probabilities.
+bool isTableFile(const QString& path);
 
 // What the user is told about an output read, in the Models window and by
 // tarnex-cli alike: why it gave no model ("a.out: did not terminate normally

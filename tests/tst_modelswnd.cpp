@@ -99,6 +99,7 @@ private slots:
     void sortsNumbersAsNumbers();
     void plotShowsValuesOnHover();
     void readsMplusOutputs();
+    void posteriorsDroppedOnTheWindow();
     void pastesATableAfterAPreview();
     void conversionsStayWithTheirRow();
     void exportsReadBackAndMethodsText();
@@ -749,6 +750,72 @@ void TestModelsWnd::readsMplusOutputs()
     QTRY_VERIFY(!models->isLoading());
     QCOMPARE(modelsTable()->rowCount(), 1);
     QVERIFY(QFile::exists(folder.filePath(QStringLiteral("c3.out"))));
+}
+
+// A file of posterior probabilities dropped on the window goes to the model of
+// its N and K, after asking which when two have them; the model's entropy then
+// comes from it, and the panel shows its classes. One step undoes it.
+void TestModelsWnd::posteriorsDroppedOnTheWindow()
+{
+    ModelsWnd* models = openModels();
+    std::vector<Candidate> rows(3);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].label = i == 1 ? "EEE" : "VVV";
+        rows[i].n = "272";
+        rows[i].k = i == 0 ? "2" : "3";
+        rows[i].bic = std::to_string(2346 + i);
+    }
+    modelsTable()->insertCandidates(0, rows, QStringLiteral("Add"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("z.csv"));
+    QVERIFY(QFile::copy(QStringLiteral(TARNEX_FIXTURES "/posteriors/mclust-faithful-z.csv"), path));
+
+    // The question which model, answered by keyboard: the second of the two.
+    QStringList asked;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !asked.isEmpty())
+            return;
+        asked << dialog->labelText() << dialog->comboBoxItems();
+        auto* choice = dialog->findChild<QComboBox*>();
+        QTest::keyClick(choice, Qt::Key_Down);
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    answer.start(20);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = models->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(models, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(models, &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_VERIFY(!models->isLoading());
+    QTRY_VERIFY(!asked.isEmpty());
+    QVERIFY2(asked[0].contains(QStringLiteral("2 models have N = 272 and K = 3")), qPrintable(asked[0]));
+    QCOMPARE(asked.size(), 3); // the question and the two models
+    QTRY_VERIFY(modelsTable()->candidates()[2].classification.has_value());
+    QVERIFY(!modelsTable()->candidates()[1].classification);
+    QCOMPARE(modelsTable()->candidates()[2].entropy, std::string("0.881048034"));
+    const QModelIndex entropy = modelsTable()->index(2, ModelsTable::section(ModelColumn::posteriorEntropy));
+    QCOMPARE(entropy.data().toString(), QStringLiteral("0.881"));
+
+    auto* classes = models->findChild<QTableWidget*>(QStringLiteral("classesTable"));
+    QTRY_VERIFY(classes->isVisible());
+    QCOMPARE(classes->rowCount(), 3);
+    QCOMPARE(classes->item(0, 2)->text(), QStringLiteral("34"));
+    QCOMPARE(classes->item(0, 4)->text(), QStringLiteral("0.774"));
+    // Another row has no posteriors: the panel goes.
+    QVERIFY(QTest::qWaitForWindowActive(models));
+    models->grid()->setFocus();
+    QTest::keyClick(models->grid(), Qt::Key_Up);
+    QVERIFY(!classes->isVisible());
+
+    QTest::keySequence(models->grid(), QKeySequence::Undo);
+    QVERIFY(!modelsTable()->candidates()[2].classification);
+    QCOMPARE(modelsTable()->candidates()[2].entropy, std::string());
 }
 
 void TestModelsWnd::pastesATableAfterAPreview()

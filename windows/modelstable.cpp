@@ -235,6 +235,13 @@ void ModelsTable::setLabelsNow(const std::vector<std::size_t>& rows, const std::
     recompute();
 }
 
+void ModelsTable::setRowNow(std::size_t row, const Candidate& candidate)
+{
+    rows_[row] = candidate;
+    emit dataChanged(index(int(row), 0), index(int(row), section(ModelColumn::notes)));
+    recompute();
+}
+
 void ModelsTable::setRows(std::vector<Candidate> rows)
 {
     beginResetModel();
@@ -333,6 +340,20 @@ void ModelsTable::replaceRows(std::vector<Candidate> candidates, const QString& 
     undo_.push(new EditCommand(
         this, what, [this, after = std::move(candidates)] { setRows(after); },
         [this, before = rows_] { setRows(before); }));
+}
+
+QString ModelsTable::attachPosteriors(int row, const ClassQuality& quality, const QString& source)
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    const auto at = std::size_t(row);
+    Candidate after = rows_[at];
+    const std::string warning = attachClassQuality(after, quality, source.toStdString());
+    undo_.push(new EditCommand(
+        this, QStringLiteral("Add posterior probabilities"),
+        [this, at, after] { setRowNow(at, after); },
+        [this, at, before = rows_[at]] { setRowNow(at, before); }));
+    return QString::fromStdString(warning);
 }
 
 void ModelsTable::markSaved()

@@ -55,6 +55,10 @@ public:
     // True when every model is in the session file last saved or opened (or
     // there is none); false once the table changes after it.
     bool isSaved() const { return rows_.empty() || (inFile_ && undo_.isClean()); }
+    // Gives the model of a row its posterior figures (and, where they know it more
+    // narrowly, its entropy), as one step of the undo stack. Returns a warning
+    // when the posteriors cannot be of that model.
+    QString attachPosteriors(int row, const ClassQuality& quality, const QString& source);
     void markSaved();
 
     // The text of a column's header without its notes, for exports.
@@ -73,6 +77,7 @@ private:
                          const std::vector<Candidate>& candidates); // ascending, as removed
     void swapRowsNow(std::size_t a, std::size_t b);
     void setLabelsNow(const std::vector<std::size_t>& rows, const std::string& label);
+    void setRowNow(std::size_t row, const Candidate& candidate);
     void setRows(std::vector<Candidate> rows);
     void setCell(int row, int column, const QString& text);
     QString typedText(int row, int column) const;

@@ -30,8 +30,10 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QPromise>
 #include <QSettings>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -150,6 +152,9 @@ void ModelsWnd::_CreateControls0()
          "Adds the models of a fit table on the clipboard, after a preview"},
         {"openOutputsBtn", "Open ou&tputs\u2026", &ModelsWnd::openOutputs,
          "Reads Mplus output files, one model each"},
+        {"openPosteriorsBtn", "Open poste&riors\u2026", &ModelsWnd::openPosteriors,
+         "Reads a model's posterior class probabilities: its entropy and how well it "
+         "classifies"},
         {"openBtn", "&Open\u2026", &ModelsWnd::openSession, "Opens a session file"},
         {"saveAsBtn", "&Save as\u2026", &ModelsWnd::saveSessionAs,
          "Saves the models as a session file"},
@@ -256,6 +261,23 @@ void ModelsWnd::_CreateControls0()
     summary->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     summary->setAccessibleName(QStringLiteral("Summary"));
     upperLayout->addWidget(summary);
+
+    // How well the model in hand classifies, class by class, when it has posteriors.
+    auto* classes = new QTableWidget(0, 6, upper);
+    add(QStringLiteral("classesTable"), classes);
+    classes->setHorizontalHeaderLabels({QStringLiteral("Class"), QStringLiteral("\u03c0"),
+                                        QStringLiteral("Modal n"), QStringLiteral("Modal %"),
+                                        QStringLiteral("AvePP"), QStringLiteral("OCC")});
+    classes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    classes->verticalHeader()->hide();
+    classes->verticalHeader()->setDefaultSectionSize(20);
+    classes->setMaximumHeight(150);
+    classes->setAccessibleName(QStringLiteral("Classes of the model in hand"));
+    classes->hide();
+    upperLayout->addWidget(classes);
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ModelsWnd::showClasses);
+    connect(table_, &ModelsTable::changed, this, &ModelsWnd::showClasses);
 
     auto* elbow = new ElbowPlot(table_, splitter);
     add(QStringLiteral("plot"), elbow);
@@ -654,6 +676,157 @@ bool ModelsWnd::roomFor(std::size_t adding)
     return false;
 }
 
+void ModelsWnd::showClasses()
+{
+    auto* classes = control<QTableWidget>(QStringLiteral("classesTable"));
+    const QModelIndex current = sorted_->mapToSource(grid()->currentIndex());
+    const Candidate* model =
+        current.isValid() ? &table_->candidates()[std::size_t(current.row())] : nullptr;
+    if (!model || !model->classification) {
+        classes->hide();
+        return;
+    }
+    const ClassQuality& q = *model->classification;
+    // The usual thresholds (Nagin, 2005): AvePP below 0.70, OCC below 5; and a
+    // class with less than 5 % of the cases, or none.
+    const QBrush flagged(QColor(255, 225, 170));
+    classes->setRowCount(int(q.classes));
+    for (std::size_t c = 0; c < q.classes; ++c) {
+        const double share = q.modalCounts[c] / q.cases;
+        const auto number = [](const std::optional<double>& value, int decimals) {
+            return value ? QString::fromStdString(std::isfinite(*value) ? formatFixed(*value, decimals)
+                                                                          : std::string("\u221e"))
+                         : QStringLiteral("\u2014");
+        };
+        const QString cells[] = {QString::number(c + 1),
+                                 number(q.proportions[c], 3),
+                                 number(q.modalCounts[c], 0),
+                                 number(100 * share, 1),
+                                 number(q.avePP[c], 3),
+                                 number(q.occ[c], 1)};
+        const bool flags[] = {false,
+                              false,
+                              share < 0.05,
+                              share < 0.05,
+                              !q.avePP[c] || *q.avePP[c] < 0.70,
+                              !q.occ[c] || *q.occ[c] < 5};
+        const char* why[] = {"", "", "fewer than 5 % of the cases", "fewer than 5 % of the cases",
+                             "below 0.70", "below 5"};
+        for (int column = 0; column < 6; ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (flags[column]) {
+                item->setBackground(flagged);
+                item->setToolTip(QString::fromLatin1(why[column]));
+            }
+            classes->setItem(int(c), column, item);
+        }
+    }
+    classes->setToolTip(QString::fromStdString(qualitySummary(q) + ", " + model->classificationSource +
+                                               "; classification error " +
+                                               formatFixed(q.classificationError, 3)));
+    classes->show();
+}
+
+void ModelsWnd::openPosteriors()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Open posterior probabilities"), {},
+        QStringLiteral("Tables (*.csv *.tsv *.txt *.dat);;All files (*)"));
+    if (!path.isEmpty())
+        loadPosteriorFile(path);
+}
+
+void ModelsWnd::loadPosteriorFile(const QString& path)
+{
+    if (loading_)
+        return;
+    loading_ = true;
+    QProgressDialog* progress = backgroundProgress(
+        this, QStringLiteral("Reading posterior probabilities\u2026"), 0);
+    auto* watcher = new QFutureWatcher<PosteriorFile>(this);
+    connect(progress, &QProgressDialog::canceled, watcher, &QFutureWatcher<PosteriorFile>::cancel);
+    connect(watcher, &QFutureWatcher<PosteriorFile>::finished, this, [this, watcher, progress, path] {
+        const bool shown = progress->isVisible();
+        delete progress;
+        if (shown)
+            activateWindow();
+        watcher->deleteLater();
+        loading_ = false;
+        const QFuture<PosteriorFile> future = watcher->future();
+        if (!future.isCanceled() && future.resultCount() > 0)
+            posteriorsRead(path, future.result());
+    });
+    watcher->setFuture(QtConcurrent::run(&readers_, [path](QPromise<PosteriorFile>& promise) {
+        promise.addResult(readPosteriorFile(path, [&promise] { return promise.isCanceled(); }));
+    }));
+}
+
+void ModelsWnd::posteriorsRead(const QString& path, const PosteriorFile& file)
+{
+    const QString name = QFileInfo(path).fileName();
+    QStringList problems;
+    if (!file.problem.empty())
+        problems << QStringLiteral("%1: %2.").arg(name, QString::fromStdString(file.problem));
+    constexpr std::size_t listed = 20;
+    for (std::size_t i = 0; i < file.reading.problems.size() && i < listed; ++i)
+        problems << QStringLiteral("%1, line %2: %3.")
+                        .arg(name)
+                        .arg(file.reading.problems[i].line)
+                        .arg(QString::fromStdString(file.reading.problems[i].reason));
+    if (file.reading.problems.size() > listed)
+        problems << QStringLiteral("\u2026 and %1 more rows refused.")
+                        .arg(file.reading.problems.size() - listed);
+    if (const auto& quality = file.reading.quality) {
+        QStringList choices;
+        std::vector<int> rows;
+        for (int row = 0; row < table_->rowCount(); ++row) {
+            const Candidate& model = table_->candidates()[std::size_t(row)];
+            const auto n = readWholeCount(model.n).value;
+            const auto k = readWholeCount(model.k).value;
+            if (n && k && double(*n) == quality->cases && std::size_t(*k) == quality->classes) {
+                rows.push_back(row);
+                choices << QStringLiteral("Row %1: %2K = %3, BIC %4")
+                               .arg(row + 1)
+                               .arg(model.label.empty()
+                                        ? QString()
+                                        : QString::fromStdString(model.label) + QStringLiteral(", "))
+                               .arg(*k)
+                               .arg(QString::fromStdString(model.bic));
+            }
+        }
+        int row = rows.empty() ? -1 : rows.front();
+        if (rows.size() > 1) {
+            bool chosen = false;
+            const QString choice = QInputDialog::getItem(
+                this, QStringLiteral("Posterior probabilities"),
+                QStringLiteral("%1 models have N = %2 and K = %3, as %4 has. Whose posteriors are "
+                               "they?")
+                    .arg(rows.size())
+                    .arg(quality->cases)
+                    .arg(quality->classes)
+                    .arg(name),
+                choices, 0, false, &chosen);
+            activateWindow(); // the activation the question held comes back here
+            row = chosen ? rows[std::size_t(choices.indexOf(choice))] : -2;
+        }
+        if (row == -1)
+            problems << QStringLiteral("%1: no model has N = %2 and K = %3, the cases and "
+                                       "classes of these posteriors.")
+                            .arg(name)
+                            .arg(quality->cases)
+                            .arg(quality->classes);
+        if (row >= 0) {
+            const QString warning = table_->attachPosteriors(row, *quality, name);
+            if (!warning.isEmpty())
+                problems << warning + QLatin1Char('.');
+            grid()->setCurrentIndex(sorted_->mapFromSource(table_->index(row, 0)));
+        }
+    }
+    if (!problems.isEmpty())
+        framework::MsgBox(problems.join(QLatin1Char('\n')), this);
+}
+
 void ModelsWnd::openOutputs()
 {
     const QStringList paths =
@@ -703,7 +876,11 @@ void ModelsWnd::dropEvent(QDropEvent* event)
     // Copied, never moved: the files stay where they are.
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    loadOutputFiles(paths);
+    // A table dropped alone holds posterior probabilities; outputs are read all together.
+    if (paths.size() == 1 && isTableFile(paths.front()) && QFileInfo(paths.front()).isFile())
+        loadPosteriorFile(paths.front());
+    else
+        loadOutputFiles(paths);
 }
 
 void ModelsWnd::loadOutputFiles(const QStringList& paths)
@@ -788,7 +965,7 @@ bool ModelsWnd::alwaysShown(int column)
 {
     // The label and the four inputs are where a model is typed.
     return column <= ModelsTable::section(ModelColumn::entropy) ||
-           (isComputed(ModelColumn(column)) && column != ModelsTable::section(ModelColumn::bayesFactor));
+           (isComputed(ModelColumn(column)) && !columnInfo(ModelColumn(column)).optional);
 }
 
 void ModelsWnd::refreshColumns()

@@ -57,6 +57,9 @@ public:
     // thread, with a progress bar that can be cancelled when it takes a while;
     // each model becomes a row, and the files that cannot be used are named.
     void loadOutputFiles(const QStringList& paths);
+    // Reads a file of posterior probabilities off the GUI thread and gives it to
+    // the model of the same N and K (asking which, when several have them).
+    void loadPosteriorFile(const QString& path);
     // Shows the preview of a pasted fit table and adds its models if confirmed.
     void pasteTable(const QString& text);
     // True while a cell's editor has the focus: the editing commands are then the text's.
@@ -94,6 +97,9 @@ private:
     void copyMethodsText();
     void exportPlot();
     void openOutputs();
+    void openPosteriors();
+    void posteriorsRead(const QString& path, const PosteriorFile& file);
+    void showClasses();
     void refreshSummary();
     // Shows the columns the rule or the user asks for (header's menu).
     void refreshColumns();
