@@ -326,45 +326,50 @@ PosteriorReading PosteriorReader::finish()
         return reading;
     }
     ClassQuality q;
+    q.fullPrecision = fullPrecision_;
     q.cases = weight_;
     q.classes = k;
     q.entropyNats = entropyNats_;
     q.decimals = decimals_;
     q.classificationError = 1 - largest_ / weight_;
-    double h = 0;
     for (std::size_t c = 0; c < k; ++c) {
-        const double pi = posteriorSums_[c] / weight_;
-        q.proportions.push_back(pi);
+        q.proportions.push_back(posteriorSums_[c] / weight_);
         q.modalCounts.push_back(modalCounts_[c]);
-        h += plogp(pi);
-        std::optional<double> avePP, occ;
-        if (modalCounts_[c] > 0) {
-            avePP = modalPosteriorSums_[c] / modalCounts_[c];
-            if (pi > 0 && pi < 1)
-                occ = (*avePP / (1 - *avePP)) / (pi / (1 - pi));
-        }
-        q.avePP.push_back(avePP);
-        q.occ.push_back(occ);
+        q.avePP.push_back(modalCounts_[c] > 0
+                              ? std::optional<double>(modalPosteriorSums_[c] / modalCounts_[c])
+                              : std::nullopt);
     }
-    q.fullPrecision = fullPrecision_;
     // The sums' own rounding: each addition may be off by half a unit in the last place.
     const double summing = (std::abs(entropyNats_) + std::abs(entropyHigh_)) *
                            double(rowsRead_ * k) * 1.2e-16;
-    entropyLow_ -= summing;
-    entropyHigh_ += summing;
-    exactSlack_ += summing;
-    if (k > 1) {
-        const double scale = weight_ * std::log(double(k));
-        q.relativeEntropy = 1 - entropyNats_ / scale;
-        q.entropyLow = 1 - (fullPrecision_ ? entropyNats_ + exactSlack_ : entropyHigh_) / scale;
-        q.entropyHigh = 1 - (fullPrecision_ ? entropyNats_ - exactSlack_ : entropyLow_) / scale;
-    } else {
-        q.entropyLow = q.entropyHigh = 1;
-    }
-    if (h > 0)
-        q.entropyR2 = 1 - entropyNats_ / (weight_ * h);
+    const double mostNats = (fullPrecision_ ? entropyNats_ + exactSlack_ : entropyHigh_) + summing;
+    const double leastNats = (fullPrecision_ ? entropyNats_ - exactSlack_ : entropyLow_) - summing;
+    const double scale = weight_ * std::log(double(k));
+    q.entropyLow = k > 1 ? 1 - mostNats / scale : 1;
+    q.entropyHigh = k > 1 ? 1 - leastNats / scale : 1;
+    completeClassQuality(q);
     reading.quality = std::move(q);
     return reading;
+}
+
+void completeClassQuality(ClassQuality& q)
+{
+    const std::size_t k = q.classes;
+    q.relativeEntropy =
+        k > 1 ? std::optional<double>(1 - q.entropyNats / (q.cases * std::log(double(k))))
+              : std::nullopt;
+    double h = 0;
+    for (const double pi : q.proportions)
+        h += plogp(pi);
+    q.entropyR2 = h > 0 ? std::optional<double>(1 - q.entropyNats / (q.cases * h)) : std::nullopt;
+    q.occ.clear();
+    for (std::size_t c = 0; c < k; ++c) {
+        const double pi = q.proportions[c];
+        const std::optional<double> avePP = q.avePP[c];
+        q.occ.push_back(avePP && pi > 0 && pi < 1
+                            ? std::optional<double>((*avePP / (1 - *avePP)) / (pi / (1 - pi)))
+                            : std::nullopt);
+    }
 }
 
 PosteriorReading readPosteriors(std::string_view text)

@@ -78,6 +78,10 @@ private:
     std::size_t rowsRead_ = 0;
 };
 
+// The figures that follow from the others (E, Entropy R², OCC), as the reader
+// and a stored session fill them in.
+void completeClassQuality(ClassQuality& quality);
+
 // The whole text at once, for tests and small files.
 PosteriorReading readPosteriors(std::string_view text);
 

@@ -10,7 +10,10 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -46,6 +49,79 @@ const std::array<Field, 14> fields{{
 SessionContents unreadable(const QString& path, const QString& problem)
 {
     return {{}, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), problem)};
+}
+
+// How a model classifies, as stored: what was read from its posteriors; the
+// figures that follow from these are worked out again when it is read.
+QJsonObject classificationObject(const Candidate& candidate)
+{
+    const ClassQuality& q = *candidate.classification;
+    const auto numbers = [](const auto& values) {
+        QJsonArray array;
+        for (const auto& value : values) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, double>)
+                array.append(value);
+            else
+                array.append(value ? QJsonValue(*value) : QJsonValue());
+        }
+        return array;
+    };
+    return {{QStringLiteral("source"), QString::fromStdString(candidate.classificationSource)},
+            {QStringLiteral("cases"), q.cases},
+            {QStringLiteral("classes"), double(q.classes)},
+            {QStringLiteral("entropy_nats"), q.entropyNats},
+            {QStringLiteral("entropy_low"), q.entropyLow},
+            {QStringLiteral("entropy_high"), q.entropyHigh},
+            {QStringLiteral("classification_error"), q.classificationError},
+            {QStringLiteral("decimals"), q.decimals},
+            {QStringLiteral("full_precision"), q.fullPrecision},
+            {QStringLiteral("proportions"), numbers(q.proportions)},
+            {QStringLiteral("modal_counts"), numbers(q.modalCounts)},
+            {QStringLiteral("avepp"), numbers(q.avePP)}};
+}
+
+// The stored classification, if it is whole: every figure a finite number, one
+// per class where there is one per class.
+std::optional<ClassQuality> classificationOf(const QJsonObject& stored, std::string& source)
+{
+    ClassQuality q;
+    const auto number = [&](const char* key, double& into) {
+        const QJsonValue value = stored.value(QLatin1String(key));
+        into = value.toDouble();
+        return value.isDouble() && std::isfinite(into);
+    };
+    double classes = 0, decimals = 0;
+    if (!number("cases", q.cases) || !(q.cases > 0) || !number("classes", classes) ||
+        classes < 1 || classes > 100000 || classes != std::floor(classes) ||
+        !number("entropy_nats", q.entropyNats) || !number("entropy_low", q.entropyLow) ||
+        !number("entropy_high", q.entropyHigh) ||
+        !number("classification_error", q.classificationError) ||
+        !number("decimals", decimals) || !stored.value(QLatin1String("source")).isString())
+        return std::nullopt;
+    q.classes = std::size_t(classes);
+    q.decimals = int(std::clamp(decimals, -1000.0, 1000.0));
+    q.fullPrecision = stored.value(QLatin1String("full_precision")).toBool();
+    source = stored.value(QLatin1String("source")).toString().toStdString();
+    const auto list = [&](const char* key, bool gaps, auto& into) {
+        const QJsonArray array = stored.value(QLatin1String(key)).toArray();
+        if (std::size_t(array.size()) != q.classes)
+            return false;
+        for (const QJsonValue& value : array) {
+            if (value.isNull() && gaps) {
+                into.emplace_back();
+                continue;
+            }
+            if (!value.isDouble() || !std::isfinite(value.toDouble()))
+                return false;
+            into.emplace_back(value.toDouble());
+        }
+        return true;
+    };
+    if (!list("proportions", false, q.proportions) || !list("modal_counts", false, q.modalCounts) ||
+        !list("avepp", true, q.avePP))
+        return std::nullopt;
+    completeClassQuality(q);
+    return q;
 }
 
 } // namespace
@@ -126,6 +202,14 @@ SessionContents readSessionData(const QByteArray& data, const QString& path)
                 candidate.conversions.push_back(conversion.toString().toStdString());
             }
         }
+        const QJsonValue classification = model.value(QLatin1String("classification"));
+        if (!classification.isUndefined()) {
+            candidate.classification =
+                classificationOf(classification.toObject(), candidate.classificationSource);
+            if (!classification.isObject() || !candidate.classification)
+                return unreadable(path,
+                                  QStringLiteral("model %1: classification is damaged.").arg(number));
+        }
         contents.candidates.push_back(std::move(candidate));
     }
     return contents;
@@ -142,6 +226,8 @@ QByteArray sessionData(const std::vector<Candidate>& candidates)
                 model.insert(QLatin1String(field.key),
                              QString::fromStdString(candidate.*field.member));
         }
+        if (candidate.classification)
+            model.insert(QLatin1String("classification"), classificationObject(candidate));
         if (!candidate.conversions.empty()) {
             QJsonArray conversions;
             for (const std::string& conversion : candidate.conversions)

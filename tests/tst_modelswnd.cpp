@@ -481,6 +481,14 @@ void TestModelsWnd::damagedSessionIsReportedAndKept_data()
     QTest::newRow("other JSON") << QByteArray(R"({"models": []})") << "not a Tarnex session";
     QTest::newRow("a number where text belongs")
         << QByteArray(whole).replace("\"32062\"", "32062") << "BIC is not a text";
+    QTest::newRow("a class short in the classification")
+        << QByteArray(whole).replace(
+               "\"K\": \"2\"",
+               R"("K": "2", "classification": {"source": "z.csv", "cases": 1377, "classes": 2, )"
+               R"("entropy_nats": 300, "entropy_low": 0.68, "entropy_high": 0.69, )"
+               R"("classification_error": 0.1, "decimals": 3, "proportions": [1], )"
+               R"("modal_counts": [1377, 0], "avepp": [0.9, null]})")
+        << "classification is damaged";
     QTest::newRow("conversions that are not texts")
         << QByteArray(whole).replace("\"K\": \"2\"", "\"K\": \"2\", \"conversions\": [3]")
         << "conversions is not a list of texts";
@@ -496,6 +504,9 @@ void TestModelsWnd::sessionKeysAreTheColumnKeys()
     int i = 0;
     for (const ModelColumnInfo& column : typedColumns())
         model.*column.field = std::to_string(++i);
+    model.classification =
+        readPosteriors("prob1,prob2\n0.9,0.1\n0.3,0.7\n0.2,0.8\n1.0,0.0\n").quality;
+    model.classificationSource = "z.csv";
     const QJsonObject stored =
         QJsonDocument::fromJson(sessionData({model})).object().value("models").toArray()[0].toObject();
     for (const ModelColumnInfo& column : typedColumns())
@@ -508,6 +519,14 @@ void TestModelsWnd::sessionKeysAreTheColumnKeys()
     QCOMPARE(read.candidates.size(), std::size_t(1));
     for (const ModelColumnInfo& column : typedColumns())
         QCOMPARE(read.candidates[0].*column.field, model.*column.field);
+    // The posteriors' figures are kept too, and what follows from them is the same.
+    const auto& kept = read.candidates[0].classification;
+    QVERIFY(kept);
+    QCOMPARE(read.candidates[0].classificationSource, std::string("z.csv"));
+    QCOMPARE(kept->relativeEntropy, model.classification->relativeEntropy);
+    QCOMPARE(kept->entropyLow, model.classification->entropyLow);
+    QCOMPARE(kept->avePP, model.classification->avePP);
+    QCOMPARE(kept->occ, model.classification->occ);
 }
 
 void TestModelsWnd::damagedSessionIsReportedAndKept()
