@@ -1,14 +1,18 @@
-// libFuzzer harness for the fit-table and Mplus-output readers: any bytes give
-// models and problems, never a crash, and every number a model holds is one
+// libFuzzer harness for the fit-table, Mplus-output and posterior readers: any
+// bytes give models and problems, never a crash; posteriors give an entropy
+// within its own interval and shares that add up to 1; and every number a model holds is one
 // that reads whole (a p-value may carry its bound), every count a whole one; the
 // models read can be written out in every report format. The same bytes typed
 // into a model's cells, as in the grid, are compared too.
 #include "fittable.h"
+#include "methodstext.h"
 #include "mplusoutput.h"
 #include "number.h"
+#include "posteriors.h"
 #include "report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +70,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Comparison typedComparison = compare(grid);
     report(grid, typedComparison, ReportFormat::json);
     methodsText(grid, typedComparison, "Tarnex");
+
+    const PosteriorReading posteriors = readPosteriors(text);
+    if (const auto& q = posteriors.quality) {
+        double shares = 0;
+        for (const double share : q->proportions)
+            shares += share;
+        const bool inside = !q->relativeEntropy || (q->entropyLow <= *q->relativeEntropy &&
+                                                    *q->relativeEntropy <= q->entropyHigh);
+        if (!(q->cases > 0) || q->proportions.size() != q->classes || !inside ||
+            std::abs(shares - 1) > 1e-6 * double(q->classes) + 0.5 * double(q->classes)) {
+            std::fprintf(stderr, "the posterior reader gave figures that do not hold together\n");
+            std::abort();
+        }
+        Candidate model = typed;
+        attachClassQuality(model, *q, "fuzzed.csv");
+        report({model}, compare({model}), ReportFormat::json);
+    }
 
     const MplusReading mplus = readMplusOutput(text, "fuzzed.out");
     if (mplus.read())
