@@ -36,6 +36,37 @@ std::string countWord(std::size_t count)
     return count < std::size(words) ? words[count] : std::to_string(count);
 }
 
+// How well the models with posterior probabilities classify, one sentence each.
+std::string classificationSentences(const std::vector<Candidate>& candidates,
+                                    const Comparison& comparison)
+{
+    std::string text;
+    for (std::size_t row = 0; row < candidates.size(); ++row) {
+        const ModelResult& result = comparison.rows[row];
+        const auto& quality = candidates[row].classification;
+        if (!quality || !quality->relativeEntropy || !result.minAvePP || !result.numbers.k)
+            continue;
+        const double smallest = *result.smallestModal / quality->cases;
+        text += std::string(text.empty() ? " From the posterior probabilities" : " For") +
+                " the model with K = " + std::to_string(*result.numbers.k) +
+                (trim(candidates[row].label).empty()
+                     ? std::string()
+                     : " (" + std::string(trim(candidates[row].label)) + ")") +
+                ", the relative entropy was " + formatFixed(*quality->relativeEntropy, 3) +
+                ", the average posterior probability of each class at least " +
+                formatFixed(*result.minAvePP, 2) +
+                (result.minOcc ? ", the odds of correct classification at least " +
+                                     formatFixed(*result.minOcc, 1)
+                               : std::string()) +
+                ", and the smallest class held " + formatFixed(100 * smallest, 1) +
+                "% of the cases by most likely membership";
+        text += *result.minAvePP < 0.7 || (result.minOcc && *result.minOcc < 5)
+                    ? "; below the usual thresholds of 0.70 and 5 (Nagin, 2005)."
+                    : " (thresholds 0.70 and 5: Nagin, 2005).";
+    }
+    return text;
+}
+
 } // namespace
 
 std::string methodsText(const std::vector<Candidate>& candidates, const Comparison& comparison,
@@ -143,6 +174,7 @@ std::string methodsText(const std::vector<Candidate>& candidates, const Comparis
             text += " One reported model was not compared, since " +
                     comparison.rows[row].problems.front().reason + ".";
     }
+    text += classificationSentences(candidates, comparison);
     text += " Criteria built on the classification favour well-separated classes rather than "
             "the number of mixture components (Baudry, 2015), and entropy describes how "
             "precisely persons are assigned to classes, not how many classes there are (Masyn, "

@@ -109,7 +109,7 @@ void TestHelpWnd::storedText()
         if (!lines[i].isEmpty())
             references << lines[i];
     }
-    QCOMPARE(references.size(), 7);
+    QCOMPARE(references.size(), 8);
     QStringList sorted = references;
     sorted.sort();
     QCOMPARE(references, sorted);

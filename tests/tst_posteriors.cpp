@@ -1,4 +1,6 @@
 #include "candidate.h"
+#include "comparison.h"
+#include "methodstext.h"
 #include "number.h"
 #include "posteriors.h"
 #include "stdtext.h"
@@ -6,6 +8,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -77,6 +80,7 @@ private slots:
     void roundingIntervalHoldsTheExactEntropy_data();
     void roundingIntervalHoldsTheExactEntropy();
     void narrowerEntropyIsUsed();
+    void methodsTextSaysHowModelsClassify();
     void badRowsAreRefused_data();
     void badRowsAreRefused();
 };
@@ -263,6 +267,28 @@ void TestPosteriors::narrowerEntropyIsUsed()
         const double half = unitOfLastDigit(none.entropy) / 2;
         QVERIFY(covering - half <= quality->entropyLow && quality->entropyHigh <= covering + half);
     }
+}
+
+void TestPosteriors::methodsTextSaysHowModelsClassify()
+{
+    std::vector<Candidate> models(2);
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        models[i].n = "6";
+        models[i].k = std::to_string(i + 2);
+        models[i].bic = std::to_string(100 + i);
+    }
+    std::string text;
+    for (const auto& row : known)
+        text += formatFixed(row[0], 2) + "," + formatFixed(row[1], 2) + "," + formatFixed(row[2], 2) + "\n";
+    attachClassQuality(models[1], *readPosteriors(text).quality, "z.csv");
+    const std::string methods = methodsText(models, compare(models), "Tarnex 1.1");
+    const Expected e = expectedOf(known);
+    QVERIFY2(methods.find("the model with K = 3, the relative entropy was " +
+                          formatFixed(e.entropy, 3)) != std::string::npos,
+             methods.c_str());
+    QVERIFY(methods.find("at least " + formatFixed(*std::min_element(e.avePP.begin(), e.avePP.end()), 2)) !=
+            std::string::npos);
+    QVERIFY(methods.find("Nagin, D. S. (2005)") != std::string::npos); // listed once cited
 }
 
 void TestPosteriors::badRowsAreRefused_data()

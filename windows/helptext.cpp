@@ -47,6 +47,12 @@ QString helpText()
         "1377\t  4\t31,832\t.794\t32,616",
         "For comparison, this program gives 32,374.0, 32,545.0, 32,575.8, and 32,618.5.",
         "",
+        "Where a model's posterior class probabilities are at hand (Open posteriors... in the "
+        "Models window), its entropy is computed from them, with an interval for values printed "
+        "rounded, and so is how well each class is told apart: the average posterior "
+        "probability (AvePP) of the cases most likely in it, and the odds of correct "
+        "classification (OCC), which are thought too low below 0.70 and 5 (Nagin, 2005).",
+        "",
         "References",
     };
     static const QStringList tail{
