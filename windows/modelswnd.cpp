@@ -728,6 +728,17 @@ void ModelsWnd::showClasses()
     classes->show();
 }
 
+void ModelsWnd::loadingDone(QProgressDialog* progress, QObject* watcher)
+{
+    // The activation the dialog held goes back to this window.
+    const bool shown = progress->isVisible();
+    delete progress;
+    if (shown)
+        activateWindow();
+    watcher->deleteLater();
+    loading_ = false;
+}
+
 void ModelsWnd::openPosteriors()
 {
     const QString path = QFileDialog::getOpenFileName(
@@ -747,12 +758,7 @@ void ModelsWnd::loadPosteriorFile(const QString& path)
     auto* watcher = new QFutureWatcher<PosteriorFile>(this);
     connect(progress, &QProgressDialog::canceled, watcher, &QFutureWatcher<PosteriorFile>::cancel);
     connect(watcher, &QFutureWatcher<PosteriorFile>::finished, this, [this, watcher, progress, path] {
-        const bool shown = progress->isVisible();
-        delete progress;
-        if (shown)
-            activateWindow();
-        watcher->deleteLater();
-        loading_ = false;
+        loadingDone(progress, watcher);
         const QFuture<PosteriorFile> future = watcher->future();
         if (!future.isCanceled() && future.resultCount() > 0)
             posteriorsRead(path, future.result());
@@ -902,13 +908,7 @@ void ModelsWnd::loadOutputFiles(const QStringList& paths)
         if (future.isCanceled())
             problems << QStringLiteral("Reading was cancelled; %1 file(s) were read.")
                             .arg(future.resultCount());
-        // The activation the dialog held goes back to this window.
-        const bool shown = progress->isVisible();
-        delete progress;
-        if (shown)
-            activateWindow();
-        watcher->deleteLater();
-        loading_ = false;
+        loadingDone(progress, watcher);
         if (!models.empty() && roomFor(models.size()))
             table_->insertCandidates(table_->rowCount(), models,
                                      QStringLiteral("Add models from Mplus outputs"));

@@ -15,6 +15,8 @@
 
 #include <map>
 
+class QProgressDialog;
+
 class ElbowPlot;
 class ModelsTable;
 
@@ -99,6 +101,8 @@ private:
     void openOutputs();
     void openPosteriors();
     void posteriorsRead(const QString& path, const PosteriorFile& file);
+    // A reading off the GUI thread is over: its dialog goes, its watcher after it.
+    void loadingDone(QProgressDialog* progress, QObject* watcher);
     void showClasses();
     void refreshSummary();
     // Shows the columns the rule or the user asks for (header's menu).
