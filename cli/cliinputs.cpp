@@ -24,24 +24,31 @@ InputFile readStandardInput()
 // user would have to choose.
 void checkColumns(const std::string& name, const TableReading& reading, CliInputs& inputs)
 {
-    for (const ColumnReading& column : reading.columns) {
-        if (!column.unclear)
-            continue;
-        const auto option = [&](Meaning meaning) {
-            return "--column \"" + column.header + "=" + meaningName(meaning) + "\"";
-        };
-        inputs.ambiguities.push_back(name + ": column \u201c" + column.header + "\u201d " +
-                                     column.why + "; settle it with " + option(column.meaning) +
-                                     " or " + option(column.alternative));
+    for (const Unsettled& question : reading.unsettled()) {
+        switch (question.kind) {
+        case Unsettled::columnMeaning: {
+            const ColumnReading& column = reading.columns[question.column];
+            const auto option = [&](Meaning meaning) {
+                return "--column \"" + column.header + "=" + meaningName(meaning) + "\"";
+            };
+            inputs.ambiguities.push_back(name + ": column \u201c" + column.header + "\u201d " +
+                                         column.why + "; settle it with " +
+                                         option(column.meaning) + " or " +
+                                         option(column.alternative));
+            break;
+        }
+        case Unsettled::decimalMark:
+            inputs.ambiguities.push_back(name + ": " + reading.decimalMarkReadings +
+                                         "; say which with --decimal-comma or --decimal-point");
+            break;
+        case Unsettled::bicScale:
+            inputs.ambiguities.push_back(
+                name + ": every row's BIC equals 2 LL \u2212 p ln N, mclust's larger-is-better "
+                       "scale, and none equals \u22122 LL + p ln N; say which with --bic-scale "
+                       "mclust (or --bic-scale usual to insist)");
+            break;
+        }
     }
-    if (reading.decimalMarkAmbiguous)
-        inputs.ambiguities.push_back(name + ": " + reading.decimalMarkReadings +
-                                     "; say which with --decimal-comma or --decimal-point");
-    if (!reading.bicScaleEvidence.empty())
-        inputs.ambiguities.push_back(
-            name + ": every row's BIC equals 2 LL \u2212 p ln N, mclust's larger-is-better "
-                   "scale, and none equals \u22122 LL + p ln N; say which with --bic-scale "
-                   "mclust (or --bic-scale usual to insist)");
 }
 
 void readTableText(const std::string& name, std::string_view text, TableOptions options,

@@ -1010,6 +1010,20 @@ std::string readRow(std::span<const std::string_view> cells, const std::vector<s
 
 } // namespace
 
+std::vector<Unsettled> TableReading::unsettled() const
+{
+    std::vector<Unsettled> all;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].unclear)
+            all.push_back({Unsettled::columnMeaning, c});
+    }
+    if (decimalMarkAmbiguous)
+        all.push_back({Unsettled::decimalMark});
+    if (!bicScaleEvidence.empty())
+        all.push_back({Unsettled::bicScale});
+    return all;
+}
+
 TableReading readFitTable(std::string_view text, const TableOptions& options)
 {
     return readTable(text, options, true);

@@ -70,6 +70,15 @@ struct RowProblem
     std::string reason;
 };
 
+// What a reading took on a guess, for the user to settle: a column's meaning,
+// the decimal mark, or mclust's scale for the BIC.
+struct Unsettled
+{
+    enum Kind { columnMeaning, decimalMark, bicScale };
+    Kind kind;
+    std::size_t column = 0; // for a column's meaning: which
+};
+
 struct TableReading
 {
     std::vector<ColumnReading> columns;
@@ -84,6 +93,9 @@ struct TableReading
     std::string bicScaleEvidence;        // why the automatic choice took mclust's scale, if it did
     bool transposed = false;             // models as columns, quantities as rows: read turned
     bool kFromLabels = false; // no column gives K: read from labels such as "Three-class model"
+
+    // Everything above that was taken on a guess, in the order of the table.
+    std::vector<Unsettled> unsettled() const;
 };
 
 TableReading readFitTable(std::string_view text, const TableOptions& options = {});

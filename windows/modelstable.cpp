@@ -76,7 +76,12 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
         return QString::fromStdString(printedValue(ModelColumn(column), value.toDouble()));
     }
     case numberRole:
-        return isComputed(ModelColumn(column)) ? computed(row, column) : QVariant(typedText(row, column));
+        // The number as the comparison read it; text where there is none.
+        if (isComputed(ModelColumn(column)))
+            return computed(row, column);
+        if (const std::optional<double> number = result.numbers[ModelColumn(column)])
+            return *number;
+        return typedText(row, column);
     case Qt::ToolTipRole:
         if (problem)
             return QString::fromStdString(problem->reason);

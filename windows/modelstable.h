@@ -22,7 +22,7 @@ public:
     // The grid shows the columns of columns.h, in their order.
     static constexpr int section(ModelColumn column) { return int(column); }
     static constexpr int columnTotal = modelColumnCount;
-    // Where a cell's full-precision number is found for copying (Qt::UserRole).
+    // A cell's number at full precision, as read or computed, for sorting (Qt::UserRole).
     static constexpr int numberRole = Qt::UserRole;
 
     explicit ModelsTable(QObject* parent = nullptr);

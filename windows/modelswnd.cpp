@@ -286,7 +286,7 @@ void ModelsWnd::_CreateControls0()
             [this, elbow](const QModelIndex& current) {
                 const QModelIndex row = sorted_->mapToSource(current);
                 elbow->showSampleSize(
-                    row.isValid() ? parseCount(table_->candidates()[std::size_t(row.row())].n)
+                    row.isValid() ? table_->comparison().rows[std::size_t(row.row())].numbers.n
                                   : std::nullopt);
             });
     splitter->setStretchFactor(0, 3);
