@@ -52,10 +52,13 @@ void checkColumns(const std::string& name, const TableReading& reading, CliInput
 }
 
 void readTableText(const std::string& name, std::string_view text, TableOptions options,
-               CliInputs& inputs)
+                   bool posteriorsGiven, CliInputs& inputs)
 {
     options.source = name;
-    const TableReading reading = readFitTable(text, options);
+    TableReading reading = readFitTable(text, options);
+    // Posterior probabilities give the entropy that the table lacks.
+    if (posteriorsGiven)
+        std::erase(reading.missing, std::string(meaningName(ModelColumn::entropy)));
     const std::size_t ambiguities = inputs.ambiguities.size();
     checkColumns(name, reading, inputs);
     if (inputs.ambiguities.size() > ambiguities)
@@ -80,7 +83,8 @@ void readTableText(const std::string& name, std::string_view text, TableOptions 
     inputs.models.insert(inputs.models.end(), reading.rows.begin(), reading.rows.end());
 }
 
-void readOne(const QString& path, const TableOptions& options, CliInputs& inputs)
+void readOne(const QString& path, const TableOptions& options, bool posteriorsGiven,
+             CliInputs& inputs)
 {
     const bool standardInput = path == QLatin1String("-");
     const std::string name = standardInput ? "standard input" : path.toStdString();
@@ -104,12 +108,13 @@ void readOne(const QString& path, const TableOptions& options, CliInputs& inputs
             lines.push_back(line);
         return;
     }
-    readTableText(name, text, options, inputs);
+    readTableText(name, text, options, posteriorsGiven, inputs);
 }
 
 } // namespace
 
-CliInputs readCliInputs(const QStringList& paths, const TableOptions& options)
+CliInputs readCliInputs(const QStringList& paths, const TableOptions& options,
+                        bool posteriorsGiven)
 {
     CliInputs inputs;
     for (const QString& path : paths.isEmpty() ? QStringList{QStringLiteral("-")} : paths) {
@@ -118,9 +123,9 @@ CliInputs readCliInputs(const QStringList& paths, const TableOptions& options)
             if (files.isEmpty())
                 inputs.problems.push_back(path.toStdString() + ": holds no .out files");
             for (const QString& file : files)
-                readOne(file, options, inputs);
+                readOne(file, options, posteriorsGiven, inputs);
         } else {
-            readOne(path, options, inputs);
+            readOne(path, options, posteriorsGiven, inputs);
         }
     }
     return inputs;

@@ -23,8 +23,10 @@ struct CliInputs
     std::vector<LeftOutColumn> leftOut;   // columns of the tables that were not read
 };
 
-// path "-" is standard input; a folder stands for its .out files.
-CliInputs readCliInputs(const QStringList& paths, const TableOptions& options);
+// path "-" is standard input; a folder stands for its .out files. With
+// posteriors given, a table needs no entropy column: they may give it.
+CliInputs readCliInputs(const QStringList& paths, const TableOptions& options,
+                        bool posteriorsGiven = false);
 
 // Gives each model the posterior probabilities of its file: the model of the
 // same N (the file's cases) and K, or the one named by "FILE=MODEL" (its place

@@ -179,7 +179,8 @@ int main(int argc, char* argv[])
                                   .arg(parser.value(sampleSize)));
     }
 
-    CliInputs inputs = readCliInputs(parser.positionalArguments(), options);
+    CliInputs inputs =
+        readCliInputs(parser.positionalArguments(), options, parser.isSet(posteriors));
     attachPosteriorFiles(parser.values(posteriors), inputs);
     if (!inputs.ambiguities.empty()) {
         for (const std::string& ambiguity : inputs.ambiguities)

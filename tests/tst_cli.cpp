@@ -344,6 +344,14 @@ void TestCli::posteriorsGoToTheirModel()
     QCOMPARE(unmatched.status, 1);
     QVERIFY2(unmatched.err.contains("no model has N = 272 and K = 3"), unmatched.err);
 
+    // mclust prints no entropy: with posteriors, a table without the column is read.
+    const QString bare = file(QStringLiteral("bare.csv"), "K,N,BIC\n2,272,2322.2\n3,272,2346.1\n");
+    QCOMPARE(run(json + QStringList{bare}).status, 1);
+    const Run withPosteriors = run(json + QStringList{bare, QStringLiteral("--posteriors"), posteriors});
+    QCOMPARE(withPosteriors.status, 0);
+    QVERIFY(modelsOf(withPosteriors)[1].toObject().value(QStringLiteral("tarnex")).isDouble());
+    QVERIFY2(withPosteriors.err.isEmpty(), withPosteriors.err);
+
     const QString printed = file(QStringLiteral("printed.csv"), "K,N,BIC,Entropy\n3,272,2346.1,.50\n");
     const Run disagreeing = run(json + QStringList{printed, QStringLiteral("--posteriors"), posteriors});
     QCOMPARE(disagreeing.status, 0);
