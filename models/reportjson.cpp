@@ -2,6 +2,7 @@
 
 #include "columns.h"
 #include "number.h"
+#include "reportcheck.h"
 #include "textlines.h"
 
 #include <algorithm>
@@ -184,6 +185,10 @@ std::string jsonReport(const std::vector<Candidate>& candidates, const Compariso
     out += "  \"warnings\": [";
     for (std::size_t i = 0; i < comparison.warnings.size(); ++i)
         out += (i ? ", " : "") + jsonString(comparison.warnings[i].text);
+    out += "],\n  \"report_check\": [";
+    const std::vector<std::string> check = reportCheck(candidates, comparison);
+    for (std::size_t i = 0; i < check.size(); ++i)
+        out += (i ? ", " : "") + jsonString(check[i]);
     out += "],\n  \"columns_left_out\": [";
     for (std::size_t i = 0; i < leftOut.size(); ++i)
         out += std::string(i ? ",\n    " : "\n    ") +

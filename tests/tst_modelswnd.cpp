@@ -821,6 +821,11 @@ void TestModelsWnd::posteriorsDroppedOnTheWindow()
     const QModelIndex entropy = modelsTable()->index(2, ModelsTable::section(ModelColumn::posteriorEntropy));
     QCOMPARE(entropy.data().toString(), QStringLiteral("0.881"));
 
+    // What a reviewer will ask: here, among others, the one-class model.
+    auto* check = models->findChild<QLabel*>(QStringLiteral("reportCheckText"));
+    QVERIFY(check->isVisible());
+    QVERIFY2(check->text().contains(QStringLiteral("No one-class model")), qPrintable(check->text()));
+
     auto* classes = models->findChild<QTableWidget*>(QStringLiteral("classesTable"));
     QTRY_VERIFY(classes->isVisible());
     QCOMPARE(classes->rowCount(), 3);

@@ -2,12 +2,15 @@
 #include "fittable.h"
 #include "methodstext.h"
 #include "report.h"
+#include "reportcheck.h"
 #include "stdtext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+
+#include <tuple>
 
 // The comparison written out for papers and scripts: every format carries the
 // same figures as the Models window, what can be read back reads back to the
@@ -17,6 +20,7 @@ class TestReport : public QObject
     Q_OBJECT
 
 private slots:
+    void reportCheckNamesWhatToAdd();
     void exportThenImport_data();
     void exportThenImport();
     void figuresAsTheWindowShowsThem();
@@ -309,6 +313,48 @@ void TestReport::leftOutColumnsInJson()
              QStringLiteral("covariance_type"));
     QCOMPARE(leftOut[0].toObject().value(QStringLiteral("why")).toString(),
              QStringLiteral("not a quantity Tarnex knows"));
+}
+
+// The worked example as published: K = 1 to 4, no class sizes, no tests;
+// then a class too small, a likelihood not replicated, and no K = 1.
+void TestReport::reportCheckNamesWhatToAdd()
+{
+    std::vector<Candidate> models;
+    for (const auto& [k, bic, entropy] : {std::tuple{"1", "32374", "1.00"},
+                                          {"2", "32062", ".747"},
+                                          {"3", "31892", ".774"},
+                                          {"4", "31832", ".794"}}) {
+        Candidate c;
+        c.n = "1377";
+        c.k = k;
+        c.bic = bic;
+        c.entropy = entropy;
+        models.push_back(c);
+    }
+    const auto check = [](const std::vector<Candidate>& table) {
+        return reportCheck(table, compare(table));
+    };
+    // Tarnex prefers K = 1 here, which needs no test against fewer classes.
+    std::vector<std::string> lines = check(models);
+    QCOMPARE(lines.size(), std::size_t(1));
+    QCOMPARE(lines[0], std::string("No class sizes for K = 2, K = 3 and K = 4: add the smallest "
+                                   "class, or the posterior probabilities."));
+
+    for (Candidate& c : models)
+        c.smallestClass = "0.2";
+    models[2].smallestClass = "0.03"; // 41 of 1377
+    models[2].lmrP = "<.001";
+    models[3].source = "c4.out; the best log-likelihood was not replicated";
+    models.erase(models.begin());
+    lines = check(models); // now Tarnex prefers K = 2
+    QCOMPARE(lines.size(), std::size_t(4));
+    QCOMPARE(lines[0].substr(0, 19), std::string("No one-class model:"));
+    QCOMPARE(lines[1], std::string("No LMR or BLRT for the preferred model, K = 2: add the tests' "
+                                   "p-values."));
+    QCOMPARE(lines[2], std::string("The best log-likelihood was not replicated for K = 4: "
+                                   "estimate again with more random starts."));
+    QCOMPARE(lines[3], std::string("A class below 5 % or 50 cases in K = 3: say whether it is "
+                                   "substantive or spurious."));
 }
 
 QTEST_APPLESS_MAIN(TestReport)

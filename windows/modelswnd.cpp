@@ -12,6 +12,7 @@
 #include "number.h"
 #include "pastetabledlg.h"
 #include "report.h"
+#include "reportcheck.h"
 #include "savefile.h"
 #include "sessionfile.h"
 #include "showwindow.h"
@@ -261,6 +262,14 @@ void ModelsWnd::_CreateControls0()
     summary->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     summary->setAccessibleName(QStringLiteral("Summary"));
     upperLayout->addWidget(summary);
+
+    // What a reviewer will ask that the table does not hold yet.
+    auto* check = new QLabel(upper);
+    add(QStringLiteral("reportCheckText"), check);
+    check->setWordWrap(true);
+    check->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    check->setAccessibleName(QStringLiteral("Before reporting"));
+    upperLayout->addWidget(check);
 
     // How well the model in hand classifies, class by class, when it has posteriors.
     auto* classes = new QTableWidget(0, 6, upper);
@@ -1026,4 +1035,13 @@ void ModelsWnd::refreshSummary()
     summaryText()->setToolTip(lines.size() < whole.count(QLatin1Char('\n')) + 1 ? whole
                                                                                 : QString());
     summaryText()->setAccessibleDescription(whole);
+
+    QStringList check;
+    for (const std::string& line : reportCheck(table_->candidates(), table_->comparison()))
+        check << QStringLiteral("\u2610 ") + QString::fromStdString(line);
+    auto* checkText = control<QLabel>(QStringLiteral("reportCheckText"));
+    checkText->setText(check.isEmpty() ? QString()
+                                       : QStringLiteral("Before reporting:\n") +
+                                             check.join(QLatin1Char('\n')));
+    checkText->setVisible(!check.isEmpty());
 }
