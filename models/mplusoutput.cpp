@@ -56,7 +56,7 @@ std::optional<std::string> classesOf(std::string_view line, std::string& problem
         problem = "has more than one categorical latent variable, so K is not one number";
         return std::nullopt;
     }
-    if (counts.size() == 1 && parseCount(counts[0]))
+    if (counts.size() == 1 && readWholeCount(counts[0]).value)
         return counts[0];
     return std::nullopt;
 }
@@ -147,7 +147,9 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
                     reading.problem = problem;
             }
         }
-        if (const auto n = valueAfter(line, "Number of observations"); n && parseCount(*n))
+        // A count is whole: "8396.164" on that line is no number of observations.
+        if (const auto n = valueAfter(line, "Number of observations");
+            n && readWholeCount(*n).value)
             model.n = *n;
         if (upperLine.find("THE BEST LOGLIKELIHOOD VALUE HAS BEEN REPLICATED") != std::string::npos)
             reading.replicated = true;

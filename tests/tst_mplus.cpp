@@ -90,6 +90,11 @@ void TestMplus::unusableFiles_data()
     QTest::newRow("no fit information")
         << bytesOf(replaced(base, "MODEL FIT INFORMATION", "MODEL RESULTS"))
         << "no MODEL FIT INFORMATION";
+    // A count is whole: found by fuzzing, where a figure stood after the words.
+    QTest::newRow("observations not whole")
+        << bytesOf(replaced(base, "observations                                         850",
+                            "observations                                         8396.164"))
+        << "names no number of observations";
     QTest::newRow("two latent variables")
         << bytesOf(replaced(base, "CLASSES = c(3);", "CLASSES = c1(2) c2(3);"))
         << "more than one categorical latent variable";
