@@ -205,7 +205,7 @@ int printedDecimals(std::string_view text)
     return decimals + (negative ? power : -power);
 }
 
-double unitOfLastDigit(std::string_view text)
+double unitOfDecimals(int decimals)
 {
     // The powers printed numbers have, exactly as pow gives them, without its cost.
     static const std::array<double, 41> common = [] {
@@ -214,10 +214,15 @@ double unitOfLastDigit(std::string_view text)
             powers[std::size_t(d + 20)] = std::pow(10.0, -double(d));
         return powers;
     }();
-    const int decimals = std::clamp(printedDecimals(text), -400, 400);
+    decimals = std::clamp(decimals, -400, 400);
     if (decimals >= -20 && decimals <= 20)
         return common[std::size_t(decimals + 20)];
     return std::pow(10.0, -double(decimals));
+}
+
+double unitOfLastDigit(std::string_view text)
+{
+    return unitOfDecimals(printedDecimals(text));
 }
 
 std::string formatOneDecimal(double value)

@@ -38,6 +38,8 @@ std::string formatShortest(double value);
 // printed value may lie from the one it was rounded from, twice over.
 int printedDecimals(std::string_view text);
 double unitOfLastDigit(std::string_view text);
+// 10^-decimals, the size of a last digit printed with that many decimals.
+double unitOfDecimals(int decimals);
 
 // The "#.0" mask: exactly one digit after the point, rounded, no thousands
 // separators. Zero keeps its leading digit ("0.5"), a negative zero shows as

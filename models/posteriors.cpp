@@ -86,19 +86,6 @@ Printed printedAs(std::string_view text)
     return printed;
 }
 
-// 10^-decimals, from a table for the usual ones.
-double unitOf(int decimals)
-{
-    static const std::array<double, 41> powers = [] {
-        std::array<double, 41> p{};
-        for (int d = -20; d <= 20; ++d)
-            p[std::size_t(d + 20)] = std::pow(10.0, -double(d));
-        return p;
-    }();
-    if (decimals >= -20 && decimals <= 20)
-        return powers[std::size_t(decimals + 20)];
-    return std::pow(10.0, -double(std::clamp(decimals, -400, 400)));
-}
 
 enum class Role { ignored, rowName, weight, modalClass, posterior };
 
@@ -282,7 +269,7 @@ void PosteriorReader::addRow(const std::vector<std::string_view>& cells)
         values[c] = *value;
         sum += *value;
         printed[c] = printedAs(cell);
-        slack += unitOf(printed[c].decimals) / 2;
+        slack += unitOfDecimals(printed[c].decimals) / 2;
         decimals_ = std::min(decimals_, printed[c].decimals);
     }
     if (std::abs(sum - 1) > slack)
@@ -296,7 +283,7 @@ void PosteriorReader::addRow(const std::vector<std::string_view>& cells)
         // value within half its last digit), or the shortest text that reads
         // back as the double: within e = 1e-15 z, where -t ln t moves by at
         // most e (|ln z| + 1) and a little.
-        const double half = unitOf(printed[c].decimals) / 2;
+        const double half = unitOfDecimals(printed[c].decimals) / 2;
         const auto [low, high] = plogpRange(std::max(0.0, z - half), std::min(1.0, z + half));
         const double logZ = z > 0 ? std::log(z) : 0;
         entropyNats_ -= weight * z * logZ;
