@@ -95,7 +95,9 @@ void readOne(const QString& path, const TableOptions& options, bool posteriorsGi
     }
     const std::string_view text(input.bytes.constData(), std::size_t(input.bytes.size()));
     const std::string fileName = standardInput ? name : QFileInfo(path).fileName().toStdString();
-    const MplusReading mplus = readMplusOutput(text, fileName);
+    MplusReading mplus = readMplusOutput(text, fileName);
+    if (!standardInput)
+        readSaveFileOf(path, mplus);
     // A file named as an output is one, or it is named as none: never a table.
     const bool output =
         mplus.read() || mplus.mplus ||

@@ -53,6 +53,7 @@ const char* const description =
     "  tarnex-cli outputs/                       every .out file of a folder\n"
     "  tarnex-cli --format md fits.tsv > fits.md\n"
     "  tarnex-cli --column df=parameters --format json fits.csv\n"
+    "  tarnex-cli --criteria caic,awe,nec fits.tsv\n"
     "  Rscript fit.R | tarnex-cli --bic-scale mclust -";
 
 // The names --column takes, as the help lists them: quoted where they hold a space.
@@ -66,6 +67,15 @@ QString meaningNames()
                                                         : name);
     }
     return names.join(QStringLiteral(", ")) + QStringLiteral(" or ignored");
+}
+
+// The criteria --criteria takes, by their keys.
+QString criterionNames()
+{
+    QStringList names;
+    for (const ModelColumn criterion : criteriaOnRequest())
+        names << QString::fromUtf8(columnInfo(criterion).key);
+    return names.join(QStringLiteral(", "));
 }
 
 void printLine(std::FILE* stream, const std::string& line)
@@ -124,8 +134,15 @@ int main(int argc, char* argv[])
                        "K, or for the model given as FILE=MODEL. Gives the entropy from the "
                        "posteriors and the classification diagnostics. May be given again."),
         QStringLiteral("FILE"));
+    const QCommandLineOption criteria(
+        QStringLiteral("criteria"),
+        QStringLiteral("Also computes these criteria, comma-separated: %1, or all. Each gets its "
+                       "column and its preferred K; they need LL, and p or a BIC that gives it, "
+                       "and CLC, AWE and NEC the entropy.")
+            .arg(criterionNames()),
+        QStringLiteral("LIST"));
     parser.addOptions({format, bicScale, column, decimalComma, decimalPoint, sampleSize,
-                       posteriors});
+                       posteriors, criteria});
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("Fit tables, Mplus outputs or folders of them; "
                                                 "\"-\" for standard input."),
@@ -179,6 +196,22 @@ int main(int argc, char* argv[])
                                   .arg(parser.value(sampleSize)));
     }
 
+    std::vector<Criterion> asked;
+    for (const QString& list : parser.values(criteria)) {
+        for (const QString& name : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (name.trimmed().compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+                asked = criteriaOnRequest();
+                continue;
+            }
+            const auto criterion = criterionOnRequest(name.trimmed().toStdString());
+            if (!criterion)
+                return usageError(QStringLiteral("unknown criterion \u201c%1\u201d; --criteria "
+                                                 "takes %2 or all.")
+                                      .arg(name.trimmed(), criterionNames()));
+            asked.push_back(*criterion);
+        }
+    }
+
     CliInputs inputs =
         readCliInputs(parser.positionalArguments(), options, parser.isSet(posteriors));
     attachPosteriorFiles(parser.values(posteriors), inputs);
@@ -187,7 +220,7 @@ int main(int argc, char* argv[])
             printLine(stderr, ambiguity);
         return wrongUsage;
     }
-    const Comparison comparison = compare(inputs.models);
+    const Comparison comparison = compare(inputs.models, asked);
     std::vector<std::string> problems = inputs.problems;
     for (const std::string& problem : cellProblems(inputs.models, comparison))
         problems.push_back(problem);

@@ -2,6 +2,7 @@
 
 #include "comparison.h"
 #include "number.h"
+#include "textlines.h"
 
 #include <cmath>
 
@@ -94,6 +95,45 @@ const std::vector<ModelColumnInfo> columns{
     {C::smallestModal, "Smallest modal n", "smallest_modal_class",
      "smallest modal class", "The cases in the smallest class by most likely membership",
      K::rank, {}, nullptr, resultValue<&ModelResult::smallestModal>, false, true},
+    {C::caic, "CAIC", "CAIC", "CAIC",
+     "Consistent AIC: \u22122LL + p (ln N + 1) (Bozdogan, 1987)", K::oneDecimal, {}, nullptr,
+     resultValue<&ModelResult::caic>, true, true, true,
+     "Bozdogan, 1987"},
+    {C::aic3, "AIC3", "AIC3", "AIC3", "\u22122LL + 3p (Bozdogan, 1994)", K::oneDecimal, {},
+     nullptr, resultValue<&ModelResult::aic3>, true, true, true,
+     "Bozdogan, 1994"},
+    {C::aicc, "AICc", "AICc", "AICc",
+     "Corrected AIC: AIC + 2p (p + 1) / (N \u2212 p \u2212 1), AIC = \u22122LL + 2p "
+     "(Hurvich & Tsai, 1989); none where N \u2264 p + 1",
+     K::oneDecimal, {}, nullptr, resultValue<&ModelResult::aicc>, true, true, true,
+     "Hurvich & Tsai, 1989"},
+    {C::hq, "HQ", "HQ", "HQ", "\u22122LL + 2p ln ln N (Hannan & Quinn, 1979)", K::oneDecimal, {},
+     nullptr, resultValue<&ModelResult::hq>, true, true, true,
+     "Hannan & Quinn, 1979"},
+    {C::kic, "KIC", "KIC", "KIC", "\u22122LL + 3 (p + 1) (Cavanaugh, 1999)", K::oneDecimal, {},
+     nullptr, resultValue<&ModelResult::kic>, true, true, true,
+     "Cavanaugh, 1999"},
+    {C::clc, "CLC", "CLC", "CLC",
+     "Classification likelihood criterion: \u22122LL + 2EN, EN = (1 \u2212 entropy) N ln K "
+     "(Biernacki & Govaert, 1997)",
+     K::oneDecimal, {}, nullptr, resultValue<&ModelResult::clc>, true, true, true,
+     "Biernacki & Govaert, 1997"},
+    {C::awe, "AWE", "AWE", "AWE",
+     "Approximate weight of evidence: \u22122LL + 2EN + 2p (3/2 + ln N) (Banfield & Raftery, "
+     "1993)",
+     K::oneDecimal, {}, nullptr, resultValue<&ModelResult::awe>, true, true, true,
+     "Banfield & Raftery, 1993"},
+    {C::aweWithoutEn, "AWE (no EN)", "AWE_no_EN", "AWE without EN",
+     "\u22122LL + 2p (3/2 + ln N): AWE without its classification term 2EN, as Masyn (2013) "
+     "tabulates it; not to be compared with AWE",
+     K::oneDecimal, {}, nullptr, resultValue<&ModelResult::aweWithoutEn>, true, true, true,
+     "Masyn, 2013"},
+    {C::nec, "NEC", "NEC", "NEC",
+     "Normalised entropy criterion: EN(K) / (LL(K) \u2212 LL(1)) within a label, and 1 for "
+     "K = 1, so that one class is kept unless some K has NEC below 1 (Biernacki, Celeux & "
+     "Govaert, 1999)",
+     K::factor, {}, nullptr, resultValue<&ModelResult::nec>, true, true, true,
+     "Biernacki et al., 1999"},
 };
 
 
@@ -122,6 +162,26 @@ bool isComputed(ModelColumn column)
 bool isCriterion(ModelColumn column)
 {
     return columnInfo(column).criterion;
+}
+
+std::vector<ModelColumn> criteriaOnRequest()
+{
+    std::vector<ModelColumn> asked;
+    for (const ModelColumnInfo& column : columns) {
+        if (column.onRequest)
+            asked.push_back(column.column);
+    }
+    return asked;
+}
+
+std::optional<ModelColumn> criterionOnRequest(std::string_view name)
+{
+    const std::string wanted = folded(name);
+    for (const ModelColumnInfo& column : columns) {
+        if (column.onRequest && (wanted == folded(column.key) || wanted == folded(column.name)))
+            return column.column;
+    }
+    return std::nullopt;
 }
 
 std::optional<double> computedValue(const ModelResult& result, ModelColumn column)

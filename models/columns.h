@@ -41,8 +41,18 @@ enum class ModelColumn {
     minAvePP,
     minOcc,
     smallestModal,
+    // The criteria computed only when asked for, from LL, p, N and the entropy.
+    caic,
+    aic3,
+    aicc,
+    hq,
+    kic,
+    clc,
+    awe,
+    aweWithoutEn,
+    nec,
 };
-constexpr int modelColumnCount = int(ModelColumn::smallestModal) + 1;
+constexpr int modelColumnCount = int(ModelColumn::nec) + 1;
 constexpr int typedColumnCount = int(ModelColumn::tarnex); // those before it are typed
 
 // How a column's cells are read or printed.
@@ -71,6 +81,8 @@ struct ModelColumnInfo
     std::optional<double> (*value)(const ModelResult&) = nullptr; // for the computed ones
     bool criterion = false; // smaller is better, and the best value is shown bold
     bool optional = false;  // computed, and shown only where some model has it
+    bool onRequest = false; // a criterion computed only when the user asks for it
+    const char* citation = nullptr; // where it comes from, as a text cites it
 };
 
 // Every column, in the order of ModelColumn; the typed ones, the first part of it.
@@ -79,6 +91,10 @@ std::span<const ModelColumnInfo> typedColumns();
 const ModelColumnInfo& columnInfo(ModelColumn column);
 bool isComputed(ModelColumn column);
 bool isCriterion(ModelColumn column);
+// The criteria computed only on request, in the order of the columns.
+std::vector<ModelColumn> criteriaOnRequest();
+// A criterion on request by its key or name, in any case ("caic", "AWE_no_EN").
+std::optional<ModelColumn> criterionOnRequest(std::string_view name);
 
 // A computed cell's value at full precision, if the comparison has one.
 std::optional<double> computedValue(const ModelResult& result, ModelColumn column);

@@ -86,6 +86,14 @@ struct ModelKeyHash
     }
 };
 
+// A number of parameters computed from BIC, LL and N is whole up to what the
+// rounding of the printed BIC and LL can move it.
+bool wholeUpToRounding(const ModelNumbers& r, double parameters)
+{
+    const double slack = (0.5 * r.bicUnit + r.llUnit) / std::log(double(*r.n)) + 1e-9;
+    return std::abs(parameters - std::round(parameters)) <= slack;
+}
+
 // Two readings give the same numbers: one answer, given twice.
 bool sameNumbers(const ModelNumbers& a, const ModelNumbers& b)
 {
@@ -165,8 +173,8 @@ namespace {
 class Comparer
 {
 public:
-    explicit Comparer(const std::vector<Candidate>& candidates)
-        : candidates_(candidates), size_(candidates.size())
+    Comparer(const std::vector<Candidate>& candidates, const std::vector<Criterion>& asked)
+        : candidates_(candidates), asked_(asked.begin(), asked.end()), size_(candidates.size())
     {
         result_.rows.resize(size_);
         const std::string_view first = candidates.empty() ? "" : trim(candidates.front().label);
@@ -187,6 +195,7 @@ public:
                  "The models were fitted to different sample sizes; each N is compared on its "
                  "own.");
         for (const auto& [n, group] : groups_) {
+            computeAsked(group);
             rank(n, group);
             weigh(group);
             prefer(n, group);
@@ -230,7 +239,8 @@ private:
         if (!quality)
             return;
         ModelResult& model = result_.rows[row];
-        model.posteriorEntropy = quality->relativeEntropy;
+        if (!quality->fromOutputTables) // the printed entropy again, not one of its own
+            model.posteriorEntropy = quality->relativeEntropy;
         for (std::size_t c = 0; c < quality->classes; ++c) {
             const auto lower = [](std::optional<double>& least, std::optional<double> value) {
                 if (value && (!least || *value < *least))
@@ -341,8 +351,7 @@ private:
         if (!r[C::bic] || !r[C::ll] || *r.n < 2)
             return;
         const double lnN = std::log(double(*r.n));
-        const double slack = (0.5 * r.bicUnit + r.llUnit) / lnN + 1e-9;
-        const auto whole = [&](double p) { return std::abs(p - std::round(p)) <= slack; };
+        const auto whole = [&](double p) { return wholeUpToRounding(r, p); };
         if (whole((*r[C::bic] + 2 * *r[C::ll]) / lnN))
             return;
         std::string text = nameOf(row) + ": BIC, LL and N do not belong together ((BIC + 2 LL) / "
@@ -352,6 +361,94 @@ private:
                     "the BIC with that scale (the paste preview's mclust box, or tarnex-cli "
                     "--bic-scale mclust)";
         warn(WarningKind::parametersNotWhole, {row}, text + ".");
+    }
+
+    bool asked(Criterion criterion) const { return asked_.count(criterion) > 0; }
+
+    // The number of parameters: as given, or (BIC + 2 LL) / ln N where that is
+    // whole up to the rounding.
+    std::optional<double> parametersOf(std::size_t row) const
+    {
+        const ModelNumbers& r = numbers(row);
+        if (r[C::parameters])
+            return r[C::parameters];
+        if (!r[C::bic] || !r[C::ll] || *r.n < 2)
+            return std::nullopt;
+        const double p = (*r[C::bic] + 2 * *r[C::ll]) / std::log(double(*r.n));
+        if (!wholeUpToRounding(r, p) || std::round(p) < 0)
+            return std::nullopt;
+        return std::round(p);
+    }
+
+    // EN = (1 - E) N ln K, the classification's entropy in nats; 0 for one class.
+    std::optional<double> classificationEntropy(std::size_t row) const
+    {
+        const ModelNumbers& r = numbers(row);
+        if (*r.k == 1)
+            return 0.0;
+        if (!r[C::entropy])
+            return std::nullopt;
+        return (1 - *r[C::entropy]) * double(*r.n) * std::log(double(*r.k));
+    }
+
+    // The criteria on request that the user asked for, from LL, p, N and EN.
+    void computeAsked(const std::vector<std::size_t>& group)
+    {
+        if (asked_.empty())
+            return;
+        for (const std::size_t row : group) {
+            const ModelNumbers& r = numbers(row);
+            const std::optional<double> ll = r[C::ll];
+            const std::optional<double> p = parametersOf(row);
+            const std::optional<double> en = classificationEntropy(row);
+            ModelResult& model = result_.rows[row];
+            const auto set = [&](Criterion criterion, std::optional<double>& cell, bool can,
+                                 auto value) {
+                if (asked(criterion) && can)
+                    cell = value();
+            };
+            const double n = double(*r.n), lnN = std::log(n);
+            const bool fit = ll && p;
+            set(C::caic, model.caic, fit, [&] { return -2 * *ll + *p * (lnN + 1); });
+            set(C::aic3, model.aic3, fit, [&] { return -2 * *ll + 3 * *p; });
+            set(C::aicc, model.aicc, fit && n > *p + 1,
+                [&] { return -2 * *ll + 2 * *p + 2 * *p * (*p + 1) / (n - *p - 1); });
+            // ln ln N is defined from N = 2 on.
+            set(C::hq, model.hq, fit && n > 1, [&] { return -2 * *ll + 2 * *p * std::log(lnN); });
+            set(C::kic, model.kic, fit, [&] { return -2 * *ll + 3 * (*p + 1); });
+            set(C::clc, model.clc, ll && en, [&] { return -2 * *ll + 2 * *en; });
+            set(C::awe, model.awe, fit && en,
+                [&] { return -2 * *ll + 2 * *en + 2 * *p * (1.5 + lnN); });
+            set(C::aweWithoutEn, model.aweWithoutEn, fit,
+                [&] { return -2 * *ll + 2 * *p * (1.5 + lnN); });
+        }
+        if (asked(C::nec))
+            computeNec(group);
+    }
+
+    // NEC(K) = EN(K) / (LL(K) - LL(1)) against the one-class model of the same
+    // label; NEC(1) = 1, so that the smallest value keeps one class unless some
+    // K classifies better than it fits worse.
+    void computeNec(const std::vector<std::size_t>& group)
+    {
+        std::map<std::string_view, double> oneClassLl;
+        for (const std::size_t row : group) {
+            const ModelNumbers& r = numbers(row);
+            if (*r.k != 1)
+                continue;
+            result_.rows[row].nec = 1.0;
+            if (r[C::ll])
+                oneClassLl.try_emplace(trim(candidates_[row].label), *r[C::ll]);
+        }
+        for (const std::size_t row : group) {
+            const ModelNumbers& r = numbers(row);
+            const auto one = oneClassLl.find(trim(candidates_[row].label));
+            const std::optional<double> en = classificationEntropy(row);
+            if (*r.k < 2 || one == oneClassLl.end() || !r[C::ll] || !en ||
+                !(*r[C::ll] > one->second))
+                continue;
+            result_.rows[row].nec = *en / (*r[C::ll] - one->second);
+        }
     }
 
     // A criterion's value for each row that takes part, typed or computed;
@@ -500,6 +597,7 @@ private:
     }
 
     const std::vector<Candidate>& candidates_;
+    const std::set<Criterion> asked_;
     const std::size_t size_;
     bool severalLabels_ = false;
     Comparison result_;
@@ -555,7 +653,7 @@ std::vector<bool> alreadyHeld(const std::vector<Candidate>& table,
     return known;
 }
 
-Comparison compare(const std::vector<Candidate>& candidates)
+Comparison compare(const std::vector<Candidate>& candidates, const std::vector<Criterion>& asked)
 {
-    return Comparer(candidates).run();
+    return Comparer(candidates, asked).run();
 }

@@ -63,6 +63,8 @@ struct ModelResult
     std::optional<std::size_t> repeats; // the earlier row with the same label, N and K
     // From the model's posterior probabilities, where it has them.
     std::optional<double> posteriorEntropy, minAvePP, minOcc, smallestModal;
+    // The criteria on request, where they were asked for and can be computed.
+    std::optional<double> caic, aic3, aicc, hq, kic, clc, awe, aweWithoutEn, nec;
 };
 
 // A criterion is a column whose smaller values are better (columns.h).
@@ -105,8 +107,10 @@ struct Comparison
     std::vector<Warning> warnings;
 };
 
-// Compares the candidates: rows with the same N form one comparison.
-Comparison compare(const std::vector<Candidate>& candidates);
+// Compares the candidates: rows with the same N form one comparison. The
+// criteria on request (criteriaOnRequest()) are computed only where asked.
+Comparison compare(const std::vector<Candidate>& candidates,
+                   const std::vector<Criterion>& asked = {});
 
 // Which of the new candidates the table already holds: the same label, N and K,
 // and the same numbers. One pass over each list, however long.

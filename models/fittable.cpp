@@ -46,25 +46,6 @@ const std::vector<Synonyms>& synonyms()
     return all;
 }
 
-// A header or name as it is compared: lower case, white space at the ends
-// dropped and inside it one space, however many there were.
-std::string folded(std::string_view text)
-{
-    std::string result;
-    bool space = false;
-    for (const char c : text) {
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            space = !result.empty();
-            continue;
-        }
-        if (space)
-            result += ' ';
-        space = false;
-        result += char(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return result;
-}
-
 bool endsWith(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;

@@ -136,7 +136,11 @@ std::string methodsText(const std::vector<Candidate>& candidates, const Comparis
                             preferred;
             else
                 preferred += std::string(preferred.empty() ? " The " : "; the ") +
-                             criterionName(p.criterion) + " preferred K = " + std::to_string(p.k) +
+                             criterionName(p.criterion) +
+                             (columnInfo(p.criterion).citation
+                                  ? " (" + std::string(columnInfo(p.criterion).citation) + ")"
+                                  : std::string()) +
+                             " preferred K = " + std::to_string(p.k) +
                              (label.empty() ? std::string() : " (" + label + ")");
         }
         text += preferred + ".";

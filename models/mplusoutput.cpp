@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -91,6 +92,66 @@ std::string fileStem(std::string_view fileName)
 
 } // namespace
 
+namespace {
+
+// A block of class counts: one row per class, "1   297   0.34941".
+struct ClassRows
+{
+    std::vector<double> counts, shares;
+
+    void add(std::string_view line)
+    {
+        const std::vector<std::string_view> row = wordsOf(line);
+        if (row.size() != 3)
+            return;
+        const auto index = readWholeCount(row[0]).value;
+        const auto count = parseNumber(row[1]), share = parseNumber(row[2]);
+        if (index && count && share && std::size_t(*index) == counts.size() + 1) {
+            counts.push_back(*count);
+            shares.push_back(*share);
+        }
+    }
+};
+
+// The classification as the output's own tables print it: the shares by the
+// posterior probabilities (else by the estimated model), the counts by most
+// likely class, the average posterior of each class's modal cases (the
+// diagonal), and EN from the printed entropy.
+std::optional<ClassQuality> qualityFromTables(const Candidate& model, const ClassRows& estimated,
+                                              const ClassRows& posterior, const ClassRows& modal,
+                                              const std::vector<std::optional<double>>& avePP)
+{
+    const auto n = readWholeCount(model.n).value, k = readWholeCount(model.k).value;
+    const auto entropy = parseNumber(model.entropy);
+    const ClassRows& shares = posterior.shares.empty() ? estimated : posterior;
+    if (!n || !k || *k < 2 || !entropy || !(*entropy >= 0 && *entropy <= 1))
+        return std::nullopt;
+    const std::size_t classes = std::size_t(*k);
+    if (shares.shares.size() != classes || modal.counts.size() != classes ||
+        avePP.size() != classes)
+        return std::nullopt;
+    ClassQuality q;
+    q.cases = double(*n);
+    q.classes = classes;
+    q.fromOutputTables = true;
+    const double unit = unitOfLastDigit(model.entropy);
+    q.entropyNats = (1 - *entropy) * q.cases * std::log(double(classes));
+    q.entropyLow = std::max(0.0, *entropy - unit / 2);
+    q.entropyHigh = std::min(1.0, *entropy + unit / 2);
+    q.decimals = printedDecimals(model.entropy);
+    q.proportions = shares.shares;
+    q.modalCounts = modal.counts;
+    q.avePP = avePP;
+    double correct = 0;
+    for (std::size_t c = 0; c < classes; ++c)
+        correct += modal.counts[c] * avePP[c].value_or(0);
+    q.classificationError = std::clamp(1 - correct / q.cases, 0.0, 1.0);
+    completeClassQuality(q);
+    return q;
+}
+
+} // namespace
+
 MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
 {
     MplusReading reading;
@@ -103,6 +164,12 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
     std::string share, vlmrP;
     bool titleSeen = false, inTitle = false, notReplicated = false, abnormalEnd = false;
     std::string title, abnormalText;
+    // The class tables, and the save file's description.
+    ClassRows estimated, posterior, modal;
+    ClassRows* counts = nullptr;
+    bool inAverage = false, inSaveData = false;
+    std::vector<std::optional<double>> avePP;
+    std::vector<std::string_view> saveData;
 
     for (const std::string_view raw : all) {
         const std::string_view line = trim(raw);
@@ -118,6 +185,15 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
             // Of the three blocks of class counts, the one based on the estimated model.
             inCounts = upperLine == "BASED ON THE ESTIMATED MODEL" &&
                        lastHeading == "FINAL CLASS COUNTS AND PROPORTIONS FOR THE LATENT CLASSES";
+            const bool finalCounts =
+                lastHeading == "FINAL CLASS COUNTS AND PROPORTIONS FOR THE LATENT CLASSES";
+            counts = inCounts                                                      ? &estimated
+                     : finalCounts && upperLine == "BASED ON ESTIMATED POSTERIOR PROBABILITIES" ? &posterior
+                     : upperLine.ends_with("BASED ON THEIR MOST LIKELY LATENT CLASS MEMBERSHIP")
+                         ? &modal
+                         : nullptr;
+            inAverage = false;
+            inSaveData = upperLine == "SAVEDATA INFORMATION";
             inTech11 = upperLine == "TECHNICAL 11 OUTPUT";
             inTech14 = upperLine == "TECHNICAL 14 OUTPUT";
             inTech11Adjusted = false;
@@ -195,6 +271,27 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
                 }
             }
         }
+        if (counts && !heading)
+            counts->add(line);
+        if (inSaveData && !heading && saveData.size() < 100000)
+            saveData.push_back(raw);
+        // "Average Latent Class Probabilities for Most Likely Latent Class
+        // Membership (Row) by Latent Class (Column)": row k's k-th value.
+        if (upperLine.find("AVERAGE LATENT CLASS PROBABILITIES FOR MOST LIKELY LATENT CLASS "
+                           "MEMBERSHIP") != std::string::npos) {
+            inAverage = true;
+            avePP.clear();
+        } else if (inAverage) {
+            const std::vector<std::string_view> row = wordsOf(line);
+            const auto k = readWholeCount(model.k).value;
+            const auto index = row.empty() ? std::nullopt : readWholeCount(row[0]).value;
+            if (k && row.size() == std::size_t(*k) + 1 && index &&
+                std::size_t(*index) == avePP.size() + 1) {
+                const auto value = parseNumber(row[avePP.size() + 1]);
+                avePP.push_back(value && *value >= 0 && *value <= 1 ? value : std::nullopt);
+                inAverage = avePP.size() < std::size_t(*k);
+            }
+        }
         if (const auto entropy = valueAfter(line, "Entropy"))
             model.entropy = *entropy;
         if (inTech11) {
@@ -239,6 +336,16 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
         reading.warnings.push_back("the model estimation did not terminate normally");
     if (notReplicated)
         reading.warnings.push_back("the best log-likelihood was not replicated");
+    if (auto quality = qualityFromTables(model, estimated, posterior, modal, avePP)) {
+        model.classification = std::move(quality);
+        model.classificationSource = name + " (its class tables)";
+    }
+    if (!saveData.empty()) {
+        const auto k = readWholeCount(model.k).value;
+        SaveDataReading save = readSaveDataInformation(saveData, std::size_t(k.value_or(0)));
+        reading.saveFile = std::move(save.layout);
+        reading.saveFileProblem = std::move(save.problem);
+    }
     model.source = name;
     if (!title.empty())
         model.source += "; TITLE: " + title;

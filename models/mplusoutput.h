@@ -1,6 +1,7 @@
 #pragma once
 
 #include "candidate.h"
+#include "mplussavedata.h"
 
 #include <optional>
 #include <string>
@@ -17,10 +18,17 @@ struct MplusReading
     std::string problem; // why the file is unusable; empty when there is a model
     bool mplus = false;  // the text is an Mplus output, usable or not
     std::vector<std::string> warnings; // loaded, but: not terminated normally, not replicated
+    // The save file of posterior probabilities the output describes, if any;
+    // saveFileProblem says why a described one cannot be read.
+    std::optional<SaveFileLayout> saveFile;
+    std::string saveFileProblem;
     bool replicated = false;
     bool terminatedNormally = false;
 
     bool read() const { return model.has_value(); }
 };
 
+// The model's classification, where the output prints its class tables (the
+// counts by posterior probabilities and by most likely class, the average
+// posterior probabilities) and its entropy, goes with the model.
 MplusReading readMplusOutput(std::string_view text, std::string_view fileName);

@@ -206,6 +206,13 @@ void PosteriorReader::refuse(std::string reason)
     problems_.push_back({line_, std::move(reason)});
 }
 
+PosteriorReader::PosteriorReader(KnownColumns known)
+    : widths_(std::move(known.widths)), delimiter_(' '), decided_(true),
+      classColumns_(std::move(known.classes)), weightColumn_(known.weight), width_(known.fields),
+      roles_(std::move(known.roles))
+{
+}
+
 void PosteriorReader::addLine(std::string_view line)
 {
     ++line_;
@@ -213,6 +220,20 @@ void PosteriorReader::addLine(std::string_view line)
         line.remove_suffix(1);
     if (trim(line).empty())
         return;
+    if (!widths_.empty()) {
+        // Fixed fields may touch: "0.9120.088" is two of width 5.
+        std::vector<std::string_view> cells;
+        std::size_t at = 0;
+        for (const std::size_t width : widths_) {
+            if (at >= line.size())
+                break;
+            cells.push_back(trim(line.substr(at, width)));
+            at += width;
+        }
+        if (at < line.size() && !trim(line.substr(at)).empty())
+            return refuse("is longer than the record the output describes");
+        return addRow(cells);
+    }
     if (!delimiter_)
         delimiter_ = line.find('\t') != std::string_view::npos   ? '\t'
                      : line.find(',') != std::string_view::npos ? ','

@@ -31,6 +31,9 @@ struct ClassQuality
     std::vector<std::optional<double>> occ;   // odds of correct classification
     int decimals = 0;                         // the fewest decimals a posterior was printed with
     bool fullPrecision = false; // printed as the shortest text of each double (15+ digits)
+    // From an Mplus output's own class tables, not from posteriors case by case:
+    // its entropy is the one printed.
+    bool fromOutputTables = false;
 };
 
 struct PosteriorProblem
@@ -46,6 +49,18 @@ struct PosteriorReading
     std::vector<std::string> columns;    // how the columns were read: "class 1", "weight", ...
 };
 
+// A file whose columns are known beforehand, as an Mplus output describes its
+// save file: no header, fields of fixed widths (or separated by spaces where
+// there are no widths), the classes' posteriors in the fields named.
+struct KnownColumns
+{
+    std::vector<std::size_t> widths;  // each field's width; empty for a free format
+    std::size_t fields = 0;           // the number of fields in a record
+    std::vector<std::size_t> classes; // the fields of class 1, 2, ...
+    std::optional<std::size_t> weight; // a frequency field, where there is one
+    std::vector<std::string> roles;   // what each field holds, for the user
+};
+
 // Reads the posterior matrix a line at a time: give it every line, then ask
 // for the reading. A header is recognised by its names (V1, CPROB1, prob1, 0,
 // ...); a first column of row names or numbers, a class column and a
@@ -53,6 +68,8 @@ struct PosteriorReading
 class PosteriorReader
 {
 public:
+    PosteriorReader() = default;
+    explicit PosteriorReader(KnownColumns known);
     void addLine(std::string_view line);
     PosteriorReading finish();
 
@@ -62,6 +79,7 @@ private:
     void refuse(std::string reason);
 
     std::size_t line_ = 0;
+    std::vector<std::size_t> widths_; // fixed widths, when the columns are known
     char delimiter_ = 0;
     bool decided_ = false;
     std::vector<std::size_t> classColumns_;

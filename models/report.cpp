@@ -10,10 +10,20 @@
 #include <map>
 #include <set>
 
-const char* const formulaNote =
-    "Tarnex = BIC + 2 \u00b7 (1 \u2212 entropy) \u00b7 N \u00b7 ln K; for every criterion, smaller "
-    "is better. Models are compared only with models of the same N. The BIC weight is what the "
-    "class-enumeration literature tabulates as cmP, and BF K:K+1 its Bayes factor BF.";
+std::string formulaNote(const std::vector<ModelColumn>& columns)
+{
+    std::string note =
+        "Tarnex = BIC + 2 \u00b7 (1 \u2212 entropy) \u00b7 N \u00b7 ln K; for every criterion, "
+        "smaller is better. Models are compared only with models of the same N. The BIC weight is "
+        "what the class-enumeration literature tabulates as cmP, and BF K:K+1 its Bayes factor "
+        "BF.";
+    for (const ModelColumn column : columns) {
+        if (columnInfo(column).onRequest)
+            note += " " + std::string(columnInfo(column).name) + ": " +
+                    columnInfo(column).description + ".";
+    }
+    return note;
+}
 
 namespace {
 
@@ -143,7 +153,7 @@ std::string asTable(const std::vector<Candidate>& candidates, const Comparison& 
     for (const std::string& preference : preferenceLines(comparison))
         out += preference + "\n";
     out += warningLines(comparison, "Warning: ");
-    out += std::string(formulaNote) + "\n";
+    out += formulaNote(grid.columns) + "\n";
     return out;
 }
 
@@ -212,7 +222,7 @@ std::string asMarkdown(const std::vector<Candidate>& candidates, const Compariso
         }
         out += "\n";
     }
-    out += "\n*" + std::string(formulaNote) + "*\n";
+    out += "\n*" + formulaNote(grid.columns) + "*\n";
     return out;
 }
 
@@ -270,7 +280,7 @@ std::string asLatex(const std::vector<Candidate>& candidates, const Comparison& 
                       "\\begin{table}[htbp]\n"
                       "  \\centering\n"
                       "  \\caption{Candidate models. " +
-                      latexText(formulaNote) +
+                      latexText(formulaNote(grid.columns)) +
                       "}\n"
                       "  \\begin{tabular}{" +
                       alignment +
@@ -320,7 +330,7 @@ std::string asHtml(const std::vector<Candidate>& candidates, const Comparison& c
         }
         out += "</tr>\n";
     }
-    out += "</table>\n<p><i>" + htmlText(formulaNote) + "</i></p>\n</body>\n</html>\n";
+    out += "</table>\n<p><i>" + htmlText(formulaNote(grid.columns)) + "</i></p>\n</body>\n</html>\n";
     return out;
 }
 

@@ -63,5 +63,6 @@ std::string report(const std::vector<Candidate>& candidates, const Comparison& c
 // "N = 1377: Tarnex prefers K = 3, BIC prefers K = 4." for each N.
 std::vector<std::string> preferenceLines(const Comparison& comparison);
 
-// The formula and its reading, as a table's note.
-extern const char* const formulaNote;
+// The formula and its reading, as a table's note, with the formula and source
+// of each criterion on request among the columns.
+std::string formulaNote(const std::vector<ModelColumn>& columns = {});

@@ -91,6 +91,8 @@ std::string jsonClassification(const Candidate& candidate)
         return value ? jsonNumber(*value) : std::string("null");
     };
     return "{\"source\": " + jsonString(candidate.classificationSource) +
+           ", \"basis\": " +
+           jsonString(q.fromOutputTables ? "output class tables" : "posterior probabilities") +
            ", \"cases\": " + jsonNumber(q.cases) +
            ", \"classes\": " + std::to_string(q.classes) +
            ", \"entropy\": " + optional(q.relativeEntropy) +
@@ -125,6 +127,12 @@ std::string jsonTyped(const std::string& typed, ModelColumn column)
 std::string jsonReport(const std::vector<Candidate>& candidates, const Comparison& comparison,
                        const std::vector<LeftOutColumn>& leftOut)
 {
+    // A criterion on request has its key where it was asked for: some model has it.
+    std::vector<bool> asked(modelColumnCount);
+    for (const ModelResult& result : comparison.rows) {
+        for (const ModelColumn column : criteriaOnRequest())
+            asked[std::size_t(column)] = asked[std::size_t(column)] || computedValue(result, column);
+    }
     std::string out = "{\n  \"models\": [";
     for (std::size_t row = 0; row < candidates.size(); ++row) {
         const Candidate& candidate = candidates[row];
@@ -132,6 +140,8 @@ std::string jsonReport(const std::vector<Candidate>& candidates, const Compariso
         out += row ? ",\n    {" : "\n    {";
         for (int c = 0; c < modelColumnCount; ++c) {
             const ModelColumn column = ModelColumn(c);
+            if (columnInfo(column).onRequest && !asked[std::size_t(c)])
+                continue;
             std::string value;
             if (column == ModelColumn::label || column == ModelColumn::notes) {
                 value = jsonString(candidate.*columnInfo(column).field);

@@ -11,6 +11,9 @@ std::string_view trim(std::string_view text);
 bool startsWith(std::string_view text, std::string_view prefix);
 // The lines of a text, "\n" or "\r\n" ended; the last may have no end.
 std::vector<std::string_view> linesOf(std::string_view text);
+// A header or name as it is compared: lower case, white space at the ends
+// dropped and inside it one space, however many there were.
+std::string folded(std::string_view text);
 // The words of a line, between runs of spaces and tabs.
 std::vector<std::string_view> wordsOf(std::string_view line);
 // The texts one after another, the separator between each two.

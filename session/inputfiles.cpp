@@ -1,5 +1,7 @@
 #include "inputfiles.h"
 
+#include "number.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,7 +76,61 @@ OutputFile readOutputFile(const QString& path)
     result.reading =
         readMplusOutput(std::string_view(file.bytes.constData(), std::size_t(file.bytes.size())),
                         QFileInfo(path).fileName().toStdString());
+    readSaveFileOf(path, result.reading);
     return result;
+}
+
+void readSaveFileOf(const QString& outputPath, MplusReading& reading,
+                    const std::function<bool()>& cancelled)
+{
+    if (!reading.read())
+        return;
+    if (!reading.saveFileProblem.empty()) {
+        reading.warnings.push_back(reading.saveFileProblem);
+        return;
+    }
+    if (!reading.saveFile)
+        return;
+    // Only the name, beside the output: Mplus writes it beside its input, and a
+    // path inside an output is not followed.
+    const QString described = QString::fromStdString(reading.saveFile->file);
+    const QString name = QFileInfo(QString(described).replace(QLatin1Char('\\'), QLatin1Char('/')))
+                             .fileName();
+    const QString path = QFileInfo(outputPath).dir().filePath(name);
+    const std::string shown = "the save file " + name.toStdString();
+    if (name.isEmpty() || !QFileInfo(path).isFile()) {
+        reading.warnings.push_back(shown + " is not beside the output; the output's class "
+                                           "tables are used");
+        return;
+    }
+    const PosteriorFile file = readPosteriorFile(path, cancelled, reading.saveFile->columns);
+    if (!file.problem.empty()) {
+        reading.warnings.push_back(shown + " " + file.problem);
+        return;
+    }
+    Candidate& model = *reading.model;
+    if (!file.reading.problems.empty()) {
+        const PosteriorProblem& first = file.reading.problems.front();
+        const std::size_t more = file.reading.problems.size() - 1;
+        reading.warnings.push_back(
+            shown + ": line " + std::to_string(first.line) + " " + first.reason +
+            (more ? " (and " + std::to_string(more) + " more rows refused)" : std::string()) +
+            (file.reading.quality ? "" : "; the output's class tables are used"));
+    }
+    if (!file.reading.quality)
+        return;
+    const ClassQuality& quality = *file.reading.quality;
+    const auto n = readWholeCount(model.n).value, k = readWholeCount(model.k).value;
+    if (!n || !k || double(*n) != quality.cases || std::size_t(*k) != quality.classes) {
+        reading.warnings.push_back(shown + " holds " + formatShortest(quality.cases) +
+                                   " cases of " + std::to_string(quality.classes) +
+                                   " classes, not the model's N and K; it is not used");
+        return;
+    }
+    model.classification.reset(); // the tables' figures give way to the posteriors'
+    const std::string warning = attachClassQuality(model, quality, name.toStdString());
+    if (!warning.empty())
+        reading.warnings.push_back(warning);
 }
 
 bool isTableFile(const QString& path)
@@ -84,7 +140,8 @@ bool isTableFile(const QString& path)
            suffix == QLatin1String("txt") || suffix == QLatin1String("dat");
 }
 
-PosteriorFile readPosteriorFile(const QString& path, const std::function<bool()>& cancelled)
+PosteriorFile readPosteriorFile(const QString& path, const std::function<bool()>& cancelled,
+                                const std::optional<KnownColumns>& known)
 {
     PosteriorFile result;
     std::error_code error;
@@ -99,7 +156,7 @@ PosteriorFile readPosteriorFile(const QString& path, const std::function<bool()>
         return result;
     }
     // Pieces of 1 MB, split at line ends: the memory stays the same for any size.
-    PosteriorReader reader;
+    PosteriorReader reader = known ? PosteriorReader(*known) : PosteriorReader();
     constexpr qint64 piece = 1024 * 1024;
     std::string rest;
     for (;;) {

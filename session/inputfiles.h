@@ -43,8 +43,16 @@ struct PosteriorFile
     std::string problem;
 };
 // cancelled, asked between pieces, ends the reading early (with no reading).
+// known gives the columns beforehand, as an Mplus output describes its save file.
 PosteriorFile readPosteriorFile(const QString& path,
-                                const std::function<bool()>& cancelled = {});
+                                const std::function<bool()>& cancelled = {},
+                                const std::optional<KnownColumns>& known = {});
+// The save file of posteriors an output describes, read when it stands beside
+// the output (only its name is taken: a folder in the output is not followed):
+// the model takes its classification, with no question asked. What went wrong
+// is among the reading's warnings.
+void readSaveFileOf(const QString& outputPath, MplusReading& reading,
+                    const std::function<bool()>& cancelled = {});
 // Files whose ending says they hold a table (.csv, .tsv, .txt, .dat): dropped
 // on the Models window, they are read as posterior probabilities.
 bool isTableFile(const QString& path);

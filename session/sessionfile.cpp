@@ -75,6 +75,7 @@ QJsonObject classificationObject(const Candidate& candidate)
             {QStringLiteral("classification_error"), q.classificationError},
             {QStringLiteral("decimals"), q.decimals},
             {QStringLiteral("full_precision"), q.fullPrecision},
+            {QStringLiteral("from_output_tables"), q.fromOutputTables},
             {QStringLiteral("proportions"), numbers(q.proportions)},
             {QStringLiteral("modal_counts"), numbers(q.modalCounts)},
             {QStringLiteral("avepp"), numbers(q.avePP)}};
@@ -101,6 +102,7 @@ std::optional<ClassQuality> classificationOf(const QJsonObject& stored, std::str
     q.classes = std::size_t(classes);
     q.decimals = int(std::clamp(decimals, -1000.0, 1000.0));
     q.fullPrecision = stored.value(QLatin1String("full_precision")).toBool();
+    q.fromOutputTables = stored.value(QLatin1String("from_output_tables")).toBool();
     source = stored.value(QLatin1String("source")).toString().toStdString();
     const auto list = [&](const char* key, bool gaps, auto& into) {
         const QJsonArray array = stored.value(QLatin1String(key)).toArray();

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <random>
 
 // tarnex-cli as a script runs it: real files and standard input, its output
 // and its exit status, in any locale.
@@ -23,6 +24,7 @@ private slots:
     void lostOutputIsAnError_data();
     void lostOutputIsAnError();
     void posteriorsGoToTheirModel();
+    void mplusSaveFileBesideItsOutput();
     void tablesAsPackagesWriteThem_data();
     void tablesAsPackagesWriteThem();
 
@@ -124,6 +126,22 @@ void TestCli::exitStatus_data()
                                  << QByteArray("K,N,BIC,Entropy,df\n2,1377,32062,.747,15\n") << 0
                                  << "\t15\t"
                                  << "";
+    const QByteArray fits = "K,N,BIC,LL,npar,Entropy\n1,500,6450.52,-3200.40,8,\n"
+                            "2,500,6206.15,-3050.25,17,0.812\n3,500,6141.78,-2990.10,26,0.845\n";
+    QTest::newRow("criteria on request")
+        << QStringList{QStringLiteral("--criteria"), QStringLiteral("caic,NEC"),
+                       QStringLiteral("--format"), QStringLiteral("json")}
+        << fits << 0 << "\"NEC\": {\"K\": 3"
+        << "";
+    QTest::newRow("criteria on request, all, in the table's note")
+        << QStringList{QStringLiteral("--criteria"), QStringLiteral("all")} << fits << 0
+        << "AWE (no EN): \u22122LL + 2p (3/2 + ln N)"
+        << "";
+    QTest::newRow("an unknown criterion")
+        << QStringList{QStringLiteral("--criteria"), QStringLiteral("caic,icl")} << fits << 2
+        << ""
+        << "unknown criterion \u201cicl\u201d; --criteria takes CAIC, AIC3, AICc, HQ, KIC, CLC, "
+           "AWE, AWE_no_EN, NEC or all.";
     QTest::newRow("a comma that could be either")
         << QStringList{} << QByteArray("K;N;BIC;Entropy\n2;1377;32,062;.747\n") << 2 << ""
         << "--decimal-comma or --decimal-point";
@@ -357,6 +375,143 @@ void TestCli::posteriorsGoToTheirModel()
     QCOMPARE(disagreeing.status, 0);
     QVERIFY2(disagreeing.err.contains("probably not of the same model"), disagreeing.err);
     QCOMPARE(modelsOf(disagreeing)[0].toObject().value(QStringLiteral("entropy")).toDouble(), 0.5);
+}
+
+namespace {
+
+// Posteriors of 300 cases and 3 classes drawn at random, saved as Mplus saves
+// them (two data fields, CPROB1-3 and C as F10.3, an ID as I6), and the
+// figures computed apart from the values as printed.
+struct SavedPosteriors
+{
+    QByteArray file;
+    double entropy = 0;
+    double avePP[3] = {}, modal[3] = {}, proportions[3] = {};
+};
+
+SavedPosteriors savedPosteriors()
+{
+    SavedPosteriors saved;
+    std::mt19937 random(20261214);
+    std::uniform_real_distribution<double> uniform(0, 1);
+    const int cases = 300;
+    double en = 0, sums[3] = {}, modalSums[3] = {};
+    for (int i = 0; i < cases; ++i) {
+        // A clear favourite and two others, rounded to three decimals, the
+        // third the rest so that the row sums to 1 as printed.
+        const int favourite = i % 3;
+        const double top = std::round((0.55 + 0.45 * uniform(random)) * 1000) / 1000;
+        const double second = std::round((1 - top) * uniform(random) * 1000) / 1000;
+        double z[3];
+        z[favourite] = top;
+        z[(favourite + 1) % 3] = second;
+        z[(favourite + 2) % 3] = std::round((1 - top - second) * 1000) / 1000;
+        QByteArray line = QByteArray::number(uniform(random) * 4, 'f', 3).rightJustified(10) +
+                          (i == 5 ? QByteArray("*").rightJustified(10) // a missing datum
+                                  : QByteArray::number(uniform(random), 'f', 3).rightJustified(10));
+        for (const double value : z)
+            line += QByteArray::number(value, 'f', 3).rightJustified(10);
+        line += QByteArray::number(favourite + 1, 'f', 3).rightJustified(10);
+        line += QByteArray::number(i + 1).rightJustified(6);
+        saved.file += line + "\r\n";
+        for (int c = 0; c < 3; ++c) {
+            const double printed = QByteArray::number(z[c], 'f', 3).toDouble();
+            en -= printed > 0 ? printed * std::log(printed) : 0;
+            sums[c] += printed;
+        }
+        saved.modal[favourite] += 1;
+        modalSums[favourite] += top;
+    }
+    saved.entropy = 1 - en / (cases * std::log(3.0));
+    for (int c = 0; c < 3; ++c) {
+        saved.avePP[c] = modalSums[c] / saved.modal[c];
+        saved.proportions[c] = sums[c] / cases;
+    }
+    return saved;
+}
+
+const char* const saveDataSection = "SAVEDATA INFORMATION\n\n"
+                                    "  Order and format of variables\n\n"
+                                    "    Y1             F10.3\n    Y2             F10.3\n"
+                                    "    CPROB1         F10.3\n    CPROB2         F10.3\n"
+                                    "    CPROB3         F10.3\n    C              F10.3\n"
+                                    "    ID             I6\n\n"
+                                    "  Save file\n    C:\\analyses\\cprobs.dat\n\n"
+                                    "  Save file format\n    6F10.3 I6\n\n"
+                                    "  Save file record length    10000\n\n"
+                                    "  Save missing symbol        *\n\n";
+
+} // namespace
+
+// An output whose SAVEDATA INFORMATION describes a file of posteriors takes its
+// classification from the file beside it, unasked; a refused row or a file
+// not there is said on standard error, and the output's own tables stay.
+void TestCli::mplusSaveFileBesideItsOutput()
+{
+    QFile fixture(QStringLiteral(TARNEX_FIXTURES "/three-classes.out"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const SavedPosteriors saved = savedPosteriors();
+    QByteArray output = fixture.readAll();
+    output.replace("Number of observations                                         850",
+                   "Number of observations                                         300");
+    output.replace("0.774", QByteArray::number(saved.entropy, 'f', 3));
+    output += "\nAverage Latent Class Probabilities for Most Likely Latent Class Membership (Row)\n"
+              "by Latent Class (Column)\n\n           1        2        3\n\n"
+              "    1   0.900    0.050    0.050\n    2   0.050    0.900    0.050\n"
+              "    3   0.050    0.050    0.900\n\n";
+    output += saveDataSection;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("lca3.out"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(output) == output.size());
+    out.close();
+    const QStringList json{QStringLiteral("--format"), QStringLiteral("json"), path};
+    const auto classification = [](const Run& result) {
+        return QJsonDocument::fromJson(result.out).object().value(QStringLiteral("models"))
+            .toArray()[0].toObject().value(QStringLiteral("classification")).toObject();
+    };
+
+    // No file beside it: the output's tables, and a word on standard error.
+    Run result = run(json);
+    QCOMPARE(result.status, 0);
+    QVERIFY2(result.err.contains("lca3.out: loaded, but the save file cprobs.dat is not beside "
+                                 "the output; the output's class tables are used"),
+             result.err);
+    QCOMPARE(classification(result).value(QStringLiteral("basis")).toString(),
+             QStringLiteral("output class tables"));
+
+    QFile save(folder.filePath(QStringLiteral("cprobs.dat")));
+    QVERIFY(save.open(QIODevice::WriteOnly) && save.write(saved.file) == saved.file.size());
+    save.close();
+    result = run(json);
+    QVERIFY2(result.err.isEmpty(), result.err);
+    QJsonObject q = classification(result);
+    QCOMPARE(q.value(QStringLiteral("basis")).toString(), QStringLiteral("posterior probabilities"));
+    QCOMPARE(q.value(QStringLiteral("source")).toString(), QStringLiteral("cprobs.dat"));
+    QVERIFY(std::abs(q.value(QStringLiteral("entropy")).toDouble() - saved.entropy) < 1e-12);
+    for (int c = 0; c < 3; ++c) {
+        const double avePP = q.value(QStringLiteral("avepp")).toArray()[c].toDouble();
+        const double pi = q.value(QStringLiteral("proportions")).toArray()[c].toDouble();
+        QVERIFY(std::abs(avePP - saved.avePP[c]) < 1e-12);
+        QVERIFY(std::abs(pi - saved.proportions[c]) < 1e-12);
+        QCOMPARE(q.value(QStringLiteral("modal_counts")).toArray()[c].toDouble(), saved.modal[c]);
+        const double occ = (avePP / (1 - avePP)) / (pi / (1 - pi));
+        QVERIFY(std::abs(q.value(QStringLiteral("occ")).toArray()[c].toDouble() - occ) < 1e-9);
+    }
+
+    // A missing symbol where a posterior belongs: that row is refused and named.
+    QByteArray damaged = saved.file;
+    const qsizetype third = damaged.indexOf("\r\n", damaged.indexOf("\r\n") + 2) + 2;
+    damaged.replace(third + 30, 10, QByteArray("*").rightJustified(10));
+    QVERIFY(save.open(QIODevice::WriteOnly) && save.write(damaged) == damaged.size());
+    save.close();
+    result = run(json);
+    QVERIFY2(result.err.contains("the save file cprobs.dat: line 3 \xe2\x80\x9c*\xe2\x80\x9d in class 2 "
+                                 "is not a number"),
+             result.err);
+    QVERIFY2(result.err.contains("holds 299 cases of 3 classes, not the model's N and K"), result.err);
+    QCOMPARE(classification(result).value(QStringLiteral("basis")).toString(),
+             QStringLiteral("output class tables"));
 }
 
 void TestCli::tablesAsPackagesWriteThem_data()

@@ -7,6 +7,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -109,10 +110,20 @@ void TestHelpWnd::storedText()
         if (!lines[i].isEmpty())
             references << lines[i];
     }
-    QCOMPARE(references.size(), 8);
-    QStringList sorted = references;
-    sorted.sort();
-    QCOMPARE(references, sorted);
+    QCOMPARE(references.size(), 16);
+    // Authors in order, an "&" taking no part in it.
+    const auto key = [](QString reference) { return reference.remove(QStringLiteral("& ")); };
+    for (int i = 1; i < references.size(); ++i)
+        QVERIFY2(key(references[i - 1]) < key(references[i]), qPrintable(references[i]));
+    // Each is cited in the text above the list, by its authors and year.
+    const QString body = lines.mid(0, start).join(QLatin1Char(' '));
+    for (const QString& reference : references) {
+        const QString author = reference.section(QLatin1Char(','), 0, 0);
+        const QString year = reference.section(QLatin1Char('('), 1, 1).left(4);
+        QVERIFY2(body.contains(QRegularExpression(QRegularExpression::escape(author) +
+                                                  QStringLiteral("[^()]*\\(?") + year)),
+                 qPrintable(reference));
+    }
 }
 
 void TestHelpWnd::onlyTheTitleIsBold()

@@ -74,6 +74,9 @@ private slots:
     void edgeOfTheRange();
     void emptyClass();
     void mclustScaleHinted();
+    void criteriaOnRequest_();
+    void criteriaOnRequestNeedTheirInputs();
+    void necKeepsOneClassUnlessBelowOne();
     void axisTicksAreFewAndRound_data();
     void axisTicksAreFewAndRound();
 };
@@ -96,6 +99,11 @@ void TestModels::columnRegistry()
             QVERIFY2(synonyms.insert(synonym).second, synonym.c_str());
         if (!isComputed(info.column))
             QCOMPARE(meaningFromName(info.readingName), std::optional<Meaning>(info.column));
+        if (info.onRequest) {
+            QVERIFY(info.criterion && info.optional && info.citation);
+            QCOMPARE(criterionOnRequest(QByteArray(info.key).toLower().constData()),
+                     std::optional<ModelColumn>(info.column));
+        }
     }
     QCOMPARE(typedColumns().size(), std::size_t(typedColumnCount));
     // Every criterion prefers a model, Tarnex first.
@@ -446,6 +454,102 @@ void TestModels::mclustScaleHinted()
     QVERIFY(has(c, WarningKind::parametersNotWhole));
     QVERIFY(c.warnings.back().text.find("mclust's larger-is-better scale") != std::string::npos);
     QVERIFY(!has(c, WarningKind::negativeBics));
+}
+
+namespace {
+
+// A latent profile enumeration of N = 500: LL and p typed for K = 1 and 2, the
+// BIC with two decimals for K = 3 and 4, from which p is whole.
+std::vector<Candidate> profiles()
+{
+    std::vector<Candidate> rows{model("500", "1", "", ""), model("500", "2", "", "0.812"),
+                                model("500", "3", "6141.78", "0.845"),
+                                model("500", "4", "6169.11", "0.801")};
+    const char* ll[] = {"-3200.40", "-3050.25", "-2990.10", "-2975.80"};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].ll = ll[i];
+    rows[0].parameters = "8";
+    rows[1].parameters = "17";
+    return rows;
+}
+
+} // namespace
+
+// Each criterion on request against the same formulas computed apart, with
+// double precision, from LL, p, N and EN = (1 - E) N ln K.
+void TestModels::criteriaOnRequest_()
+{
+    const std::vector<Criterion> all = criteriaOnRequest();
+    QCOMPARE(all.size(), std::size_t(9));
+    const Comparison c = compare(profiles(), all);
+    // CAIC, AIC3, AICc, HQ, KIC, CLC, AWE, AWE without EN, NEC; K = 1 to 4.
+    const double expected[4][9] = {
+        {6458.5169, 6424.8000, 6417.0933, 6430.0304, 6427.8000, 6400.8000, 6524.2337, 6524.2337,
+         1.0000},
+        {6223.1483, 6151.5000, 6135.7697, 6162.6147, 6154.5000, 6230.8117, 6493.1083, 6362.7967,
+         0.4339},
+        {6167.7798, 6058.2000, 6035.1683, 6075.1989, 6061.2000, 6150.4849, 6551.6445, 6381.3596,
+         0.4049},
+        {6204.1113, 6056.6000, 6027.0310, 6079.4832, 6059.6000, 6227.4726, 6767.4951, 6491.6226,
+         0.6141},
+    };
+    for (std::size_t k = 0; k < 4; ++k) {
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const std::optional<double> value = computedValue(c.rows[k], all[i]);
+            QVERIFY2(value && std::abs(*value - expected[k][i]) < 5e-4,
+                     (std::string(columnInfo(all[i]).name) + " K = " + std::to_string(k + 1))
+                         .c_str());
+        }
+    }
+    const std::int64_t preferred[] = {3, 4, 4, 3, 4, 3, 2, 2, 3};
+    for (std::size_t i = 0; i < all.size(); ++i)
+        QCOMPARE(preferredK(c, all[i], 500), std::optional<std::int64_t>(preferred[i]));
+
+    // Not asked for, none is computed nor preferred; one asked for is alone.
+    const Comparison plain = compare(profiles());
+    const Comparison one = compare(profiles(), {ModelColumn::hq});
+    for (const Criterion criterion : all) {
+        QVERIFY(!computedValue(plain.rows[2], criterion));
+        QVERIFY(!preferredK(plain, criterion, 500));
+        QCOMPARE(computedValue(one.rows[2], criterion).has_value(), criterion == ModelColumn::hq);
+    }
+}
+
+// No number is made up: without p (and no BIC that gives a whole one), an
+// entropy or a sample larger than p + 1, the cell stays empty.
+void TestModels::criteriaOnRequestNeedTheirInputs()
+{
+    std::vector<Candidate> rows = profiles();
+    rows[2].bic = "6141.50";  // (BIC + 2 LL) / ln N is 25.955: no p
+    rows[3].entropy = "";     // no EN
+    rows[1].n = rows[0].n = "18"; // N = p + 1 for K = 2
+    const Comparison c = compare(rows, criteriaOnRequest());
+    QVERIFY(!c.rows[2].caic && !c.rows[2].awe && !c.rows[2].aweWithoutEn);
+    QVERIFY(c.rows[2].clc); // needs no p
+    QVERIFY(c.rows[3].caic && !c.rows[3].clc && !c.rows[3].awe && !c.rows[3].nec);
+    QVERIFY(c.rows[3].aweWithoutEn);
+    QVERIFY(!c.rows[1].aicc && c.rows[1].aic3);
+    QVERIFY(c.rows[0].aicc); // N 18 > p + 1 = 9
+}
+
+// NEC(1) = 1: the one-class model is kept unless a K has NEC below 1; with no
+// one-class model of the label there is nothing to measure against.
+void TestModels::necKeepsOneClassUnlessBelowOne()
+{
+    std::vector<Candidate> rows = profiles();
+    rows[1].entropy = "0.30"; // EN 242.6 against an LL gain of 150.15
+    rows[2].entropy = "0.20";
+    rows[3].entropy = "0.10";
+    const Comparison poor = compare(rows, {ModelColumn::nec});
+    QCOMPARE(*poor.rows[0].nec, 1.0);
+    QVERIFY(*poor.rows[1].nec > 1 && *poor.rows[2].nec > 1 && *poor.rows[3].nec > 1);
+    QCOMPARE(preferredK(poor, ModelColumn::nec, 500), std::optional<std::int64_t>(1));
+
+    rows = profiles();
+    rows[0].label = "equal";
+    rows[1].label = rows[2].label = rows[3].label = "free";
+    const Comparison apart = compare(rows, {ModelColumn::nec});
+    QVERIFY(apart.rows[0].nec && !apart.rows[1].nec && !apart.rows[2].nec && !apart.rows[3].nec);
 }
 
 void TestModels::axisTicksAreFewAndRound_data()

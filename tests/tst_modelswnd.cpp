@@ -29,6 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -36,6 +37,7 @@
 #include <QProgressDialog>
 #include <QPromise>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -85,6 +87,7 @@ private slots:
     void deleteOneByOneKeepsTheCurrentRow();
     void clipboardHoldsTableAndText();
     void optionalColumnsShowWhenUsed();
+    void criteriaChosenByKeyboardAndKept();
     void headersSayWhatTheyHold();
     void plotRingsTheMinimum();
     void plotShowsOneSampleSize();
@@ -362,6 +365,58 @@ void TestModelsWnd::optionalColumnsShowWhenUsed()
     QVERIFY(models->rowsAsTabSeparated({0}).contains(QStringLiteral("SABIC")));
     show->trigger();
     QVERIFY(grid->isColumnHidden(ModelsTable::section(ModelColumn::sabic)));
+}
+
+// The criteria on request are chosen from the Criteria button's menu (Alt+I,
+// Down, Return); the column, its best value and its preferred K appear, and
+// the choice outlives the table.
+void TestModelsWnd::criteriaChosenByKeyboardAndKept()
+{
+    workedExample();
+    const char* ll[] = {"-16080", "-15860", "-15700", "-15590"};
+    const char* p[] = {"30", "47", "64", "81"};
+    for (int row = 0; row < 4; ++row) {
+        modelsTable()->setData(modelsTable()->index(row, ModelsTable::section(ModelColumn::ll)),
+                               QString::fromLatin1(ll[row]), Qt::EditRole);
+        modelsTable()->setData(modelsTable()->index(row, ModelsTable::section(ModelColumn::parameters)),
+                               QString::fromLatin1(p[row]), Qt::EditRole);
+    }
+    ModelsWnd* models = openModels();
+    QTableView* grid = models->grid();
+    const int caic = ModelsTable::section(ModelColumn::caic);
+    QVERIFY(grid->isColumnHidden(caic));
+    QVERIFY(!models->summaryText()->text().contains(QStringLiteral("CAIC")));
+
+    bool chosen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        chosen = true;
+    });
+    QTest::keyClick(models, Qt::Key_I, Qt::AltModifier);
+    QTRY_VERIFY(chosen);
+    QTRY_VERIFY(!grid->isColumnHidden(caic));
+    QCOMPARE(modelsTable()->askedCriteria(), std::vector<Criterion>{ModelColumn::caic});
+    // -2 LL + p (ln N + 1) for K = 3: 31400 + 64 (ln 1377 + 1); K = 4 the best.
+    QCOMPARE(grid->model()->index(2, caic).data().toString(), QStringLiteral("31926.6"));
+    QVERIFY(grid->model()->index(3, caic).data(Qt::FontRole).value<QFont>().bold());
+    QVERIFY2(models->summaryText()->text().contains(QStringLiteral("CAIC prefers K = 4")),
+             qPrintable(models->summaryText()->text()));
+    QVERIFY(models->rowsAsTabSeparated({0}).contains(QStringLiteral("CAIC")));
+
+    QCOMPARE(QSettings().value(QStringLiteral("Models/criteria")).toStringList(),
+             QStringList{QStringLiteral("CAIC")});
+    QCOMPARE(ModelsTable().askedCriteria(), std::vector<Criterion>{ModelColumn::caic});
+
+    // The header's menu holds the same items; unchecked there, the column goes.
+    auto* item = models->findChild<QAction*>(QStringLiteral("criterion_CAIC"));
+    QVERIFY(item && grid->horizontalHeader()->actions().contains(item));
+    item->trigger();
+    QVERIFY(grid->isColumnHidden(caic));
+    QVERIFY(modelsTable()->askedCriteria().empty());
+    QVERIFY(QSettings().value(QStringLiteral("Models/criteria")).toStringList().isEmpty());
 }
 
 void TestModelsWnd::headersSayWhatTheyHold()

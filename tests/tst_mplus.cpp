@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <cmath>
+
 // Mplus output files read for the comparison, from a fixture written after the
 // layout that researchers bring, and variants of it made by editing its text.
 namespace {
@@ -40,6 +42,10 @@ private slots:
     void seriesLabels();
     void inputEcho();
     void replicationOnlyAsStated();
+    void classTablesGiveTheClassification_data();
+    void classTablesGiveTheClassification();
+    void saveDataInformation_data();
+    void saveDataInformation();
 };
 
 void TestMplus::readsTheModel()
@@ -231,4 +237,116 @@ void TestMplus::replicationOnlyAsStated()
 }
 
 QTEST_APPLESS_MAIN(TestMplus)
+// The output's own tables (the counts by posterior probabilities and by most
+// likely class, and the average posterior probabilities) give the per-class
+// figures, with the Mplus 8 title on two lines or the older one on one.
+void TestMplus::classTablesGiveTheClassification_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("title on two lines")
+        << "Average Latent Class Probabilities for Most Likely Latent Class Membership (Row)\n"
+           "by Latent Class (Column)";
+    QTest::newRow("title on one line")
+        << "  Average Latent Class Probabilities for Most Likely Latent Class Membership (Row) by "
+           "Latent Class (Column)";
+}
+
+void TestMplus::classTablesGiveTheClassification()
+{
+    QFETCH(QString, title);
+    const std::string average = stdText(title.toUtf8()) +
+                                "\n\n           1        2        3\n\n"
+                                "    1   0.912    0.051    0.037\n"
+                                "    2   0.043    0.921    0.036\n"
+                                "    3   0.061    0.027    0.912\n\n"
+                                "Classification Probabilities for the Most Likely Latent Class "
+                                "Membership (Column)\nby Latent Class (Row)\n\n"
+                                "           1        2        3\n\n"
+                                "    1   0.500    0.400    0.100\n\n";
+    const std::string text = replaced(fixture(), "TECHNICAL 11 OUTPUT", average + "TECHNICAL 11 OUTPUT");
+    const MplusReading r = readMplusOutput(text, "three.out");
+    QVERIFY(r.read() && r.model->classification);
+    const ClassQuality& q = *r.model->classification;
+    QVERIFY(q.fromOutputTables);
+    QCOMPARE(q.classes, std::size_t(3));
+    QCOMPARE(q.cases, 850.0);
+    QCOMPARE(q.proportions, (std::vector<double>{0.35438, 0.48576, 0.15985}));
+    QCOMPARE(q.modalCounts, (std::vector<double>{299, 420, 131}));
+    const double avePP[] = {0.912, 0.921, 0.912};
+    for (std::size_t c = 0; c < 3; ++c) {
+        QCOMPARE(*q.avePP[c], avePP[c]);
+        const double pi = q.proportions[c];
+        QVERIFY(std::abs(*q.occ[c] - (avePP[c] / (1 - avePP[c])) / (pi / (1 - pi))) < 1e-9);
+    }
+    QVERIFY(std::abs(*q.relativeEntropy - 0.774) < 1e-12);
+    QCOMPARE(q.entropyLow, 0.7735);
+    QVERIFY(std::abs(q.classificationError - (1 - (299 * 0.912 + 420 * 0.921 + 131 * 0.912) / 850)) < 1e-12);
+    QCOMPARE(r.model->classificationSource, std::string("three.out (its class tables)"));
+
+    // Without the average probabilities there are no per-class figures.
+    QVERIFY(!readMplusOutput(fixture(), "three.out").model->classification);
+}
+
+// SAVEDATA INFORMATION says where the file is and where CPROB1 ... CPROBK
+// stand in its records; a description that does not fit is said, not guessed.
+void TestMplus::saveDataInformation_data()
+{
+    QTest::addColumn<QString>("variables");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("widths"); // the fields' widths, or the problem
+    QTest::addColumn<QString>("classes"); // the fields of the classes
+
+    const QString usual = QStringLiteral("U1 U2 CPROB1 CPROB2 CPROB3 C ID");
+    QTest::newRow("fixed") << usual << "6F10.3 I6" << "10 10 10 10 10 10 6" << "2 3 4";
+    QTest::newRow("free") << usual << "Free" << "" << "2 3 4";
+    QTest::newRow("classes in another order")
+        << "CPROB3 CPROB1 CPROB2 C" << "4F10.3" << "10 10 10 10" << "1 2 0";
+    QTest::newRow("commas and one field each") << "CPROB1 CPROB2 CPROB3" << "F10.3, F8.3,E12.4"
+                                               << "10 8 12" << "0 1 2";
+    QTest::newRow("fewer fields than variables")
+        << usual << "5F10.3 I6" << "has a format of 6 fields for 7 variables" << "";
+    QTest::newRow("a format not understood")
+        << usual << "6Q10.3 I6" << "has a format that cannot be read: \u201c6Q10.3 I6\u201d" << "";
+    QTest::newRow("a class missing")
+        << "U1 CPROB1 CPROB2 C" << "4F10.3" << "holds no CPROB3: save it with SAVE = CPROBABILITIES"
+        << "";
+    QTest::newRow("a repeat beyond reason")
+        << usual << "99999999999999999999F10.3" << "has a format that cannot be read" << "";
+}
+
+void TestMplus::saveDataInformation()
+{
+    QFETCH(QString, variables);
+    QFETCH(QString, format);
+    QFETCH(QString, widths);
+    QFETCH(QString, classes);
+    std::string section = "\n  Order and format of variables\n\n";
+    for (const QString& name : variables.split(QLatin1Char(' ')))
+        section += "    " + name.toStdString() + "             F10.3\n";
+    section += "\n  Save file\n    cprobs.dat\n\n  Save file format\n    " + format.toStdString() +
+               "\n\n  Save file record length    10000\n\n  Save missing symbol        *\n\n";
+    const MplusReading r = readMplusOutput(replaced(fixture(), "TECHNICAL 11 OUTPUT",
+                                                    "SAVEDATA INFORMATION\n" + section +
+                                                        "TECHNICAL 11 OUTPUT"),
+                                           "three.out");
+    QVERIFY(r.read());
+    if (classes.isEmpty()) {
+        QVERIFY(!r.saveFile);
+        QVERIFY2(QString::fromStdString(r.saveFileProblem).startsWith(QStringLiteral("the save file cprobs.dat ") + widths),
+                 r.saveFileProblem.c_str());
+        return;
+    }
+    QVERIFY2(r.saveFile, r.saveFileProblem.c_str());
+    QCOMPARE(r.saveFile->file, std::string("cprobs.dat"));
+    QStringList shown;
+    for (const std::size_t width : r.saveFile->columns.widths)
+        shown << QString::number(width);
+    QCOMPARE(shown.join(QLatin1Char(' ')), widths);
+    shown.clear();
+    for (const std::size_t field : r.saveFile->columns.classes)
+        shown << QString::number(field);
+    QCOMPARE(shown.join(QLatin1Char(' ')), classes);
+    QCOMPARE(r.saveFile->columns.fields, std::size_t(variables.count(QLatin1Char(' ')) + 1));
+}
+
 #include "tst_mplus.moc"

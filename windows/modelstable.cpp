@@ -5,6 +5,7 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QSettings>
 
 #include <algorithm>
 #include <array>
@@ -19,7 +20,30 @@ const ModelColumnInfo& info(int column)
 
 } // namespace
 
-ModelsTable::ModelsTable(QObject* parent) : QAbstractTableModel(parent) {}
+namespace {
+
+// The criteria on request the user chose, by their keys: kept between sessions.
+const QString criteriaKey = QStringLiteral("Models/criteria");
+
+} // namespace
+
+ModelsTable::ModelsTable(QObject* parent) : QAbstractTableModel(parent)
+{
+    for (const QString& key : QSettings().value(criteriaKey).toStringList()) {
+        if (const auto criterion = criterionOnRequest(key.toStdString()))
+            asked_.push_back(*criterion);
+    }
+}
+
+void ModelsTable::setAskedCriteria(std::vector<Criterion> asked)
+{
+    asked_ = std::move(asked);
+    QStringList keys;
+    for (const Criterion criterion : asked_)
+        keys << QString::fromUtf8(columnInfo(criterion).key);
+    QSettings().setValue(criteriaKey, keys);
+    recompute();
+}
 
 int ModelsTable::rowCount(const QModelIndex& parent) const
 {
@@ -251,7 +275,7 @@ void ModelsTable::setRows(std::vector<Candidate> rows)
 {
     beginResetModel();
     rows_ = std::move(rows);
-    comparison_ = compare(rows_);
+    comparison_ = compare(rows_, asked_);
     endResetModel();
     emit changed();
 }
@@ -260,7 +284,7 @@ void ModelsTable::setRows(std::vector<Candidate> rows)
 // cells are as they were.
 void ModelsTable::recompute()
 {
-    comparison_ = compare(rows_);
+    comparison_ = compare(rows_, asked_);
     if (!rows_.empty())
         emit dataChanged(index(0, section(ModelColumn::tarnex)),
                          index(rowCount() - 1, columnTotal - 1));

@@ -36,6 +36,10 @@ public:
 
     const std::vector<Candidate>& candidates() const { return rows_; }
     const Comparison& comparison() const { return comparison_; }
+    // The criteria on request that are computed (criteriaOnRequest()); the
+    // choice is kept in the settings.
+    const std::vector<Criterion>& askedCriteria() const { return asked_; }
+    void setAskedCriteria(std::vector<Criterion> asked);
     QUndoStack* undoStack() { return &undo_; }
 
     // A successful calculation of the main window; the same four texts again add nothing.
@@ -86,6 +90,7 @@ private:
 
     std::vector<Candidate> rows_;
     Comparison comparison_;
+    std::vector<Criterion> asked_;
     QUndoStack undo_;
     bool inFile_ = false; // the rows were last saved to or opened from a file
 };

@@ -32,6 +32,7 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPromise>
+#include <QMenu>
 #include <QSettings>
 #include <QSplitter>
 #include <QTableWidget>
@@ -53,7 +54,7 @@ const framework::WindowSettings settings{
 };
 
 const QString placeKey = QStringLiteral("ModelsWindow/geometry");
-const QString formula = QString::fromUtf8(formulaNote);
+const QString formula = QString::fromStdString(formulaNote());
 
 // Sorts numbers as numbers, other texts as texts.
 class NumberAwareSort : public QSortFilterProxyModel
@@ -182,6 +183,7 @@ void ModelsWnd::_CreateControls0()
             connect(button, &QPushButton::clicked, this, row.action);
         buttons->addWidget(button);
     }
+    addCriteriaChoice(buttons);
     buttons->addStretch();
     connect(button("addBtn"), &QPushButton::clicked, this, [this] {
         Candidate empty;
@@ -241,7 +243,7 @@ void ModelsWnd::_CreateControls0()
     // shows only while some model has a value in it, as in the exports.
     header->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (int column = 0; column < ModelsTable::columnTotal; ++column) {
-        if (alwaysShown(column))
+        if (alwaysShown(column) || columnInfo(ModelColumn(column)).onRequest)
             continue;
         auto* show =
             new QAction(QStringLiteral("Show %1").arg(ModelsTable::columnName(column)), header);
@@ -253,6 +255,7 @@ void ModelsWnd::_CreateControls0()
         });
         header->addAction(show);
     }
+    header->addActions(button("criteriaBtn")->menu()->actions());
     view->setAccessibleDescription(formula);
     upperLayout->addWidget(view);
 
@@ -970,6 +973,43 @@ QString ModelsWnd::summary() const
     return parts.join(QLatin1Char('\n'));
 }
 
+// The criteria on request, one checkable item each: the table computes the
+// ones checked, and they show as columns, in the summary and on the plot.
+void ModelsWnd::addCriteriaChoice(QHBoxLayout* buttons)
+{
+    auto* choose = new QPushButton(QStringLiteral("Cr&iteria"), content());
+    add(QStringLiteral("criteriaBtn"), choose);
+    choose->setAutoDefault(false);
+    choose->setAccessibleDescription(
+        QStringLiteral("Chooses further criteria to compute: CAIC, AIC3, AICc, HQ, KIC, CLC, "
+                       "AWE and NEC"));
+    auto* menu = new QMenu(choose);
+    for (const Criterion criterion : criteriaOnRequest()) {
+        const ModelColumnInfo& info = columnInfo(criterion);
+        auto* item = menu->addAction(QString::fromUtf8(info.name));
+        item->setObjectName(QStringLiteral("criterion_%1").arg(QString::fromUtf8(info.key)));
+        item->setCheckable(true);
+        item->setToolTip(QString::fromUtf8(info.description));
+        item->setStatusTip(QString::fromUtf8(info.description));
+        connect(item, &QAction::toggled, this, [this, criterion](bool on) {
+            std::vector<Criterion> asked = table_->askedCriteria();
+            const auto at = std::find(asked.begin(), asked.end(), criterion);
+            if (on == (at != asked.end()))
+                return;
+            if (on)
+                asked.push_back(criterion);
+            else
+                asked.erase(at);
+            // In the order of the columns, however they were chosen.
+            std::sort(asked.begin(), asked.end());
+            table_->setAskedCriteria(asked);
+        });
+    }
+    menu->setToolTipsVisible(true);
+    choose->setMenu(menu);
+    buttons->addWidget(choose);
+}
+
 bool ModelsWnd::alwaysShown(int column)
 {
     // The label and the four inputs are where a model is typed.
@@ -985,7 +1025,14 @@ void ModelsWnd::refreshColumns()
         const bool byRule = alwaysShown(column) || std::find(shown.begin(), shown.end(),
                                                              ModelColumn(column)) != shown.end();
         const auto asked = askedFor_.find(column);
-        const bool visible = asked != askedFor_.end() ? asked->second : byRule;
+        bool visible = asked != askedFor_.end() ? asked->second : byRule;
+        if (columnInfo(ModelColumn(column)).onRequest) {
+            const std::vector<Criterion>& chosen = table_->askedCriteria();
+            visible = std::find(chosen.begin(), chosen.end(), ModelColumn(column)) != chosen.end();
+            if (auto* item = findChild<QAction*>(QStringLiteral("criterion_%1").arg(
+                    QString::fromUtf8(columnInfo(ModelColumn(column)).key))))
+                item->setChecked(visible);
+        }
         grid()->setColumnHidden(column, !visible);
         if (auto* show = header->findChild<QAction*>(QStringLiteral("showColumn%1").arg(column)))
             show->setChecked(visible);

@@ -24,6 +24,8 @@ class ModelsTable;
 // decision in a summary line, and the criteria plotted by K. One modeless,
 // resizable window, built on first use through framework::implicitInstance and
 // reached by Window > Models; it remembers its size and place between runs.
+class QHBoxLayout;
+
 class ModelsWnd : public framework::Window, public MenuItemAccessors<ModelsWnd>
 {
 public:
@@ -107,6 +109,7 @@ private:
     void refreshSummary();
     // Shows the columns the rule or the user asks for (header's menu).
     void refreshColumns();
+    void addCriteriaChoice(QHBoxLayout* buttons);
     static bool alwaysShown(int column);
     void fitColumns();
     void widenColumns();
