@@ -832,14 +832,25 @@ void TestModelsWnd::readsMplusOutputs()
 void TestModelsWnd::posteriorsDroppedOnTheWindow()
 {
     ModelsWnd* models = openModels();
-    std::vector<Candidate> rows(3);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i].label = i == 1 ? "EEE" : "VVV";
-        rows[i].n = "272";
-        rows[i].k = i == 0 ? "2" : "3";
-        rows[i].bic = std::to_string(2346 + i);
-    }
-    modelsTable()->insertCandidates(0, rows, QStringLiteral("Add"));
+    // A table without entropy, as mclust prints none: added, with a word on
+    // where the entropy comes from.
+    QApplication::clipboard()->setText(QStringLiteral("Model\tK\tN\tBIC\nVVV\t2\t272\t2346\n"
+                                                      "EEE\t3\t272\t2347\nVVV\t3\t272\t2348\n"));
+    bool previewed = false;
+    whenShown([&](PasteTableDlg* dialog) {
+        QVERIFY2(dialog->problemsText()->text().contains(
+                     QStringLiteral("No column gives entropy: the models are added without it; "
+                                    "Open posteriors\u2026 gives each its entropy")),
+                 qPrintable(dialog->problemsText()->text()));
+        QPushButton* ok = dialog->buttons()->button(QDialogButtonBox::Ok);
+        QVERIFY(ok->isEnabled());
+        previewed = true;
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    models->grid()->setFocus();
+    QTest::keySequence(models->grid(), QKeySequence::Paste);
+    QVERIFY(previewed);
+    QCOMPARE(modelsTable()->rowCount(), 3);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("z.csv"));
     QVERIFY(QFile::copy(QStringLiteral(TARNEX_FIXTURES "/posteriors/mclust-faithful-z.csv"), path));

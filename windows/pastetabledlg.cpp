@@ -175,10 +175,17 @@ void PasteTableDlg::showReading()
         QStringList missing;
         for (const std::string& name : reading_.missing)
             missing << fromStd(name);
+        // Posterior probabilities give the entropy that many packages never print.
+        const bool onlyEntropy =
+            missing == QStringList{fromStd(meaningName(ModelColumn::entropy))};
         lines << QStringLiteral("No column gives %1%2.")
                      .arg(missing.join(QStringLiteral(", ")),
                           missing.contains(QStringLiteral("N"))
                               ? QStringLiteral(" (give N for every row above)")
+                          : onlyEntropy
+                              ? QStringLiteral(": the models are added without it; Open "
+                                               "posteriors\u2026 gives each its entropy from its "
+                                               "posterior probabilities, or type it in the table")
                               : QString());
     }
     if (reading_.transposed)
