@@ -88,7 +88,7 @@ void TestHelpWnd::settings()
 
 void TestHelpWnd::storedText()
 {
-    const QString text = helpText();
+    const QString text = QString::fromStdString(helpText());
     QVERIFY(text.startsWith(QStringLiteral("Tarnex\r\n\r\n")));
     QVERIFY(!text.endsWith(QLatin1Char('\n')));
     QVERIFY(!text.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));

@@ -41,7 +41,7 @@ void helpWnd::_CreateControls0()
     area->setFrameShape(QFrame::StyledPanel);
     area->setReadOnly(false);
     area->setFocusPolicy(Qt::ClickFocus);
-    area->setValue(helpText());
+    area->setValue(QString::fromStdString(helpText()));
     area->setAccessibleName(QStringLiteral("Help text"));
     area->setAccessibleDescription(
         QStringLiteral("Explains the criterion, with a worked example and references"));

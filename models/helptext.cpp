@@ -2,11 +2,11 @@
 
 #include "references.h"
 
-#include <QStringList>
+#include <vector>
 
-QString helpText()
+std::string helpText()
 {
-    static const QStringList lines{
+    static const std::vector<std::string> lines{
         "Tarnex",
         "",
         "Tarnex adds to a model's Bayesian information criterion (BIC) a penalty for an "
@@ -72,8 +72,8 @@ QString helpText()
         "",
         "References",
     };
-    static const QStringList tail{
-        QString(72, QChar('*')),
+    static const std::vector<std::string> tail{
+        std::string(72, '*'),
         "",
         "To cite this program: The Tarnex authors (2026). Tarnex (Version 1.1) [Computer "
         "software]. The Tarnex authors.",
@@ -86,8 +86,14 @@ QString helpText()
         "party for the user's use of the program, nor for any damage arising from a "
         "miscalculation or from misuse.",
     };
-    QStringList text = lines;
-    for (const char* reference : references)
-        text << QString::fromUtf8(reference) << QString();
-    return (text + tail).join(QStringLiteral("\r\n"));
+    std::vector<std::string> text = lines;
+    for (const char* reference : references) {
+        text.emplace_back(reference);
+        text.emplace_back();
+    }
+    text.insert(text.end(), tail.begin(), tail.end());
+    std::string joined;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        joined += (i ? "\r\n" : "") + text[i];
+    return joined;
 }
