@@ -26,3 +26,12 @@ else
   dir=build
 fi
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure --parallel 2
+
+if [ "$dir" = build ]; then
+  # The browser page, from the same core, used in headless Chromium and held
+  # against tarnex-cli. /usr/bin/python3: Debian's, which has selenium.
+  web/build.sh
+  ensure_packages chromium chromium-driver python3-selenium
+  /usr/bin/python3 web/test_page.py "$PWD/build-web/tarnex.html" "$PWD/build/bin/tarnex-cli" \
+    "$PWD/tests/fixtures/sessions/desktop-session.json"
+fi

@@ -5,7 +5,7 @@
 #include "textlines.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <cmath>
 #include <map>
 #include <set>
@@ -627,7 +627,11 @@ std::optional<std::string> modelKey(const Candidate& candidate)
             continue;
         key += '\x1f';
         if (const std::optional<double> value = r[column.column]) {
-            const auto bits = std::bit_cast<std::uint64_t>(*value == 0 ? 0.0 : *value);
+            // The bits of the double (one zero for 0 and -0); memcpy, since
+            // not every standard library we build with has std::bit_cast.
+            const double number = *value == 0 ? 0.0 : *value;
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &number, sizeof bits);
             key += std::to_string(bits);
         }
     }

@@ -88,7 +88,7 @@ public:
     std::size_t rows() const { return rows_.size(); }
     std::span<const std::string_view> row(std::size_t r) const
     {
-        return {cells_.begin() + std::ptrdiff_t(rows_[r].first), rows_[r].count};
+        return {cells_.data() + rows_[r].first, rows_[r].count};
     }
     void eraseRow(std::size_t r) { rows_.erase(rows_.begin() + std::ptrdiff_t(r)); }
     void dropFirstCell(std::size_t r)

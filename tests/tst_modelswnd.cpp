@@ -94,6 +94,7 @@ private slots:
     void modelsSurviveARestart();
     void damagedSessionIsReportedAndKept_data();
     void sessionKeysAreTheColumnKeys();
+    void sessionFixtureIsWhatTheDesktopWrites();
     void damagedSessionIsReportedAndKept();
     void openingADamagedSessionChangesNothing();
     void openAsksAndCanBeUndone();
@@ -582,6 +583,38 @@ void TestModelsWnd::sessionKeysAreTheColumnKeys()
     QCOMPARE(kept->entropyLow, model.classification->entropyLow);
     QCOMPARE(kept->avePP, model.classification->avePP);
     QCOMPARE(kept->occ, model.classification->occ);
+}
+
+// The session file the browser page's test opens and must write back: the
+// desktop writes exactly these bytes for these models, and reads them back.
+void TestModelsWnd::sessionFixtureIsWhatTheDesktopWrites()
+{
+    std::vector<Candidate> models(3);
+    const char* k[] = {"1", "2", "3"};
+    const char* bic[] = {"32374", "32,062", "31892"};
+    const char* entropy[] = {"", ".747", "0.7740"};
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        models[i].label = "equal \u2013 \"free\" means";
+        models[i].n = "1377";
+        models[i].k = k[i];
+        models[i].bic = bic[i];
+        models[i].entropy = entropy[i];
+        models[i].source = "calculated";
+    }
+    models[2].ll = "-15847.51";
+    models[2].notes = "line one\nline two";
+    models[2].conversions = {"\u201c31,892a\u201d read as 31892"};
+    models[2].classification =
+        readPosteriors("prob1,prob2,prob3\n0.9,0.05,0.05\n0.1,0.8,0.1\n0.2,0.1,0.7\n").quality;
+    models[2].classificationSource = "z.csv";
+    QFile fixture(QStringLiteral(TARNEX_FIXTURES "/sessions/desktop-session.json"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QByteArray written = sessionData(models);
+    QCOMPARE(written, fixture.readAll());
+    const SessionContents read = readSessionData(written, QStringLiteral("desktop-session.json"));
+    QVERIFY2(read.problem.isEmpty(), qPrintable(read.problem));
+    QCOMPARE(read.candidates.size(), models.size());
+    QCOMPARE(read.candidates[2].notes, models[2].notes);
 }
 
 void TestModelsWnd::damagedSessionIsReportedAndKept()

@@ -1,0 +1,873 @@
+// The page around the core: the calculator, the models and their grid, the
+// paste preview, the plot, the exports and the session. Every number comes
+// from the core (the same C++ as the desktop program); this only shows it.
+"use strict";
+
+const storageKey = "tarnex.session";
+const criteriaKey = "tarnex.criteria";
+const formatName = "Tarnex session";
+const formatVersion = 1;
+const mostModels = 100000;
+// Far beyond any fit table; a larger paste is refused before it is shown.
+const largestPaste = 16 * 1024 * 1024;
+const sessionFields = ["label", "N", "K", "BIC", "entropy", "LL", "parameters", "SABIC", "AIC",
+                       "smallest_class", "LMR_p", "BLRT_p", "notes", "source"];
+const palette = ["#d55e00", "#0072b2", "#009e73", "#cc79a7", "#e69f00", "#56b4e9", "#f0e442",
+                 "#000000"];
+const dashes = ["", "7 4", "2 3", "9 3 2 3", "4 4", "12 4"];
+
+const $ = (id) => document.getElementById(id);
+
+const state = {
+  core: null,
+  models: [],      // objects keyed as in session files, numbers as typed
+  criteria: [],    // the criteria on request that are computed
+  view: null,      // the core's comparison of the models
+  plotN: null,     // the N the plot shows: the row in hand's
+  keys: [],        // the keys of a model's texts, in the core's order
+  undo: [],        // earlier tables, for Undo
+  shownKey: "",    // the columns and rows the grid was built for
+  drawn: [],       // what each row of the grid shows, to redraw only what changed
+  lastEdit: 0,     // milliseconds the last recomputation and redraw took
+};
+
+function parse(json) {
+  return JSON.parse(json);
+}
+
+const decoder = new TextDecoder();
+const encoder = new TextEncoder();
+
+// The core's comparison: the models go in as UTF-8 bytes and the text comes
+// back read straight from the module's memory, both by the browser's own
+// coders (embind's conversions go character by character).
+function comparison() {
+  const bytes = state.core.comparisonView(encoder.encode(packed(state.models)), classified(state.models),
+                                          state.criteria, state.plotN);
+  return JSON.parse(decoder.decode(bytes));
+}
+
+// The models as the core takes them: one string (see the binding), with the
+// few classifications apart. A separator inside a text reaches the core as a space.
+const separators = /[\x1d-\x1f]/g;
+
+// Each model's packed text is kept until the model is edited: an edit packs one.
+const packedModels = new WeakMap();
+
+function packedModel(model) {
+  let text = packedModels.get(model);
+  if (text === undefined) {
+    const texts = state.keys.map((key) => (model[key] || "").replace(separators, " "));
+    texts.push((model.conversions || []).map((c) => c.replace(separators, " ")).join("\x1d"));
+    text = texts.join("\x1f");
+    packedModels.set(model, text);
+  }
+  return text;
+}
+
+function packed(models) {
+  return models.map(packedModel).join("\x1e");
+}
+
+function classified(models) {
+  const pairs = [];
+  models.forEach((model, i) => {
+    if (model.classification)
+      pairs.push([i, model.classification]);
+  });
+  return pairs;
+}
+
+// ----- the calculator ------------------------------------------------------
+
+const fieldIds = ["nFld", "clasFld", "bicFld", "entropyFld"];
+
+function calculate(event) {
+  event.preventDefault();
+  const texts = fieldIds.map((id) => $(id).value);
+  const outcome = parse(state.core.calculate(texts[0], texts[1], texts[2], texts[3]));
+  if (outcome.message !== undefined) {
+    $("calcMessage").textContent = outcome.message;
+    $(outcome.field).focus();
+    return;
+  }
+  $("calcMessage").textContent = "";
+  $("TarnexFld").textContent = outcome.result;
+  $("resultLine").hidden = false;
+  // Every calculated model is kept for the comparison; the same four texts once.
+  const same = state.models.some((m) => m.source === "calculated" && m.N === texts[0] &&
+                                         m.K === texts[1] && m.BIC === texts[2] &&
+                                         m.entropy === texts[3]);
+  if (!same)
+    change(() => state.models.push({N: texts[0], K: texts[1], BIC: texts[2], entropy: texts[3],
+                                    source: "calculated"}));
+}
+
+function clearCalculator() {
+  for (const id of fieldIds)
+    $(id).value = "";
+  $("calcMessage").textContent = "";
+  $("resultLine").hidden = true;
+  $("nFld").focus();
+}
+
+// The fields take the keys the desktop's fields take; a refused key is no input.
+function filterKey(event) {
+  if (event.ctrlKey || event.metaKey || event.altKey || event.key.length !== 1)
+    return;
+  const field = fieldIds.indexOf(event.target.id);
+  if (!state.core.keyAccepted(field, event.key.codePointAt(0)))
+    event.preventDefault();
+}
+
+// A result no longer belongs to fields that changed.
+function withdrawResult() {
+  $("resultLine").hidden = true;
+}
+
+// ----- the models ------------------------------------------------------------
+
+function pushUndo() {
+  state.undo.push(JSON.stringify(state.models));
+  if (state.undo.length > 100)
+    state.undo.shift();
+  $("undoBtn").disabled = false;
+}
+
+// Every change of the table: one step of Undo, then saved and shown.
+function change(edit) {
+  pushUndo();
+  edit();
+  refresh();
+  store();
+}
+
+function undo() {
+  if (!state.undo.length)
+    return;
+  state.models = JSON.parse(state.undo.pop());
+  $("undoBtn").disabled = state.undo.length === 0;
+  refresh();
+  store();
+}
+
+function setStatus(text, error) {
+  $("status").textContent = text;
+  $("status").classList.toggle("error", Boolean(error));
+}
+
+function store() {
+  try {
+    localStorage.setItem(storageKey, sessionText(state.models));
+  } catch (problem) {
+    setStatus("The models could not be kept in this browser's storage (" + problem.message +
+              "); save them with Save as.", true);
+  }
+}
+
+// ----- the grid --------------------------------------------------------------
+
+function headerCell(column) {
+  const th = document.createElement("th");
+  th.scope = "col";
+  th.textContent = column.name;
+  if (column.criterion) {
+    const note = document.createElement("small");
+    note.textContent = "smaller is better";
+    th.append(note);
+  }
+  th.title = column.tip;
+  return th;
+}
+
+// Builds the grid for the shown columns, or, when the columns and rows are the
+// same as before, only puts the new figures into the cells it has.
+function drawGrid() {
+  const view = state.view;
+  const shown = view.shown;
+  const key = shown.join(",") + "/" + state.models.length;
+  const body = $("grid").tBodies[0];
+  if (key !== state.shownKey) {
+    state.shownKey = key;
+    const head = $("grid").tHead.rows[0];
+    head.replaceChildren();
+    const pick = document.createElement("th");
+    pick.scope = "col";
+    pick.textContent = "Row";
+    head.append(pick);
+    for (const c of shown)
+      head.append(headerCell(view.columns[c]));
+    const rows = document.createDocumentFragment();
+    state.models.forEach((model, r) => {
+      const tr = document.createElement("tr");
+      const select = document.createElement("td");
+      select.className = "select";
+      const box = document.createElement("input");
+      box.type = "checkbox";
+      box.dataset.row = r;
+      box.setAttribute("aria-label", "Select row " + (r + 1));
+      select.append(box, " " + (r + 1));
+      tr.append(select);
+      for (const c of shown) {
+        const column = view.columns[c];
+        const td = document.createElement("td");
+        td.dataset.column = c;
+        if (!column.text)
+          td.classList.add("number");
+        if (column.key === "label")
+          td.classList.add("label");
+        if (!column.computed) {
+          const input = document.createElement("input");
+          input.value = model[column.key] || "";
+          input.dataset.row = r;
+          input.dataset.key = column.key;
+          input.setAttribute("aria-label", column.name + ", row " + (r + 1));
+          td.append(input);
+        }
+        tr.append(td);
+      }
+      rows.append(tr);
+    });
+    body.replaceChildren(rows);
+    state.drawn = [];
+  }
+  // Only the rows whose figures, marks or texts changed are touched: an edit
+  // changes the rows of one N.
+  const typed = view.columns.filter((c) => !c.computed).length;
+  if (state.drawn.length !== view.rows.length)
+    state.drawn = new Array(view.rows.length).fill(null);
+  view.rows.forEach((row, r) => {
+    const model = state.models[r];
+    const text = packedModel(model);
+    if (sameRow(state.drawn[r], row, text))
+      return;
+    state.drawn[r] = {row, text};
+    const tr = body.rows[r];
+    tr.classList.toggle("preferred", row.preferred);
+    const problems = new Map(row.problems);
+    for (const td of tr.cells) {
+      if (td.dataset.column === undefined)
+        continue;
+      const c = Number(td.dataset.column);
+      let text;
+      if (c >= typed) {
+        text = row.cells[c - typed];
+        if (td.textContent !== text)
+          td.textContent = text;
+      } else {
+        const input = td.firstChild;
+        text = model[view.columns[c].key] || "";
+        if (input.value !== text && document.activeElement !== input)
+          input.value = text;
+      }
+      const problem = problems.get(c);
+      td.classList.toggle("problem", problem !== undefined);
+      td.title = problem !== undefined ? problem : c === 0 ? labelTip(model) : "";
+      td.classList.toggle("best", text !== "" && row.best.includes(c));
+    }
+  });
+}
+
+function sameArray(a, b, same = (x, y) => x === y) {
+  return a.length === b.length && a.every((x, i) => same(x, b[i]));
+}
+
+// Whether a row of the grid already shows these figures, marks and texts.
+function sameRow(drawn, row, text) {
+  return drawn !== null && drawn.text === text && drawn.row.preferred === row.preferred &&
+         sameArray(drawn.row.cells, row.cells) && sameArray(drawn.row.best, row.best) &&
+         sameArray(drawn.row.problems, row.problems, (x, y) => x[0] === y[0] && x[1] === y[1]);
+}
+
+function labelTip(model) {
+  const lines = [];
+  if (model.source)
+    lines.push("From: " + model.source);
+  for (const conversion of model.conversions || [])
+    lines.push("Converted: " + conversion);
+  return lines.join("\n");
+}
+
+function drawSummary() {
+  $("summary").textContent = state.view.summary.join("\n");
+  const check = state.view.reportCheck;
+  $("reportCheck").textContent = check.length ? "Before reporting:\n" + check.join("\n") : "";
+}
+
+// ----- the plot --------------------------------------------------------------
+
+const svgNs = "http://www.w3.org/2000/svg";
+
+function svg(name, attributes, text) {
+  const element = document.createElementNS(svgNs, name);
+  for (const [key, value] of Object.entries(attributes))
+    element.setAttribute(key, value);
+  if (text !== undefined)
+    element.textContent = text;
+  return element;
+}
+
+function marker(kind, x, y, colour) {
+  const r = 4;
+  const style = {fill: colour, stroke: colour, "stroke-width": 1.6};
+  switch (kind % 7) {
+  case 0: return svg("circle", {cx: x, cy: y, r, ...style});
+  case 1: return svg("rect", {x: x - r, y: y - r, width: 2 * r, height: 2 * r, ...style});
+  case 2: return svg("polygon", {points: `${x},${y - r - 1} ${x + r + 1},${y + r} ${x - r - 1},${y + r}`, ...style});
+  case 3: return svg("polygon", {points: `${x},${y - r - 1} ${x + r + 1},${y} ${x},${y + r + 1} ${x - r - 1},${y}`, ...style});
+  case 4: return svg("path", {d: `M${x - r},${y - r}L${x + r},${y + r}M${x - r},${y + r}L${x + r},${y - r}`, ...style});
+  case 5: return svg("path", {d: `M${x - r},${y}L${x + r},${y}M${x},${y - r}L${x},${y + r}`, ...style});
+  default: return svg("circle", {cx: x, cy: y, r, fill: "#fff", stroke: colour, "stroke-width": 1.6});
+  }
+}
+
+function drawPlot() {
+  const plot = state.view.plot;
+  const root = $("plot");
+  root.replaceChildren();
+  if (plot.n === null || !plot.series.length) {
+    $("plotCaption").textContent = "The plot shows each criterion against K once models can be compared.";
+    return;
+  }
+  const left = 72, right = 628, top = 16, bottom = 300;
+  const span = plot.lastK - plot.firstK || 1;
+  const x = (k) => left + (right - left) * (plot.firstK === plot.lastK ? 0.5 : (k - plot.firstK) / span);
+  const y = (v) => bottom - (bottom - top) * (v - plot.low) / (plot.high - plot.low || 1);
+  root.append(svg("rect", {x: left, y: top, width: right - left, height: bottom - top, fill: "none", stroke: "#999"}));
+  for (const tick of plot.yTicks) {
+    root.append(svg("line", {x1: left - 4, x2: right, y1: y(tick), y2: y(tick), stroke: "#e3e3e3"}));
+    root.append(svg("text", {x: left - 7, y: y(tick) + 4, "text-anchor": "end"}, formatTick(tick)));
+  }
+  for (const k of plot.kTicks) {
+    root.append(svg("line", {x1: x(k), x2: x(k), y1: bottom, y2: bottom + 4, stroke: "#999"}));
+    root.append(svg("text", {x: x(k), y: bottom + 17, "text-anchor": "middle"}, String(k)));
+  }
+  root.append(svg("text", {x: (left + right) / 2, y: bottom + 34, "text-anchor": "middle"}, "K (classes)"));
+  const legend = [];
+  for (const series of plot.series) {
+    const colour = palette[series.colour % palette.length];
+    const points = series.points.map((p) => `${x(p[0])},${y(p[1])}`).join(" ");
+    const line = svg("polyline", {points, fill: "none", stroke: colour, "stroke-width": 2});
+    if (dashes[series.dashes % dashes.length])
+      line.setAttribute("stroke-dasharray", dashes[series.dashes % dashes.length]);
+    root.append(line);
+    series.points.forEach((p, i) => {
+      if (p[2] > 0) // Tarnex's rounding band
+        root.append(svg("line", {x1: x(p[0]), x2: x(p[0]), y1: y(p[1] - p[2]), y2: y(p[1] + p[2]), stroke: colour}));
+      const dot = marker(series.dashes, x(p[0]), y(p[1]), colour);
+      dot.append(svg("title", {}, `${series.criterion}${series.label ? " (" + series.label + ")" : ""}, K = ${p[0]}: ${p[4]}`));
+      root.append(dot);
+      if (i === series.minimum)
+        root.append(svg("circle", {cx: x(p[0]), cy: y(p[1]), r: 8, fill: "none", stroke: colour, "stroke-width": 1.5}));
+    });
+    legend.push([series.criterion + (series.label ? " \u2013 " + series.label : ""), colour, series.dashes]);
+  }
+  const shown = legend.slice(0, 8);
+  shown.forEach(([name, colour, dash], i) => {
+    const lx = left + (i % 2) * 280, ly = bottom + 52 + Math.floor(i / 2) * 16;
+    const line = svg("line", {x1: lx, x2: lx + 26, y1: ly - 4, y2: ly - 4, stroke: colour, "stroke-width": 2});
+    if (dashes[dash % dashes.length])
+      line.setAttribute("stroke-dasharray", dashes[dash % dashes.length]);
+    root.append(line, svg("text", {x: lx + 32, y: ly}, name));
+  });
+  root.setAttribute("viewBox", `0 0 640 ${bottom + 60 + Math.ceil(shown.length / 2) * 16}`);
+  $("plotCaption").textContent = `N = ${plot.n}: each criterion against K; the smallest of each line ringed` +
+      (legend.length > shown.length ? `; ${legend.length - shown.length} more lines not in the legend` : "") +
+      (plot.severalN ? "; the table holds models of other N too (choose a row of that N to see them)" : "") + ".";
+}
+
+function formatTick(value) {
+  return Math.abs(value) >= 1e6 || (value !== 0 && Math.abs(value) < 1e-3)
+    ? value.toExponential(2) : String(Number(value.toPrecision(12)));
+}
+
+// The comparison again, and everything that shows it.
+function refresh() {
+  const started = performance.now();
+  state.view = comparison();
+  drawGrid();
+  drawSummary();
+  drawPlot();
+  $("deleteBtn").disabled = state.models.length === 0;
+  state.lastEdit = performance.now() - started;
+}
+
+function gridInput(event) {
+  const input = event.target;
+  if (input.dataset.key === undefined)
+    return;
+  const row = Number(input.dataset.row);
+  change(() => {
+    state.models[row][input.dataset.key] = input.value;
+    packedModels.delete(state.models[row]);
+  });
+}
+
+function selectedRows() {
+  const rows = [...$("grid").querySelectorAll("input[type=checkbox]:checked")].map((box) => Number(box.dataset.row));
+  if (rows.length)
+    return rows;
+  const focused = document.activeElement;
+  return focused && focused.dataset && focused.dataset.row !== undefined && $("grid").contains(focused)
+    ? [Number(focused.dataset.row)] : [];
+}
+
+function deleteRows() {
+  const rows = new Set(selectedRows());
+  if (!rows.size) {
+    setStatus("Tick the rows to delete, or put the cursor in one.", true);
+    return;
+  }
+  change(() => {
+    state.models = state.models.filter((_, r) => !rows.has(r));
+  });
+  setStatus(`${rows.size} row(s) deleted; Undo brings them back.`);
+}
+
+function addRow() {
+  change(() => state.models.push({source: "typed"}));
+  const inputs = $("grid").tBodies[0].lastElementChild.querySelectorAll("input[data-key]");
+  if (inputs.length)
+    inputs[0].focus();
+}
+
+// The plot follows the N of the row in hand.
+function followRow(event) {
+  const row = event.target.dataset ? event.target.dataset.row : undefined;
+  if (row === undefined)
+    return;
+  const n = Number(state.models[Number(row)].N);
+  if (Number.isInteger(n) && n > 0 && n !== state.plotN) {
+    state.plotN = n;
+    state.view = comparison();
+    drawPlot();
+  }
+}
+
+// ----- the criteria on request -----------------------------------------------
+
+function buildCriteriaMenu() {
+  const list = $("criteriaList");
+  for (const criterion of parse(state.core.criteria())) {
+    const label = document.createElement("label");
+    const box = document.createElement("input");
+    box.type = "checkbox";
+    box.value = criterion.key;
+    box.checked = state.criteria.includes(criterion.key);
+    label.title = criterion.tip;
+    label.append(box, " " + criterion.name);
+    list.append(label);
+  }
+  list.addEventListener("change", () => {
+    state.criteria = [...list.querySelectorAll("input:checked")].map((box) => box.value);
+    localStorage.setItem(criteriaKey, JSON.stringify(state.criteria));
+    refresh();
+  });
+}
+
+// ----- paste -----------------------------------------------------------------
+
+const paste = {reading: null, text: "", meanings: new Map(), held: []};
+
+function openPaste(text) {
+  paste.meanings = new Map();
+  $("decimalMark").value = "automatic";
+  $("mclustScale").checked = false;
+  $("mclustScale").dataset.asked = "";
+  $("pasteN").value = "";
+  $("addAgain").checked = false;
+  setPasteText(text || "");
+  if (!$("pasteDlg").open)
+    $("pasteDlg").showModal();
+  $("pasteText").focus();
+}
+
+// A paste too large for any fit table is refused before the page holds it.
+function pasteInto(event) {
+  const text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
+  event.preventDefault();
+  if (text.length > largestPaste) {
+    $("pasteProblems").textContent = `The clipboard holds ${(text.length / 1e6).toFixed(1)} million ` +
+      "characters of text, more than a fit table could hold; nothing was read.";
+    return;
+  }
+  setPasteText(text);
+}
+
+function setPasteText(text) {
+  paste.text = text;
+  $("pasteText").value = text;
+  readPaste();
+}
+
+function readPaste() {
+  const options = {
+    decimalMark: $("decimalMark").value,
+    bicScale: $("mclustScale").dataset.asked || "automatic",
+    n: $("pasteN").value,
+    meanings: [...paste.meanings].map(([header, meaning]) => ({header, meaning})),
+  };
+  const reading = parse(state.core.readTable(paste.text, options));
+  paste.reading = reading;
+  paste.held = parse(state.core.alreadyHeld(packed(state.models), packed(reading.rows)));
+  $("mclustScale").checked = reading.mclust;
+
+  const columns = $("pasteColumns").tBodies[0];
+  columns.replaceChildren();
+  reading.columns.forEach((column) => {
+    const tr = document.createElement("tr");
+    const name = document.createElement("td");
+    name.textContent = column.header;
+    const choice = document.createElement("select");
+    choice.setAttribute("aria-label", "Read column \u201c" + column.header + "\u201d as");
+    for (const meaning of reading.meaningNames)
+      choice.add(new Option(meaning, meaning, false, meaning === column.meaning));
+    choice.addEventListener("change", () => {
+      paste.meanings.set(column.header, choice.value);
+      readPaste();
+    });
+    const cell = document.createElement("td");
+    cell.append(choice);
+    const why = document.createElement("td");
+    why.textContent = column.why + (column.unclear ? " (check this)" : "");
+    tr.append(name, cell, why);
+    columns.append(tr);
+  });
+
+  const head = $("pasteRows").tHead;
+  const body = $("pasteRows").tBodies[0];
+  const keys = sessionFields.slice(0, 13);
+  head.replaceChildren();
+  body.replaceChildren();
+  const headRow = head.insertRow();
+  for (const name of ["Label", "N", "K", "BIC", "Entropy", "LL", "p", "SABIC", "AIC", "Smallest class",
+                      "LMR p", "BLRT p", "Notes", "Conversions"]) {
+    const th = document.createElement("th");
+    th.textContent = name;
+    headRow.append(th);
+  }
+  for (const row of reading.rows.slice(0, 200)) {
+    const tr = body.insertRow();
+    for (const key of keys)
+      tr.insertCell().textContent = row[key] || "";
+    tr.insertCell().textContent = (row.conversions || []).join("; ");
+  }
+
+  const lines = [];
+  if (reading.missing.length) {
+    const onlyEntropy = reading.missing.length === 1 && reading.missing[0] === "entropy";
+    lines.push("No column gives " + reading.missing.join(", ") +
+               (reading.missing.includes("N") ? " (give N for every row above)"
+                : onlyEntropy ? ": the models are added without it; type it in the table" : "") + ".");
+  }
+  if (reading.transposed)
+    lines.push("Read turned: the first column names the quantities, and each further column is a model.");
+  if (reading.kFromLabels)
+    lines.push("No column gives K: it is read from the labels (\u201cThree-class model\u201d is K = 3), " +
+               "which then name the series; each row's Conversions say so.");
+  const unsettled = reading.decimalMarkAmbiguous && $("decimalMark").value === "automatic";
+  if (unsettled)
+    lines.push(reading.decimalMarkReadings.charAt(0).toUpperCase() + reading.decimalMarkReadings.slice(1) +
+               ": choose the decimal mark above.");
+  if (reading.bicScaleEvidence)
+    lines.push("BIC read on mclust's scale: " + reading.bicScaleEvidence +
+               " (untick the box to insist on the usual scale).");
+  const heldRows = paste.held.map((held, i) => (held ? i + 1 : 0)).filter(Boolean);
+  $("againLabel").hidden = heldRows.length === 0;
+  if (heldRows.length)
+    lines.push(`${heldRows.length === 1 ? "1 model is" : heldRows.length + " models are"} already in the table ` +
+               `with the same label, N, K and numbers (${heldRows.length === 1 ? "row" : "rows"} ${heldRows.join(", ")} below); ` +
+               ($("addAgain").checked ? "they are added again." : "they are left out."));
+  if (reading.rows.length > 200)
+    lines.push(`The first 200 of the ${reading.rows.length} models are shown.`);
+  for (const problem of reading.problems.slice(0, 20))
+    lines.push(`Line ${problem.line} ${problem.reason}.`);
+  if (reading.problems.length > 20)
+    lines.push(`\u2026 and ${reading.problems.length - 20} more lines that cannot be read.`);
+  const adding = pasteRows().length;
+  const room = state.models.length + adding <= mostModels;
+  if (!room)
+    lines.push(`The table would hold ${state.models.length + adding} models; Tarnex keeps at most ` +
+               `${mostModels} models, so none of these can be added.`);
+  $("pasteProblems").textContent = lines.join("\n");
+  $("pasteOk").textContent = `Add ${adding} model(s)`;
+  $("pasteOk").disabled = !(adding > 0 && !unsettled && room);
+}
+
+function pasteRows() {
+  if (!paste.reading)
+    return [];
+  return paste.reading.rows.filter((_, i) => $("addAgain").checked || !paste.held[i]);
+}
+
+function acceptPaste() {
+  const rows = pasteRows();
+  change(() => state.models.push(...rows));
+  $("pasteDlg").close();
+  setStatus(`${rows.length} model(s) added from the pasted table.`);
+  $("pasteBtn").focus();
+}
+
+// ----- copy, export, methods text ------------------------------------------
+
+async function copyTable() {
+  const html = state.core.exportTable(packed(state.models), classified(state.models), state.criteria, "html", false);
+  const text = state.core.exportTable(packed(state.models), classified(state.models), state.criteria, "tsv", true);
+  try {
+    await navigator.clipboard.write([new ClipboardItem({
+      "text/html": new Blob([html], {type: "text/html"}),
+      "text/plain": new Blob([text], {type: "text/plain"}),
+    })]);
+    setStatus("The table is on the clipboard, as a table and as tab-separated text.");
+  } catch (problem) {
+    copyByHand(text, html);
+  }
+}
+
+// Where the browser keeps the clipboard from a page opened from disk, the
+// copy command of a selection still works.
+function copyByHand(text, html) {
+  const listener = (event) => {
+    event.clipboardData.setData("text/plain", text);
+    if (html)
+      event.clipboardData.setData("text/html", html);
+    event.preventDefault();
+  };
+  document.addEventListener("copy", listener);
+  const done = document.execCommand("copy");
+  document.removeEventListener("copy", listener);
+  setStatus(done ? "Copied to the clipboard." : "This browser keeps the clipboard from the page; use Export instead.", !done);
+}
+
+function copyMethods() {
+  const text = state.core.methodsText(packed(state.models), classified(state.models), state.criteria, "Tarnex " + document.body.dataset.version);
+  navigator.clipboard.writeText(text).then(
+    () => setStatus("The methods paragraph is on the clipboard."),
+    () => copyByHand(text));
+}
+
+const endings = {md: ["md", "text/markdown"], tex: ["tex", "text/x-tex"], csv: ["csv", "text/csv"],
+                 html: ["html", "text/html"], json: ["json", "application/json"]};
+
+function download(name, text, type) {
+  const url = URL.createObjectURL(new Blob([text], {type: type + ";charset=utf-8"}));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+function exportTable() {
+  const format = $("exportFormat").value;
+  const [ending, type] = endings[format];
+  download("models." + ending, state.core.exportTable(packed(state.models), classified(state.models), state.criteria, format, false), type);
+  setStatus(`Exported as models.${ending}.`);
+}
+
+// ----- sessions ------------------------------------------------------------
+
+// The same session file the desktop program writes: every number as typed.
+function sessionText(models) {
+  const stored = models.map((model) => {
+    const out = {};
+    for (const key of sessionFields) {
+      if (model[key])
+        out[key] = model[key];
+    }
+    if (model.classification)
+      out.classification = model.classification;
+    if (model.conversions && model.conversions.length)
+      out.conversions = model.conversions;
+    return out;
+  });
+  return JSON.stringify({format: formatName, version: formatVersion, models: stored}, null, 4) + "\n";
+}
+
+// A session file's models, or why it cannot be one: nothing changes then.
+function readSession(text) {
+  let root;
+  try {
+    root = JSON.parse(text);
+  } catch (problem) {
+    return {problem: "is not a Tarnex session, or is damaged (" + problem.message + ")."};
+  }
+  if (!root || typeof root !== "object" || root.format !== formatName)
+    return {problem: "is not a Tarnex session."};
+  if (typeof root.version !== "number" || root.version < 1)
+    return {problem: "has no valid format version."};
+  if (root.version > formatVersion)
+    return {problem: `was written by a newer Tarnex (format version ${root.version}); this one reads version ${formatVersion}.`};
+  if (!Array.isArray(root.models))
+    return {problem: "holds no list of models."};
+  if (root.models.length > mostModels)
+    return {problem: `holds ${root.models.length} models; Tarnex keeps at most ${mostModels}.`};
+  const models = [];
+  for (let i = 0; i < root.models.length; ++i) {
+    const stored = root.models[i];
+    if (!stored || typeof stored !== "object" || Array.isArray(stored))
+      return {problem: `model ${i + 1} is damaged.`};
+    const model = {};
+    for (const key of sessionFields) {
+      if (stored[key] === undefined)
+        continue;
+      if (typeof stored[key] !== "string")
+        return {problem: `model ${i + 1}: ${key} is not a text.`};
+      model[key] = stored[key];
+    }
+    if (stored.conversions !== undefined) {
+      if (!Array.isArray(stored.conversions) || stored.conversions.some((c) => typeof c !== "string"))
+        return {problem: `model ${i + 1}: conversions is not a list of texts.`};
+      model.conversions = stored.conversions;
+    }
+    if (stored.classification !== undefined) {
+      if (!stored.classification || typeof stored.classification !== "object")
+        return {problem: `model ${i + 1}: classification is damaged.`};
+      model.classification = stored.classification;
+    }
+    models.push(model);
+  }
+  return {models};
+}
+
+function openSession(file) {
+  const reader = new FileReader();
+  reader.onload = () => {
+    const read = readSession(String(reader.result));
+    if (read.problem) {
+      setStatus(file.name + ": " + read.problem, true);
+      return;
+    }
+    if (state.models.length && !confirm(`Replace the ${state.models.length} models in the table by the ${read.models.length} of ${file.name}? (Undo brings them back.)`))
+      return;
+    change(() => {
+      state.models = read.models;
+    });
+    setStatus(`${file.name}: ${read.models.length} model(s) opened.`);
+  };
+  reader.onerror = () => setStatus(file.name + ": cannot be read.", true);
+  reader.readAsText(file);
+}
+
+function restore() {
+  const text = localStorage.getItem(storageKey);
+  if (text) {
+    const read = readSession(text);
+    if (read.problem)
+      setStatus("The models kept in this browser could not be read back: the storage " + read.problem, true);
+    else
+      state.models = read.models;
+  }
+  try {
+    const criteria = JSON.parse(localStorage.getItem(criteriaKey) || "[]");
+    state.criteria = Array.isArray(criteria) ? criteria.filter((c) => typeof c === "string") : [];
+  } catch (problem) {
+    state.criteria = [];
+  }
+}
+
+// ----- help --------------------------------------------------------------------
+
+function showHelp() {
+  const box = $("helpText");
+  if (!box.childElementCount) {
+    const lines = state.core.helpText().split("\r\n");
+    lines.shift(); // the title is the dialog's own
+    for (const line of lines) {
+      if (!line)
+        continue;
+      const block = document.createElement(/^\s|\t/.test(line) ? "pre" : "p");
+      block.textContent = line;
+      box.append(block);
+    }
+  }
+  $("helpDlg").showModal();
+}
+
+// ----- start -------------------------------------------------------------------
+
+function wire() {
+  $("calcForm").addEventListener("submit", calculate);
+  $("clearBtn").addEventListener("click", clearCalculator);
+  for (const id of fieldIds) {
+    $(id).addEventListener("keydown", filterKey);
+    $(id).addEventListener("input", withdrawResult);
+  }
+  $("addBtn").addEventListener("click", addRow);
+  $("deleteBtn").addEventListener("click", deleteRows);
+  $("undoBtn").addEventListener("click", undo);
+  $("undoBtn").disabled = true;
+  $("pasteBtn").addEventListener("click", () => openPaste(""));
+  $("pasteText").addEventListener("paste", pasteInto);
+  $("pasteText").addEventListener("input", () => {
+    if ($("pasteText").value.length > largestPaste) {
+      $("pasteText").value = "";
+      $("pasteProblems").textContent = "The text is more than a fit table could hold; nothing was read.";
+      return;
+    }
+    paste.text = $("pasteText").value;
+    readPaste();
+  });
+  $("decimalMark").addEventListener("change", readPaste);
+  $("mclustScale").addEventListener("change", () => {
+    $("mclustScale").dataset.asked = $("mclustScale").checked ? "mclust" : "usual";
+    readPaste();
+  });
+  $("pasteN").addEventListener("input", readPaste);
+  $("addAgain").addEventListener("change", readPaste);
+  $("pasteOk").addEventListener("click", acceptPaste);
+  $("grid").addEventListener("change", (event) => {
+    if (event.target.type !== "checkbox")
+      gridInput(event);
+  });
+  $("grid").addEventListener("focusin", followRow);
+  $("grid").addEventListener("keydown", (event) => {
+    if (event.key === "Enter" && event.target.dataset.key !== undefined)
+      event.target.blur(), event.target.focus();
+  });
+  // A table pasted anywhere but in a field goes to the preview.
+  document.addEventListener("paste", (event) => {
+    const target = event.target;
+    if (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement)
+      return;
+    openPaste("");
+    pasteInto(event);
+  });
+  document.addEventListener("keydown", (event) => {
+    const editing = event.target instanceof HTMLInputElement || event.target instanceof HTMLTextAreaElement;
+    if ((event.ctrlKey || event.metaKey) && event.key === "z" && !editing) {
+      event.preventDefault();
+      undo();
+    }
+  });
+  $("copyBtn").addEventListener("click", copyTable);
+  $("copyMethodsBtn").addEventListener("click", copyMethods);
+  $("exportBtn").addEventListener("click", exportTable);
+  $("saveAsBtn").addEventListener("click", () => {
+    download("models.json", sessionText(state.models), "application/json");
+    setStatus("Saved as models.json.");
+  });
+  $("openBtn").addEventListener("click", () => $("openFile").click());
+  $("openFile").addEventListener("change", () => {
+    const file = $("openFile").files[0];
+    if (file)
+      openSession(file);
+    $("openFile").value = "";
+  });
+  $("helpBtn").addEventListener("click", showHelp);
+}
+
+createTarnexCore().then((core) => {
+  state.core = core;
+  state.keys = parse(core.modelKeys());
+  document.body.dataset.version = document.getElementById("about").textContent.match(/Tarnex ([0-9.]+)/)[1];
+  restore();
+  wire();
+  buildCriteriaMenu();
+  refresh();
+  document.body.dataset.ready = String(performance.now());
+}, (problem) => {
+  $("calcMessage").textContent = "This browser cannot run the page's WebAssembly (" + problem + ").";
+});

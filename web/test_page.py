@@ -1,0 +1,319 @@
+#!/usr/bin/python3
+"""The page in headless Chromium from a file:// address, used as a person
+would (keys, clicks, pastes, files) and cross-checked against tarnex-cli.
+
+    test_page.py PAGE TARNEX_CLI SESSION_FIXTURE [SCREENSHOT_DIR]
+
+Prints the page's size, how soon it is ready for input, and how long an edit
+of 1,000 models takes to recompute and redraw; exits non-zero on any failure.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+PAGE, CLI, SESSION_FIXTURE = sys.argv[1:4]
+SHOTS = sys.argv[4] if len(sys.argv) > 4 else None
+DOWNLOADS = tempfile.mkdtemp(prefix="tarnex-page-")
+
+# Thousands separators, Unicode minus signs and footnote marks, as papers print them.
+PAPER_TABLE = ("Model\tK\tN\tBIC\tEntropy\tLL\tp\n"
+               "equal\t1\t1377\t32,374\t\t\u221216,159.61\t8\n"
+               "equal\t2\t1377\t32,062\t.747\t\u221215,964.96\t17\n"
+               "equal\t3\t1377\t31,892a\t.774\t\u221215,847.51\t26\n"
+               "equal\t4\t1377\t31,832*\t.794\t\u221215,785.00\t35\n")
+
+TABLES = {
+    "paper": PAPER_TABLE,
+    "mclust-like": ("model,G,N,BIC,entropy\nVVV,1,272,-2322.2,\nVVV,2,272,-2354.4,0.99\n"
+                    "VVV,3,272,-2346.1,0.93\nEEE,2,272,-2365.0,0.98\n"),
+    "bad cells": ("K\tN\tBIC\tEntropy\n1\t500\t4000\t\n2\t500\t3900\t13\n3\t500\t3890\t.81\n"
+                  "3\t500\t3890\t.81\n4\t500.5\t3880\t.8\n"),
+}
+
+
+def browser(width=1280, height=800):
+    options = Options()
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                     f"--window-size={width},{height}", "--lang=en-US"):
+        options.add_argument(argument)
+    options.binary_location = "/usr/bin/chromium"
+    options.add_experimental_option("prefs", {"download.default_directory": DOWNLOADS,
+                                              "download.prompt_for_download": False})
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": DOWNLOADS})
+    return driver
+
+
+def cli(fmt, text, *options):
+    with tempfile.NamedTemporaryFile("w", suffix=".tsv", delete=False, encoding="utf-8") as table:
+        table.write(text)
+    result = subprocess.run([CLI, "--format", fmt, *options, table.name], capture_output=True,
+                            text=True, env=dict(os.environ, LC_ALL="C"))
+    os.unlink(table.name)
+    return result.stdout
+
+
+def without_sources(report):
+    report = json.loads(report)
+    for model in report["models"]:
+        model.pop("source")
+    report.pop("columns_left_out")
+    return report
+
+
+class Page(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.d = browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        errors = [e for e in cls.d.get_log("browser") if e["level"] == "SEVERE"]
+        cls.d.quit()
+        if errors:
+            raise AssertionError(f"the browser reported errors: {errors}")
+
+    def open(self, fresh=True):
+        if fresh:
+            self.d.get("file://" + PAGE)
+            self.d.execute_script("localStorage.clear()")
+        self.d.get("file://" + PAGE)
+        WebDriverWait(self.d, 10).until(lambda d: d.execute_script("return document.body.dataset.ready"))
+
+    def el(self, id_):
+        return self.d.find_element(By.ID, id_)
+
+    def js(self, script, *args):
+        return self.d.execute_script(script, *args)
+
+    def paste(self, text, target="pasteText"):
+        """A paste as the browser delivers it: a paste event with the text."""
+        self.js("const dt = new DataTransfer(); dt.setData('text/plain', arguments[1]);"
+                "arguments[0].dispatchEvent(new ClipboardEvent('paste', {clipboardData: dt, bubbles: true, cancelable: true}));",
+                self.el(target) if target else self.d.find_element(By.TAG_NAME, "body"), text)
+
+    def paste_table(self, text):
+        self.el("pasteBtn").click()
+        self.paste(text)
+        self.el("pasteOk").click()
+
+    def downloaded(self, name):
+        path = os.path.join(DOWNLOADS, name)
+        for _ in range(100):
+            if os.path.exists(path) and not os.path.exists(path + ".crdownload"):
+                with open(path, encoding="utf-8") as f:
+                    text = f.read()
+                os.unlink(path)
+                return text
+            time.sleep(0.05)
+        self.fail(f"{name} was not downloaded")
+
+    def summary(self):
+        return self.el("summary").text
+
+    def test_1_calculator_by_keyboard(self):
+        self.open()
+        self.el("nFld").click()
+        for key in "1377\t4\t31832\t.794":
+            self.d.switch_to.active_element.send_keys(key)
+        self.d.switch_to.active_element.send_keys(Keys.ENTER)
+        self.assertEqual(self.el("TarnexFld").text, "32618.5")
+        # A letter never reaches a number field; an empty one is named.
+        self.el("clearBtn").click()
+        self.el("nFld").send_keys("1a3")
+        self.assertEqual(self.el("nFld").get_attribute("value"), "13")
+        self.el("calcBtn").click()
+        self.assertEqual(self.el("calcMessage").text, "Please enter the number of classes/profiles.")
+        self.assertEqual(self.d.switch_to.active_element.get_attribute("id"), "clasFld")
+        self.el("clasFld").send_keys("2")
+        self.el("bicFld").send_keys("100")
+        self.el("entropyFld").send_keys("..")
+        self.el("calcBtn").click()
+        self.assertEqual(self.el("calcMessage").text, "Please enter a valid entropy value.")
+        self.assertFalse(self.el("resultLine").is_displayed())
+
+    def test_2_paste_preview_and_the_decision(self):
+        self.open()
+        self.el("pasteBtn").click()
+        self.paste(PAPER_TABLE)
+        preview = self.el("pasteRows").text
+        for shown in ("32374", "-16159.61", "31892", "\u201c31,892a\u201d read as 31892",
+                      "\u201c\u221215,964.96\u201d read as -15964.96"):
+            self.assertIn(shown, preview)
+        self.assertEqual(self.el("pasteOk").text, "Add 4 model(s)")
+        self.el("pasteOk").click()
+        rows = self.el("grid").find_elements(By.CSS_SELECTOR, "tbody tr")
+        self.assertEqual(len(rows), 4)
+        # The star, the band and the warnings, as tarnex-cli gives them.
+        self.assertIn("1 \u2605 preferred", rows[0].text)
+        self.assertIn("\u00b12.4", rows[3].text)
+        table = cli("table", PAPER_TABLE)
+        expected = [line.replace("Warning: ", "\u26a0 ") for line in table.splitlines()
+                    if line.startswith("N = ") or line.startswith("Warning: ")]
+        self.assertEqual(self.summary().splitlines(), expected)
+        self.assertIn("Before reporting", self.el("reportCheck").text)
+        # The plot: a line and ringed minimum for each criterion, drawn from the core's data.
+        self.assertGreaterEqual(len(self.d.find_elements(By.CSS_SELECTOR, "#plot polyline")), 2)
+
+    def test_3_exports_equal_tarnex_cli(self):
+        self.open()
+        for name, text in TABLES.items():
+            self.js("localStorage.clear()")
+            self.open(fresh=False)
+            self.paste_table(text)
+            for fmt, ending in (("md", "md"), ("tex", "tex"), ("csv", "csv"), ("html", "html"),
+                                ("json", "json")):
+                Select(self.el("exportFormat")).select_by_value(fmt)
+                self.el("exportBtn").click()
+                page = self.downloaded("models." + ending)
+                expected = cli(fmt, text)
+                with self.subTest(table=name, format=fmt):
+                    if fmt == "json":
+                        self.assertEqual(without_sources(page), without_sources(expected))
+                    else:
+                        self.assertEqual(page, expected)
+
+    def test_4_criteria_kept_and_equal(self):
+        self.open()
+        self.paste_table(PAPER_TABLE)
+        self.el("criteriaMenu").click()
+        for key in ("CAIC", "NEC"):
+            self.d.find_element(By.CSS_SELECTOR, f"#criteriaList input[value={key}]").click()
+        self.assertIn("CAIC", self.el("grid").text)
+        Select(self.el("exportFormat")).select_by_value("json")
+        self.el("exportBtn").click()
+        self.assertEqual(without_sources(self.downloaded("models.json")),
+                         without_sources(cli("json", PAPER_TABLE, "--criteria", "CAIC,NEC")))
+        # Kept between visits, with the models.
+        self.open(fresh=False)
+        self.assertEqual(len(self.el("grid").find_elements(By.CSS_SELECTOR, "tbody tr")), 4)
+        self.assertIn("CAIC", self.el("grid").text)
+
+    def test_5_bad_input(self):
+        self.open()
+        self.el("pasteBtn").click()
+        self.paste(TABLES["bad cells"])
+        # A row whose N is not whole is not read; the preview says why.
+        self.assertIn("Line 6", self.el("pasteProblems").text)
+        self.assertIn("500.5", self.el("pasteProblems").text)
+        self.assertEqual(self.el("pasteOk").text, "Add 4 model(s)")
+        self.el("pasteOk").click()
+        summary = self.summary()
+        self.assertIn("the entropy 13 lies outside 0 to 1", summary)
+        self.assertIn("is in the table twice", summary)
+        # A cell typed that is not a number: red, with the reason, and its row left out.
+        cell = self.d.find_element(By.CSS_SELECTOR, "#grid tbody tr:nth-child(3) input[data-key=BIC]")
+        cell.send_keys(Keys.CONTROL, "a")
+        cell.send_keys("38x90", Keys.ENTER)
+        self.el("calcBtn").click()  # leaves the cell as a person would
+        problem = self.d.find_element(By.CSS_SELECTOR, "#grid tbody tr:nth-child(3) td.problem")
+        self.assertIn("is not a plain number", problem.get_attribute("title"))
+        self.assertIn("row 3, \u201c38x90\u201d is not a plain number", self.summary())
+        # Undo brings the number back.
+        self.el("undoBtn").click()
+        self.assertNotIn("38x90", self.summary())
+        # 50 MB pasted: refused with a word, and the page answers at once.
+        started = time.time()
+        # (made in the page: fifty megabytes do not cross the driver's connection)
+        self.js("const dt = new DataTransfer(); dt.setData('text/plain', '1\\t2\\t3\\n'.repeat(50 * 1024 * 1024 / 6));"
+                "document.body.dispatchEvent(new ClipboardEvent('paste', {clipboardData: dt, bubbles: true, cancelable: true}));")
+        self.assertIn("more than a fit table could hold", self.el("pasteProblems").text)
+        self.el("pasteCancel").click()
+        self.assertLess(time.time() - started, 20)
+        self.el("nFld").send_keys("1377")
+        self.assertEqual(self.el("nFld").get_attribute("value"), "1377")
+        # A session file that is none changes nothing.
+        rows = len(self.el("grid").find_elements(By.CSS_SELECTOR, "tbody tr"))
+        damaged = os.path.join(DOWNLOADS, "damaged.json")
+        with open(damaged, "w") as f:
+            f.write('{"format": "Tarnex session", "version": 7, "models": []}')
+        self.el("openFile").send_keys(damaged)
+        WebDriverWait(self.d, 5).until(lambda d: "newer Tarnex" in self.el("status").text)
+        self.assertEqual(len(self.el("grid").find_elements(By.CSS_SELECTOR, "tbody tr")), rows)
+
+    def test_6_sessions_shared_with_the_desktop(self):
+        self.open()
+        self.el("openFile").send_keys(SESSION_FIXTURE)
+        WebDriverWait(self.d, 5).until(lambda d: "opened" in self.el("status").text)
+        with open(SESSION_FIXTURE, encoding="utf-8") as f:
+            desktop = json.load(f)
+        self.assertEqual(len(self.el("grid").find_elements(By.CSS_SELECTOR, "tbody tr")),
+                         len(desktop["models"]))
+        self.el("saveAsBtn").click()
+        self.assertEqual(json.loads(self.downloaded("models.json")), desktop)
+
+    def test_7_keyboard_alone(self):
+        self.open()
+        body = self.d.find_element(By.TAG_NAME, "body")
+        body.click()
+        reached = []
+        for _ in range(40):
+            self.d.switch_to.active_element.send_keys(Keys.TAB)
+            reached.append(self.d.switch_to.active_element.get_attribute("id"))
+            if reached[-1] == "pasteBtn":
+                break
+        for wanted in ("helpBtn", "nFld", "clasFld", "bicFld", "entropyFld", "calcBtn", "addBtn",
+                       "pasteBtn"):
+            self.assertIn(wanted, reached)
+        self.d.switch_to.active_element.send_keys(Keys.ENTER)
+        self.assertTrue(self.el("pasteDlg").get_attribute("open"))
+        self.assertEqual(self.d.switch_to.active_element.get_attribute("id"), "pasteText")
+        self.d.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.assertFalse(self.el("pasteDlg").get_attribute("open"))
+        self.el("helpBtn").send_keys(Keys.ENTER)
+        self.assertIn("Biernacki", self.el("helpText").text)
+        self.d.switch_to.active_element.send_keys(Keys.ESCAPE)
+
+    def test_8_figures(self):
+        size = os.path.getsize(PAGE)
+        readies = []
+        for _ in range(5):
+            self.open(fresh=False)
+            readies.append(float(self.js("return document.body.dataset.ready")))
+        readies.sort()
+        # 1,000 models, then one cell edited as a person edits it.
+        lines = ["K\tN\tBIC\tEntropy\tLabel"]
+        for i in range(1000):
+            lines.append(f"{i % 8 + 1}\t{1000 + i // 8}\t{30000 - i * 3.5:.1f}\t.{700 + i % 250}\tseries {i % 4}")
+        self.js("localStorage.clear()")
+        self.open(fresh=False)
+        self.paste_table("\n".join(lines) + "\n")
+        cell = self.d.find_element(By.CSS_SELECTOR, "#grid tbody tr:nth-child(500) input[data-key=BIC]")
+        edits = []
+        for value in ("29000", "29001", "29002", "29003", "29004"):
+            cell.send_keys(Keys.CONTROL, "a")
+            cell.send_keys(value, Keys.ENTER)
+            edits.append(float(self.js("return state.lastEdit")))
+        edits.sort()
+        print(f"\npage: {size / 1024 / 1024:.2f} MB; ready for input {readies[len(readies) // 2]:.0f} ms "
+              f"after opening (median of 5, {readies[0]:.0f} to {readies[-1]:.0f}); an edit of 1,000 "
+              f"models recomputed and redrawn in {edits[len(edits) // 2]:.1f} ms (median of 5)",
+              file=sys.stderr)
+        if SHOTS:
+            self.js("localStorage.clear()")
+            self.open(fresh=False)
+            self.paste_table(PAPER_TABLE)
+            self.d.save_screenshot(os.path.join(SHOTS, "web-page.png"))
+            phone = browser(390, 844)
+            try:
+                phone.get("file://" + PAGE)
+                WebDriverWait(phone, 10).until(lambda d: d.execute_script("return document.body.dataset.ready"))
+                phone.save_screenshot(os.path.join(SHOTS, "web-page-phone.png"))
+            finally:
+                phone.quit()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
