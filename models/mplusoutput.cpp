@@ -284,9 +284,10 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
         } else if (inAverage) {
             const std::vector<std::string_view> row = wordsOf(line);
             const auto k = readWholeCount(model.k).value;
-            const auto index = row.empty() ? std::nullopt : readWholeCount(row[0]).value;
-            if (k && row.size() == std::size_t(*k) + 1 && index &&
-                std::size_t(*index) == avePP.size() + 1) {
+            // A row of the table: its class, then one value per class.
+            const bool tableRow = k && row.size() == std::size_t(*k) + 1 &&
+                                  readWholeCount(row[0]).value == std::int64_t(avePP.size() + 1);
+            if (tableRow) {
                 const auto value = parseNumber(row[avePP.size() + 1]);
                 avePP.push_back(value && *value >= 0 && *value <= 1 ? value : std::nullopt);
                 inAverage = avePP.size() < std::size_t(*k);

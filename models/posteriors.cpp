@@ -380,6 +380,47 @@ void completeClassQuality(ClassQuality& q)
     }
 }
 
+std::optional<ClassQuality> storedClassQuality(const StoredValues& stored)
+{
+    ClassQuality q;
+    const auto number = [&](const char* key, double& into) {
+        const std::optional<double> value = stored.number(key);
+        into = value.value_or(0);
+        return value.has_value() && std::isfinite(*value);
+    };
+    double classes = 0, decimals = 0;
+    if (!number("cases", q.cases) || !(q.cases > 0) || !number("classes", classes) ||
+        classes < 1 || classes > 100000 || classes != std::floor(classes) ||
+        !number("entropy_nats", q.entropyNats) || !number("entropy_low", q.entropyLow) ||
+        !number("entropy_high", q.entropyHigh) ||
+        !number("classification_error", q.classificationError) || !number("decimals", decimals))
+        return std::nullopt;
+    q.classes = std::size_t(classes);
+    q.decimals = int(std::clamp(decimals, -1000.0, 1000.0));
+    q.fullPrecision = stored.flag("full_precision");
+    q.fromOutputTables = stored.flag("from_output_tables");
+    const auto list = [&](const char* key, bool gaps, auto& into) {
+        const auto values = stored.list(key);
+        if (!values || values->size() != q.classes)
+            return false;
+        for (const std::optional<double>& value : *values) {
+            if (!value && gaps) {
+                into.emplace_back();
+                continue;
+            }
+            if (!value || !std::isfinite(*value))
+                return false;
+            into.emplace_back(*value);
+        }
+        return true;
+    };
+    if (!list("proportions", false, q.proportions) || !list("modal_counts", false, q.modalCounts) ||
+        !list("avepp", true, q.avePP))
+        return std::nullopt;
+    completeClassQuality(q);
+    return q;
+}
+
 PosteriorReading readPosteriors(std::string_view text)
 {
     PosteriorReader reader;

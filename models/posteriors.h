@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,6 +100,23 @@ private:
 // The figures that follow from the others (E, Entropy R², OCC), as the reader
 // and a stored session fill them in.
 void completeClassQuality(ClassQuality& quality);
+
+// A classification as a file stores it (a session file, the page's storage),
+// read by key whatever the file's kind: a number (none when absent or not a
+// finite number), a list (none when not a list; in it, none for a null and NaN
+// for anything else), a flag. The keys are those session files use: cases,
+// classes, entropy_nats, entropy_low, entropy_high, classification_error,
+// decimals, full_precision, from_output_tables, proportions, modal_counts, avepp.
+struct StoredValues
+{
+    std::function<std::optional<double>(const char* key)> number;
+    std::function<std::optional<std::vector<std::optional<double>>>(const char* key)> list;
+    std::function<bool(const char* key)> flag;
+};
+
+// The stored classification, if it is whole: every figure a finite number, one
+// per class where there is one per class; what follows from them worked out again.
+std::optional<ClassQuality> storedClassQuality(const StoredValues& stored);
 
 // The whole text at once, for tests and small files.
 PosteriorReading readPosteriors(std::string_view text);

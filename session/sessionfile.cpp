@@ -81,49 +81,30 @@ QJsonObject classificationObject(const Candidate& candidate)
             {QStringLiteral("avepp"), numbers(q.avePP)}};
 }
 
-// The stored classification, if it is whole: every figure a finite number, one
-// per class where there is one per class.
+// The stored classification, if it is whole (storedClassQuality), and its source.
 std::optional<ClassQuality> classificationOf(const QJsonObject& stored, std::string& source)
 {
-    ClassQuality q;
-    const auto number = [&](const char* key, double& into) {
-        const QJsonValue value = stored.value(QLatin1String(key));
-        into = value.toDouble();
-        return value.isDouble() && std::isfinite(into);
-    };
-    double classes = 0, decimals = 0;
-    if (!number("cases", q.cases) || !(q.cases > 0) || !number("classes", classes) ||
-        classes < 1 || classes > 100000 || classes != std::floor(classes) ||
-        !number("entropy_nats", q.entropyNats) || !number("entropy_low", q.entropyLow) ||
-        !number("entropy_high", q.entropyHigh) ||
-        !number("classification_error", q.classificationError) ||
-        !number("decimals", decimals) || !stored.value(QLatin1String("source")).isString())
+    if (!stored.value(QLatin1String("source")).isString())
         return std::nullopt;
-    q.classes = std::size_t(classes);
-    q.decimals = int(std::clamp(decimals, -1000.0, 1000.0));
-    q.fullPrecision = stored.value(QLatin1String("full_precision")).toBool();
-    q.fromOutputTables = stored.value(QLatin1String("from_output_tables")).toBool();
     source = stored.value(QLatin1String("source")).toString().toStdString();
-    const auto list = [&](const char* key, bool gaps, auto& into) {
-        const QJsonArray array = stored.value(QLatin1String(key)).toArray();
-        if (std::size_t(array.size()) != q.classes)
-            return false;
-        for (const QJsonValue& value : array) {
-            if (value.isNull() && gaps) {
-                into.emplace_back();
-                continue;
-            }
-            if (!value.isDouble() || !std::isfinite(value.toDouble()))
-                return false;
-            into.emplace_back(value.toDouble());
-        }
-        return true;
+    StoredValues values;
+    values.number = [&](const char* key) -> std::optional<double> {
+        const QJsonValue value = stored.value(QLatin1String(key));
+        return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
     };
-    if (!list("proportions", false, q.proportions) || !list("modal_counts", false, q.modalCounts) ||
-        !list("avepp", true, q.avePP))
-        return std::nullopt;
-    completeClassQuality(q);
-    return q;
+    values.list = [&](const char* key) -> std::optional<std::vector<std::optional<double>>> {
+        const QJsonValue value = stored.value(QLatin1String(key));
+        if (!value.isArray())
+            return std::nullopt;
+        std::vector<std::optional<double>> list;
+        for (const QJsonValue& entry : value.toArray())
+            list.push_back(entry.isNull()     ? std::nullopt
+                           : entry.isDouble() ? std::optional<double>(entry.toDouble())
+                                              : std::optional<double>(std::nan("")));
+        return list;
+    };
+    values.flag = [&](const char* key) { return stored.value(QLatin1String(key)).toBool(); };
+    return storedClassQuality(values);
 }
 
 } // namespace

@@ -49,60 +49,34 @@ std::string textOf(const val& object, const char* key)
     return value.isString() ? value.as<std::string>() : std::string();
 }
 
-std::optional<double> numberOf(const val& object, const char* key)
-{
-    const val value = object[key];
-    if (!value.isNumber())
-        return std::nullopt;
-    const double number = value.as<double>();
-    return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
-}
-
-// A stored classification as session files hold it; none when it is not whole.
+// A stored classification as session files hold it (storedClassQuality);
+// none when it is not whole.
 std::optional<ClassQuality> classificationOf(const val& stored, std::string& source)
 {
-    if (!stored.isUndefined() && !stored.isNull() && stored["source"].isString())
-        source = stored["source"].as<std::string>();
-    else
+    if (stored.isUndefined() || stored.isNull() || !stored["source"].isString())
         return std::nullopt;
-    ClassQuality q;
-    const auto number = [&](const char* key, double& into) {
-        const auto value = numberOf(stored, key);
-        if (value)
-            into = *value;
-        return value.has_value();
+    source = stored["source"].as<std::string>();
+    StoredValues values;
+    values.number = [&](const char* key) -> std::optional<double> {
+        const val value = stored[key];
+        return value.isNumber() ? std::optional<double>(value.as<double>()) : std::nullopt;
     };
-    double classes = 0, decimals = 0;
-    if (!number("cases", q.cases) || !number("classes", classes) || classes < 1 ||
-        classes > 10000 || !number("entropy_nats", q.entropyNats) ||
-        !number("entropy_low", q.entropyLow) || !number("entropy_high", q.entropyHigh) ||
-        !number("classification_error", q.classificationError) || !number("decimals", decimals))
-        return std::nullopt;
-    q.classes = std::size_t(classes);
-    q.decimals = int(std::clamp(decimals, -1000.0, 1000.0));
-    q.fullPrecision = stored["full_precision"].isTrue();
-    q.fromOutputTables = stored["from_output_tables"].isTrue();
-    const auto list = [&](const char* key, bool gaps, auto& into) {
+    values.list = [&](const char* key) -> std::optional<std::vector<std::optional<double>>> {
         const val array = stored[key];
-        if (!array.isArray() || array["length"].as<std::size_t>() != q.classes)
-            return false;
-        for (std::size_t i = 0; i < q.classes; ++i) {
-            const val value = array[i];
-            if (value.isNull() && gaps) {
-                into.emplace_back();
-                continue;
-            }
-            if (!value.isNumber() || !std::isfinite(value.as<double>()))
-                return false;
-            into.emplace_back(value.as<double>());
+        if (!array.isArray())
+            return std::nullopt;
+        std::vector<std::optional<double>> list;
+        const std::size_t count = std::min<std::size_t>(array["length"].as<std::size_t>(), 100001);
+        for (std::size_t i = 0; i < count; ++i) {
+            const val entry = array[i];
+            list.push_back(entry.isNull()     ? std::nullopt
+                           : entry.isNumber() ? std::optional<double>(entry.as<double>())
+                                              : std::optional<double>(std::nan("")));
         }
-        return true;
+        return list;
     };
-    if (!list("proportions", false, q.proportions) || !list("modal_counts", false, q.modalCounts) ||
-        !list("avepp", true, q.avePP))
-        return std::nullopt;
-    completeClassQuality(q);
-    return q;
+    values.flag = [&](const char* key) { return stored[key].isTrue(); };
+    return storedClassQuality(values);
 }
 
 // The models as the page packs them, one string for the lot (reading a

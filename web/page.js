@@ -216,6 +216,8 @@ function drawGrid() {
           td.classList.add("number");
         if (column.key === "label")
           td.classList.add("label");
+        if (column.key === "N" || column.key === "K")
+          td.classList.add("count");
         if (!column.computed) {
           const input = document.createElement("input");
           input.value = model[column.key] || "";
@@ -325,7 +327,8 @@ function drawPlot() {
   const plot = state.view.plot;
   const root = $("plot");
   root.replaceChildren();
-  if (plot.n === null || !plot.series.length) {
+  root.hidden = plot.n === null || !plot.series.length;
+  if (root.hidden) {
     $("plotCaption").textContent = "The plot shows each criterion against K once models can be compared.";
     return;
   }

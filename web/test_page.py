@@ -28,10 +28,10 @@ DOWNLOADS = tempfile.mkdtemp(prefix="tarnex-page-")
 
 # Thousands separators, Unicode minus signs and footnote marks, as papers print them.
 PAPER_TABLE = ("Model\tK\tN\tBIC\tEntropy\tLL\tp\n"
-               "equal\t1\t1377\t32,374\t\t\u221216,159.61\t8\n"
-               "equal\t2\t1377\t32,062\t.747\t\u221215,964.96\t17\n"
-               "equal\t3\t1377\t31,892a\t.774\t\u221215,847.51\t26\n"
-               "equal\t4\t1377\t31,832*\t.794\t\u221215,785.00\t35\n")
+               "equal\t1\t1377\t32,374\t\t\u221216,158.09\t8\n"
+               "equal\t2\t1377\t32,062\t.747\t\u221215,969.56\t17\n"
+               "equal\t3\t1377\t31,892a\t.774\t\u221215,852.04\t26\n"
+               "equal\t4\t1377\t31,832*\t.794\t\u221215,789.52\t35\n")
 
 TABLES = {
     "paper": PAPER_TABLE,
@@ -149,8 +149,8 @@ class Page(unittest.TestCase):
         self.el("pasteBtn").click()
         self.paste(PAPER_TABLE)
         preview = self.el("pasteRows").text
-        for shown in ("32374", "-16159.61", "31892", "\u201c31,892a\u201d read as 31892",
-                      "\u201c\u221215,964.96\u201d read as -15964.96"):
+        for shown in ("32374", "-16158.09", "31892", "\u201c31,892a\u201d read as 31892",
+                      "\u201c\u221215,969.56\u201d read as -15969.56"):
             self.assertIn(shown, preview)
         self.assertEqual(self.el("pasteOk").text, "Add 4 model(s)")
         self.el("pasteOk").click()
@@ -251,6 +251,8 @@ class Page(unittest.TestCase):
             desktop = json.load(f)
         self.assertEqual(len(self.el("grid").find_elements(By.CSS_SELECTOR, "tbody tr")),
                          len(desktop["models"]))
+        # The stored classification takes part, as in the desktop's grid.
+        self.assertIn("Min AvePP", self.el("grid").text)
         self.el("saveAsBtn").click()
         self.assertEqual(json.loads(self.downloaded("models.json")), desktop)
 
@@ -306,10 +308,14 @@ class Page(unittest.TestCase):
             self.open(fresh=False)
             self.paste_table(PAPER_TABLE)
             self.d.save_screenshot(os.path.join(SHOTS, "web-page.png"))
-            phone = browser(390, 844)
+            phone = browser(500, 844)
             try:
+                phone.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                      {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
                 phone.get("file://" + PAGE)
                 WebDriverWait(phone, 10).until(lambda d: d.execute_script("return document.body.dataset.ready"))
+                phone.execute_script("openPaste(''); setPasteText(arguments[0]); acceptPaste();"
+                                     "document.getElementById('models').scrollIntoView();", PAPER_TABLE)
                 phone.save_screenshot(os.path.join(SHOTS, "web-page-phone.png"))
             finally:
                 phone.quit()
