@@ -74,6 +74,9 @@ PlotData plotData(const Comparison& comparison, const std::vector<Candidate>& ca
         const std::string& label = candidates[row].label;
         for (std::size_t c = 0; c < criteria.size(); ++c) {
             const Criterion criterion = criteria[c];
+            // A ratio such as NEC is on no scale the information criteria share.
+            if (columnInfo(criterion).kind == ColumnKind::factor)
+                continue;
             const std::optional<double> value =
                 isComputed(criterion) ? computedValue(result, criterion) : numbers[criterion];
             if (!value || !std::isfinite(*value))
@@ -87,6 +90,16 @@ PlotData plotData(const Comparison& comparison, const std::vector<Candidate>& ca
             series.points.push_back({*numbers.k, *value, band, row});
         }
     }
+    // Each criterion drawn its own colour: numbered among those on the plot,
+    // so that no two share one while the palette has colours left.
+    std::map<std::size_t, std::size_t> colours;
+    for (const auto& [key, series] : byLabel)
+        colours.emplace(series.criterionIndex, 0);
+    std::size_t next = 0;
+    for (auto& [criterion, colour] : colours)
+        colour = next++;
+    for (auto& [key, series] : byLabel)
+        series.criterionIndex = colours[series.criterionIndex];
     // By label, Tarnex first within each.
     std::map<std::string, std::size_t> labels;
     for (auto& [key, series] : byLabel) {

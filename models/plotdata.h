@@ -25,7 +25,7 @@ struct PlotSeries
 {
     std::string label;
     Criterion criterion;
-    std::size_t criterionIndex = 0; // its place in criteria(): its colour
+    std::size_t criterionIndex = 0; // its place among the criteria on the plot: its colour
     std::size_t labelIndex = 0;     // the label's place among the labels: its dashes and marker
     std::vector<PlotPoint> points;  // by K
     std::size_t minimum = 0;        // index of the smallest value

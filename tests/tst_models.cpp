@@ -1,11 +1,13 @@
 #include "axis.h"
 #include "comparison.h"
 #include "fittable.h"
+#include "plotdata.h"
 #include "stdtext.h"
 
 #include <QTest>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace {
@@ -77,6 +79,7 @@ private slots:
     void criteriaOnRequest_();
     void criteriaOnRequestNeedTheirInputs();
     void necKeepsOneClassUnlessBelowOne();
+    void plotColoursEachCriterionDrawn();
     void axisTicksAreFewAndRound_data();
     void axisTicksAreFewAndRound();
 };
@@ -550,6 +553,26 @@ void TestModels::necKeepsOneClassUnlessBelowOne()
     rows[1].label = rows[2].label = rows[3].label = "free";
     const Comparison apart = compare(rows, {ModelColumn::nec});
     QVERIFY(apart.rows[0].nec && !apart.rows[1].nec && !apart.rows[2].nec && !apart.rows[3].nec);
+}
+
+// The plot numbers the criteria it draws (their colours) among themselves, so
+// that criteria far apart in the list never share a colour; a ratio such as
+// NEC, on no scale the others share, is left off.
+void TestModels::plotColoursEachCriterionDrawn()
+{
+    const std::vector<Candidate> rows = profiles();
+    const PlotData plot = plotData(compare(rows, {ModelColumn::caic, ModelColumn::nec}), rows);
+    std::map<Criterion, std::size_t> colours;
+    for (const PlotSeries& series : plot.series) {
+        QVERIFY(series.criterion != ModelColumn::nec);
+        QCOMPARE(colours.emplace(series.criterion, series.criterionIndex).first->second,
+                 series.criterionIndex);
+    }
+    // Tarnex, BIC and CAIC: the first three colours, each its own.
+    QCOMPARE(colours.size(), std::size_t(3));
+    QCOMPARE(colours[ModelColumn::tarnex], std::size_t(0));
+    QCOMPARE(colours[ModelColumn::bic], std::size_t(1));
+    QCOMPARE(colours[ModelColumn::caic], std::size_t(2));
 }
 
 void TestModels::axisTicksAreFewAndRound_data()
