@@ -9,6 +9,7 @@ of 1,000 models takes to recompute and redraw; exits non-zero on any failure.
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -277,6 +278,32 @@ class Page(unittest.TestCase):
         self.el("helpBtn").send_keys(Keys.ENTER)
         self.assertIn("Biernacki", self.el("helpText").text)
         self.d.switch_to.active_element.send_keys(Keys.ESCAPE)
+
+    def clipboard(self):
+        return self.d.execute_async_script(
+            "const done = arguments[0]; navigator.clipboard.read().then(async (items) => {"
+            "  const out = {}; for (const item of items) for (const type of item.types)"
+            "    out[type] = await (await item.getType(type)).text(); done(out); },"
+            "  (e) => done({error: String(e)}));")
+
+    def test_9_copy_puts_a_table_and_text_on_the_clipboard(self):
+        self.open()
+        self.d.execute_cdp_cmd("Browser.grantPermissions",
+                               {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        self.paste_table(PAPER_TABLE)
+        self.el("copyBtn").click()
+        WebDriverWait(self.d, 5).until(lambda d: "clipboard" in self.el("status").text)
+        copied = self.clipboard()
+        # The table's rows as the HTML export writes them (the clipboard rewrites
+        # the markup around them); the text tab-separated, a line a model.
+        rows = re.compile(r"<tr>.*?</tr>", re.S)
+        self.assertEqual(rows.findall(copied["text/html"]), rows.findall(cli("html", PAPER_TABLE)))
+        lines = copied["text/plain"].splitlines()
+        self.assertEqual(len(lines), 5)
+        self.assertTrue(lines[0].startswith("Label\tN\tK\tBIC\tEntropy"))
+        self.el("copyMethodsBtn").click()
+        WebDriverWait(self.d, 5).until(lambda d: "methods" in self.el("status").text)
+        self.assertIn("Biernacki et al., 2000", self.clipboard()["text/plain"])
 
     def test_8_figures(self):
         size = os.path.getsize(PAGE)
