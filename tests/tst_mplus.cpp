@@ -322,8 +322,8 @@ void TestMplus::saveDataInformation()
     QFETCH(QString, classes);
     std::string section = "\n  Order and format of variables\n\n";
     for (const QString& name : variables.split(QLatin1Char(' ')))
-        section += "    " + name.toStdString() + "             F10.3\n";
-    section += "\n  Save file\n    cprobs.dat\n\n  Save file format\n    " + format.toStdString() +
+        section += "    " + stdText(name.toUtf8()) + "             F10.3\n";
+    section += "\n  Save file\n    cprobs.dat\n\n  Save file format\n    " + stdText(format.toUtf8()) +
                "\n\n  Save file record length    10000\n\n  Save missing symbol        *\n\n";
     const MplusReading r = readMplusOutput(replaced(fixture(), "TECHNICAL 11 OUTPUT",
                                                     "SAVEDATA INFORMATION\n" + section +
