@@ -197,13 +197,17 @@ std::string comparisonText(const std::string& models, const val& classified,
     for (std::size_t row = 0; row < candidates.size(); ++row) {
         const ModelResult& result = comparison.rows[row];
         out += row ? ",{" : "{";
+        // The computed cells of the shown columns, in their order.
         out += "\"cells\":[";
-        for (int c = typedColumnCount; c < modelColumnCount; ++c) {
-            const ModelColumn column = ModelColumn(c);
+        bool firstCell = true;
+        for (const ModelColumn column : shown) {
+            if (!isComputed(column))
+                continue;
             std::string text = cellText(candidates[row], result, column);
             if (column == ModelColumn::rank && result.preferred)
                 text = "1 \u2605 preferred";
-            out += (c > typedColumnCount ? "," : "") + jsonString(text);
+            out += (firstCell ? "" : ",") + jsonString(text);
+            firstCell = false;
         }
         out += "],\"best\":[";
         for (std::size_t b = 0; b < best[row].size(); ++b)

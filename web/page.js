@@ -235,7 +235,8 @@ function drawGrid() {
   }
   // Only the rows whose figures, marks or texts changed are touched: an edit
   // changes the rows of one N.
-  const typed = view.columns.filter((c) => !c.computed).length;
+  // A row's cells are those of the shown computed columns, in their order.
+  const computedAt = new Map(shown.filter((c) => view.columns[c].computed).map((c, i) => [c, i]));
   if (state.drawn.length !== view.rows.length)
     state.drawn = new Array(view.rows.length).fill(null);
   view.rows.forEach((row, r) => {
@@ -252,8 +253,8 @@ function drawGrid() {
         continue;
       const c = Number(td.dataset.column);
       let text;
-      if (c >= typed) {
-        text = row.cells[c - typed];
+      if (computedAt.has(c)) {
+        text = row.cells[computedAt.get(c)];
         if (td.textContent !== text)
           td.textContent = text;
       } else {
