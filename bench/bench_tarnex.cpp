@@ -218,42 +218,63 @@ std::pair<double, double> residentMemory()
     return {now, peak};
 }
 
+// A million cases of ten classes: each case's posteriors, printed with the
+// decimals given, written a megabyte at a time. `line` makes a record of them.
+template <typename Record>
+void writePosteriors(const QString& path, const std::string& header, int decimals, Record line)
+{
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    std::string chunk = header;
+    std::uint64_t state = 88172645463325252u;
+    const double unit = std::pow(10.0, decimals);
+    std::vector<std::string> shares(10);
+    for (int i = 0; i < 1'000'000; ++i) {
+        double left = 1;
+        for (int c = 0; c < 9; ++c) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            const double share = std::floor(left * double(state % 1000) / 1000 * unit) / unit;
+            shares[std::size_t(c)] = formatFixed(share, decimals);
+            left -= share;
+        }
+        shares[9] = formatFixed(std::max(0.0, left), decimals);
+        chunk += line(i, shares);
+        if (chunk.size() > (1 << 20)) {
+            out.write(chunk.data(), qint64(chunk.size()));
+            chunk.clear();
+        }
+    }
+    out.write(chunk.data(), qint64(chunk.size()));
+}
+
+// The peak resident memory set back to what is in use now (Linux: writing 5
+// to clear_refs), and that figure.
+double memoryNow()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    return residentMemory().first;
+}
+
 // A million cases of ten classes with six decimals (about 100 MB), read from
 // a file a piece at a time: the speed, and how far the memory grows.
 void posteriorFile()
 {
     const QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("posteriors.csv"));
-    {
-        QFile out(path);
-        out.open(QIODevice::WriteOnly);
-        std::string chunk = "V1,V2,V3,V4,V5,V6,V7,V8,V9,V10\n";
-        std::uint64_t state = 88172645463325252u;
-        for (int i = 0; i < 1'000'000; ++i) {
-            double left = 1;
-            for (int c = 0; c < 9; ++c) {
-                state ^= state << 13;
-                state ^= state >> 7;
-                state ^= state << 17;
-                const double share = std::floor(left * double(state % 1000) / 1000 * 1e6) / 1e6;
-                chunk += formatFixed(share, 6) + ",";
-                left -= share;
-            }
-            chunk += formatFixed(std::max(0.0, left), 6) + "\n";
-            if (chunk.size() > (1 << 20)) {
-                out.write(chunk.data(), qint64(chunk.size()));
-                chunk.clear();
-            }
-        }
-        out.write(chunk.data(), qint64(chunk.size()));
-    }
+    writePosteriors(path, "V1,V2,V3,V4,V5,V6,V7,V8,V9,V10\n", 6,
+                    [](int, const std::vector<std::string>& shares) {
+                        std::string line;
+                        for (std::size_t c = 0; c < shares.size(); ++c)
+                            line += shares[c] + (c + 1 < shares.size() ? "," : "\n");
+                        return line;
+                    });
     const double megabytes = double(QFileInfo(path).size()) / 1e6;
-    // Linux: writing 5 to clear_refs sets the peak back to the memory in use now.
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    clear.close();
-    const double before = residentMemory().first;
+    const double before = memoryNow();
     QElapsedTimer clock;
     clock.start();
     const PosteriorFile read = readPosteriorFile(path);
@@ -263,6 +284,55 @@ void posteriorFile()
                 "MB at its peak  (%s)\n",
                 megabytes, megabytes / seconds, peak - before,
                 read.reading.quality ? "read" : "NOT READ");
+}
+
+// The same million cases as an Mplus save file beside its output (two data
+// fields, CPROB1-10 and C as F10.3, an ID as I7: 139 MB), read when the output
+// is: the output, its SAVEDATA INFORMATION, then the file's fixed-width records.
+void mplusSaveFile()
+{
+    const QTemporaryDir folder;
+    const QString saved = folder.filePath(QStringLiteral("cprobs.dat"));
+    writePosteriors(saved, "", 3, [](int i, const std::vector<std::string>& shares) {
+        const auto field = [](const std::string& text, std::size_t width) {
+            return std::string(width - std::min(width, text.size()), ' ') + text;
+        };
+        std::string line = field("1.250", 10) + field("*", 10);
+        for (const std::string& share : shares)
+            line += field(share, 10);
+        return line + field("1.000", 10) + field(std::to_string(i + 1), 7) + "\r\n";
+    });
+    QFile fixture(QStringLiteral(TARNEX_FIXTURES "/three-classes.out"));
+    fixture.open(QIODevice::ReadOnly);
+    QByteArray output = fixture.readAll();
+    output.replace("c(3)", "c(10)");
+    output.replace("Number of observations                                         850",
+                   "Number of observations                                     1000000");
+    output += "\nSAVEDATA INFORMATION\n\n  Order and format of variables\n\n    Y1   F10.3\n"
+              "    Y2   F10.3\n";
+    for (int c = 1; c <= 10; ++c)
+        output += "    CPROB" + QByteArray::number(c) + "   F10.3\n";
+    output += "    C    F10.3\n    ID   I7\n\n  Save file\n    cprobs.dat\n\n"
+              "  Save file format\n    13F10.3 I7\n\n";
+    const QString path = folder.filePath(QStringLiteral("lca10.out"));
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(output);
+    out.close();
+    const double megabytes = double(QFileInfo(saved).size()) / 1e6;
+    const double before = memoryNow();
+    QElapsedTimer clock;
+    clock.start();
+    const OutputFile read = readOutputFile(path);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double peak = residentMemory().second;
+    const bool whole = read.reading.read() && read.reading.model->classification &&
+                       !read.reading.model->classification->fromOutputTables;
+    std::printf("Mplus save file, 1,000,000 cases x 10 classes, fixed width (%.0f MB): %6.1f "
+                "MB/s, memory grew %.1f MB at its peak  (%s)\n",
+                megabytes, megabytes / seconds, peak - before, whole ? "read" : "NOT READ");
+    for (const std::string& warning : read.reading.warnings)
+        std::printf("  %s\n", warning.c_str());
 }
 
 void keystrokes()
@@ -305,6 +375,7 @@ int main(int argc, char* argv[])
     largeTableEdit(1000);
     largeTableEdit(10000);
     posteriorFile();
+    mplusSaveFile();
     readers();
     keystrokes();
     return 0;

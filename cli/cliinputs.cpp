@@ -170,7 +170,7 @@ void attachPosteriorFiles(const QStringList& files, CliInputs& inputs)
             if (n && k && double(*n) == quality.cases && std::size_t(*k) == quality.classes)
                 matching.push_back(m);
         }
-        const std::string model = "N = " + formatShortest(quality.cases) + " and K = " +
+        const std::string model = "N = " + casesText(quality.cases) + " and K = " +
                                   std::to_string(quality.classes);
         if (!chosen && matching.size() > 1) {
             std::string rows;

@@ -4,6 +4,7 @@
 // that reads whole (a p-value may carry its bound), every count a whole one; the
 // models read can be written out in every report format. The same bytes typed
 // into a model's cells, as in the grid, are compared too.
+#include "columns.h"
 #include "fittable.h"
 #include "methodstext.h"
 #include "mplusoutput.h"
@@ -50,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<Candidate> rows = readFitTable(text, options).rows;
         for (const Candidate& row : rows)
             requireNumbers(row, "the table reader");
-        // Whatever was read can be written out in every format.
-        const Comparison comparison = compare(rows);
+        // Whatever was read can be written out in every format, with every criterion.
+        const Comparison comparison = compare(rows, criteriaOnRequest());
         for (int format = int(ReportFormat::table); format <= int(ReportFormat::json); ++format)
             report(rows, comparison, ReportFormat(format));
         methodsText(rows, comparison, "Tarnex");
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = end + 1;
     }
     const std::vector<Candidate> grid{typed, typed, Candidate{}};
-    const Comparison typedComparison = compare(grid);
+    const Comparison typedComparison = compare(grid, criteriaOnRequest());
     report(grid, typedComparison, ReportFormat::json);
     methodsText(grid, typedComparison, "Tarnex");
 
@@ -89,9 +90,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const MplusReading mplus = readMplusOutput(text, "fuzzed.out");
-    if (mplus.read())
+    if (mplus.read()) {
         requireNumbers(*mplus.model, "the Mplus reader");
-    else if (mplus.problem.empty())
+        report({*mplus.model}, compare({*mplus.model}, criteriaOnRequest()), ReportFormat::json);
+    } else if (mplus.problem.empty()) {
         std::abort();
+    }
+    // The same bytes as the save file the output describes, in its layout.
+    if (mplus.saveFile) {
+        PosteriorReader saved(mplus.saveFile->columns);
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1)
+            saved.addLine(text.substr(start, end - start));
+        saved.addLine(text.substr(start));
+        saved.finish();
+    }
     return 0;
 }

@@ -429,9 +429,16 @@ PosteriorReading readPosteriors(std::string_view text)
     return reader.finish();
 }
 
+std::string casesText(double cases)
+{
+    if (cases == std::floor(cases) && std::abs(cases) < 9007199254740992.0)
+        return std::to_string(static_cast<long long>(cases));
+    return formatShortest(cases);
+}
+
 std::string qualitySummary(const ClassQuality& quality)
 {
-    const std::string cases = formatShortest(quality.cases);
+    const std::string cases = casesText(quality.cases);
     if (!quality.relativeEntropy)
         return "posterior probabilities of " + cases + " cases, one class";
     const std::string printed = quality.fullPrecision

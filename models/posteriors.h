@@ -131,6 +131,10 @@ struct Candidate;
 std::string attachClassQuality(Candidate& model, const ClassQuality& quality,
                                const std::string& source);
 
+// The number of cases as a count reads: a whole number in full ("1000000"),
+// else its shortest text (frequencies may be weights).
+std::string casesText(double cases);
+
 // The posterior figures as a summary line for a model's conversions: "E = 0.812
 // from the posterior probabilities of 1377 cases (3 decimals: 0.806 to 0.818)".
 std::string qualitySummary(const ClassQuality& quality);

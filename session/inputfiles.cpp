@@ -122,7 +122,7 @@ void readSaveFileOf(const QString& outputPath, MplusReading& reading,
     const ClassQuality& quality = *file.reading.quality;
     const auto n = readWholeCount(model.n).value, k = readWholeCount(model.k).value;
     if (!n || !k || double(*n) != quality.cases || std::size_t(*k) != quality.classes) {
-        reading.warnings.push_back(shown + " holds " + formatShortest(quality.cases) +
+        reading.warnings.push_back(shown + " holds " + casesText(quality.cases) +
                                    " cases of " + std::to_string(quality.classes) +
                                    " classes, not the model's N and K; it is not used");
         return;

@@ -157,6 +157,11 @@ void TestPosteriors::frequencyWeighted()
     QVERIFY(std::abs(*q.relativeEntropy - e.entropy) < 1e-12);
     QCOMPARE(q.modalCounts, (std::vector<double>{3, 1}));
     QVERIFY(std::abs(*q.avePP[0] - 0.9) < 1e-12);
+    // A million cases read as a count, never "1e+06".
+    const auto million = readPosteriors("freq,p1,p2\n999999,0.9,0.1\n1,0.2,0.8\n").quality;
+    QVERIFY(million);
+    QVERIFY2(qualitySummary(*million).find("of 1000000 cases") != std::string::npos,
+             qualitySummary(*million).c_str());
 }
 
 // What R and pandas write, read against the entropy each computed itself.

@@ -821,7 +821,7 @@ void ModelsWnd::posteriorsRead(const QString& path, const PosteriorFile& file)
                 QStringLiteral("%1 models have N = %2 and K = %3, as %4 has. Whose posteriors are "
                                "they?")
                     .arg(rows.size())
-                    .arg(quality->cases)
+                    .arg(QString::fromStdString(casesText(quality->cases)))
                     .arg(quality->classes)
                     .arg(name),
                 choices, 0, false, &chosen);
@@ -832,7 +832,7 @@ void ModelsWnd::posteriorsRead(const QString& path, const PosteriorFile& file)
             problems << QStringLiteral("%1: no model has N = %2 and K = %3, the cases and "
                                        "classes of these posteriors.")
                             .arg(name)
-                            .arg(quality->cases)
+                            .arg(QString::fromStdString(casesText(quality->cases)))
                             .arg(quality->classes);
         if (row >= 0) {
             const QString warning = table_->attachPosteriors(row, *quality, name);
