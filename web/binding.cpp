@@ -19,6 +19,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -170,7 +171,8 @@ std::string comparisonText(const std::string& models, const val& classified,
                            const val& askedKeys, const val& plotN)
 {
     const std::vector<Candidate> candidates = candidatesOf(models, classified);
-    const Comparison comparison = compare(candidates, criteriaOf(askedKeys));
+    const std::vector<Criterion> asked = criteriaOf(askedKeys);
+    const Comparison comparison = compare(candidates, asked);
     std::string out = "{\"columns\":[";
     for (const ModelColumnInfo& column : modelColumns()) {
         std::string tip = std::string(column.description) + ".";
@@ -185,7 +187,18 @@ std::string comparisonText(const std::string& models, const val& classified,
                (column.kind == ColumnKind::text ? "true" : "false") + "}";
     }
     out += "],\"shown\":[";
-    const std::vector<ModelColumn> shown = shownColumns(candidates, comparison);
+    // As in the Models window: a criterion asked for has its column even while
+    // no model can have it (the exports show it only where one does).
+    std::vector<ModelColumn> shown = shownColumns(candidates, comparison);
+    for (const Criterion criterion : asked) {
+        if (std::find(shown.begin(), shown.end(), criterion) == shown.end())
+            shown.insert(std::find_if(shown.begin(), shown.end(),
+                                      [&](ModelColumn c) {
+                                          return c == ModelColumn::notes ||
+                                                 (isComputed(c) && c > criterion);
+                                      }),
+                         criterion);
+    }
     for (std::size_t i = 0; i < shown.size(); ++i)
         out += (i ? "," : "") + std::to_string(int(shown[i]));
     // The bold best values, from the preferences once (isBest per cell would

@@ -188,6 +188,15 @@ class Page(unittest.TestCase):
 
     def test_4_criteria_kept_and_equal(self):
         self.open()
+        # Asked for where no model has an LL: the column is there, empty.
+        self.paste_table(TABLES["mclust-like"])
+        self.el("criteriaMenu").click()
+        self.d.find_element(By.CSS_SELECTOR, "#criteriaList input[value=AIC3]").click()
+        self.assertIn("AIC3", self.el("grid").text)
+        self.d.find_element(By.CSS_SELECTOR, "#criteriaList input[value=AIC3]").click()
+        self.el("criteriaMenu").click()
+        self.js("localStorage.clear()")
+        self.open(fresh=False)
         self.paste_table(PAPER_TABLE)
         self.el("criteriaMenu").click()
         for key in ("CAIC", "NEC"):
