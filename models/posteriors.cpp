@@ -171,11 +171,15 @@ bool PosteriorReader::decideColumns(const std::vector<std::string_view>& cells)
     }
     // No header: the posteriors are the cells that sum to 1, after a row number
     // and a most likely class if the row starts with them (lcmm's pprob).
+    // An Mplus save file has no header either, and data before its posteriors:
+    // its output says where they stand.
+    const std::string saveFileHint =
+        "; an Mplus save file is read with its output, which says where its posteriors stand";
     std::vector<double> values;
     for (const std::string_view cell : cells) {
         const auto value = parseNumber(cell);
         if (!value) {
-            refuse("\u201c" + std::string(cell) + "\u201d is not a number");
+            refuse("\u201c" + std::string(cell) + "\u201d is not a number" + saveFileHint);
             return false;
         }
         values.push_back(*value);
@@ -197,7 +201,7 @@ bool PosteriorReader::decideColumns(const std::vector<std::string_view>& cells)
             return true;
         }
     }
-    refuse("no header, and no run of the cells sums to 1");
+    refuse("no header, and no run of the cells sums to 1" + saveFileHint);
     return false;
 }
 

@@ -81,6 +81,7 @@ private slots:
     void roundingIntervalHoldsTheExactEntropy();
     void narrowerEntropyIsUsed();
     void methodsTextSaysHowModelsClassify();
+    void saveFileAlonePointsToItsOutput();
     void badRowsAreRefused_data();
     void badRowsAreRefused();
 };
@@ -294,6 +295,17 @@ void TestPosteriors::methodsTextSaysHowModelsClassify()
     QVERIFY(methods.find("at least " + formatFixed(*std::min_element(e.avePP.begin(), e.avePP.end()), 2)) !=
             std::string::npos);
     QVERIFY(methods.find("Nagin, D. S. (2005)") != std::string::npos); // listed once cited
+}
+
+// A file of Mplus' SAVEDATA given alone (no header, data before the
+// posteriors) is refused with a pointer to its output, which describes it.
+void TestPosteriors::saveFileAlonePointsToItsOutput()
+{
+    const PosteriorReading saved =
+        readPosteriors("     1.250     0.300     0.700     0.200     0.100     1.000     1\n");
+    QVERIFY(!saved.quality && saved.problems.size() == 1);
+    QVERIFY2(saved.problems[0].reason.find("read with its output") != std::string::npos,
+             saved.problems[0].reason.c_str());
 }
 
 void TestPosteriors::badRowsAreRefused_data()
