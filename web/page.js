@@ -29,6 +29,7 @@ const state = {
   shownKey: "",    // the columns and rows the grid was built for
   drawn: [],       // what each row of the grid shows, to redraw only what changed
   lastEdit: 0,     // milliseconds the last recomputation and redraw took
+  storageLost: false, // damaged storage that could not be kept aside: not saved over
 };
 
 function parse(json) {
@@ -157,6 +158,8 @@ function setStatus(text, error) {
 }
 
 function store() {
+  if (state.storageLost)
+    return;
   try {
     localStorage.setItem(storageKey, sessionText(state.models));
   } catch (problem) {
@@ -746,6 +749,7 @@ function openSession(file) {
     }
     if (state.models.length && !confirm(`Replace the ${state.models.length} models in the table by the ${read.models.length} of ${file.name}? (Undo brings them back.)`))
       return;
+    state.storageLost = false;
     change(() => {
       state.models = read.models;
     });
@@ -759,10 +763,23 @@ function restore() {
   const text = localStorage.getItem(storageKey);
   if (text) {
     const read = readSession(text);
-    if (read.problem)
-      setStatus("The models kept in this browser could not be read back: the storage " + read.problem, true);
-    else
+    if (read.problem) {
+      // Kept aside before anything is saved over it: nothing is lost unasked.
+      const aside = storageKey + ".damaged";
+      let kept = false;
+      try {
+        localStorage.setItem(aside, text);
+        kept = true;
+      } catch (problem) {
+        kept = false;
+      }
+      setStatus("The models kept in this browser could not be read back: the storage " + read.problem +
+                (kept ? ` It is kept aside in this browser's storage as “${aside}”.`
+                      : " It could not be kept aside, so nothing is saved over it until you save or open a session."), true);
+      state.storageLost = !kept;
+    } else {
       state.models = read.models;
+    }
   }
   try {
     const criteria = JSON.parse(localStorage.getItem(criteriaKey) || "[]");
@@ -851,6 +868,7 @@ function wire() {
   $("exportBtn").addEventListener("click", exportTable);
   $("saveAsBtn").addEventListener("click", () => {
     download("models.json", sessionText(state.models), "application/json");
+    state.storageLost = false;
     setStatus("Saved as models.json.");
   });
   $("openBtn").addEventListener("click", () => $("openFile").click());

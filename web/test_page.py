@@ -253,6 +253,16 @@ class Page(unittest.TestCase):
         WebDriverWait(self.d, 5).until(lambda d: "newer Tarnex" in self.el("status").text)
         self.assertEqual(len(self.el("grid").find_elements(By.CSS_SELECTOR, "tbody tr")), rows)
 
+    def test_5b_damaged_storage_is_kept_aside(self):
+        self.open()
+        self.js("localStorage.setItem('tarnex.session', '{\"format\": \"Tarnex session\", \"models\": [')")
+        self.open(fresh=False)
+        self.assertIn("could not be read back", self.el("status").text)
+        self.el("nFld").send_keys("1377\t2\t32062\t.747\n")
+        self.assertEqual(self.js("return localStorage.getItem('tarnex.session.damaged')"),
+                         '{"format": "Tarnex session", "models": [')
+        self.assertEqual(len(json.loads(self.js("return localStorage.getItem('tarnex.session')"))["models"]), 1)
+
     def test_6_sessions_shared_with_the_desktop(self):
         self.open()
         self.el("openFile").send_keys(SESSION_FIXTURE)
