@@ -260,6 +260,21 @@ double memoryNow()
     return residentMemory().first;
 }
 
+// Times one reading of a file (`read` says whether it gave what it should),
+// and how far the memory grows at its peak.
+template <typename Read> void timeReading(const char* what, const QString& file, Read read)
+{
+    const double megabytes = double(QFileInfo(file).size()) / 1e6;
+    const double before = memoryNow();
+    QElapsedTimer clock;
+    clock.start();
+    const bool whole = read();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double peak = residentMemory().second;
+    std::printf("%s (%.0f MB): %6.1f MB/s, memory grew %.1f MB at its peak  (%s)\n", what,
+                megabytes, megabytes / seconds, peak - before, whole ? "read" : "NOT READ");
+}
+
 // A million cases of ten classes with six decimals (about 100 MB), read from
 // a file a piece at a time: the speed, and how far the memory grows.
 void posteriorFile()
@@ -273,17 +288,9 @@ void posteriorFile()
                             line += shares[c] + (c + 1 < shares.size() ? "," : "\n");
                         return line;
                     });
-    const double megabytes = double(QFileInfo(path).size()) / 1e6;
-    const double before = memoryNow();
-    QElapsedTimer clock;
-    clock.start();
-    const PosteriorFile read = readPosteriorFile(path);
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    const double peak = residentMemory().second;
-    std::printf("posteriors, 1,000,000 cases x 10 classes (%.0f MB): %6.1f MB/s, memory grew %.1f "
-                "MB at its peak  (%s)\n",
-                megabytes, megabytes / seconds, peak - before,
-                read.reading.quality ? "read" : "NOT READ");
+    timeReading("posteriors, 1,000,000 cases x 10 classes", path, [&] {
+        return readPosteriorFile(path).reading.quality.has_value();
+    });
 }
 
 // The same million cases as an Mplus save file beside its output (two data
@@ -319,18 +326,12 @@ void mplusSaveFile()
     out.open(QIODevice::WriteOnly);
     out.write(output);
     out.close();
-    const double megabytes = double(QFileInfo(saved).size()) / 1e6;
-    const double before = memoryNow();
-    QElapsedTimer clock;
-    clock.start();
-    const OutputFile read = readOutputFile(path);
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    const double peak = residentMemory().second;
-    const bool whole = read.reading.read() && read.reading.model->classification &&
-                       !read.reading.model->classification->fromOutputTables;
-    std::printf("Mplus save file, 1,000,000 cases x 10 classes, fixed width (%.0f MB): %6.1f "
-                "MB/s, memory grew %.1f MB at its peak  (%s)\n",
-                megabytes, megabytes / seconds, peak - before, whole ? "read" : "NOT READ");
+    OutputFile read;
+    timeReading("Mplus save file, 1,000,000 cases x 10 classes, fixed width", saved, [&] {
+        read = readOutputFile(path);
+        return read.reading.read() && read.reading.model->classification &&
+               !read.reading.model->classification->fromOutputTables;
+    });
     for (const std::string& warning : read.reading.warnings)
         std::printf("  %s\n", warning.c_str());
 }
