@@ -72,3 +72,11 @@ std::string jsonNumbers(const std::vector<std::optional<double>>& values)
         out += (i ? ", " : "") + (values[i] ? jsonNumber(*values[i]) : std::string("null"));
     return out + "]";
 }
+
+std::string jsonTexts(const std::vector<std::string>& texts)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        out += (i ? ", " : "") + jsonString(texts[i]);
+    return out + "]";
+}

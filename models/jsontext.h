@@ -14,3 +14,5 @@ std::string jsonString(std::string_view text);
 std::string jsonNumber(double value);
 std::string jsonNumbers(const std::vector<double>& values);
 std::string jsonNumbers(const std::vector<std::optional<double>>& values);
+// A list of texts: ["a", "b"].
+std::string jsonTexts(const std::vector<std::string>& texts);

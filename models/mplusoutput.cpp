@@ -98,6 +98,7 @@ namespace {
 struct ClassRows
 {
     std::vector<double> counts, shares;
+    std::vector<std::string_view> shareTexts; // as printed
 
     void add(std::string_view line)
     {
@@ -109,7 +110,17 @@ struct ClassRows
         if (index && count && share && std::size_t(*index) == counts.size() + 1) {
             counts.push_back(*count);
             shares.push_back(*share);
+            shareTexts.push_back(row[2]);
         }
+    }
+
+    // The smallest share as printed; empty without a row.
+    std::string smallestShare() const
+    {
+        if (shares.empty())
+            return {};
+        const auto least = std::min_element(shares.begin(), shares.end()) - shares.begin();
+        return std::string(shareTexts[std::size_t(least)]);
     }
 };
 
@@ -157,11 +168,10 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
     MplusReading reading;
     Candidate model; // filled in as the output is read; given only when it is whole
     const std::vector<std::string_view> all = linesOf(text);
-    bool mplus = false, fitSeen = false, inInput = false, inFit = false, inCounts = false,
-         inTech11 = false, inTech11Adjusted = false, inTech14 = false;
+    bool mplus = false, fitSeen = false, inInput = false, inFit = false, inTech11 = false,
+         inTech11Adjusted = false, inTech14 = false;
     std::string lastHeading;
-    std::optional<double> smallestShare;
-    std::string share, vlmrP;
+    std::string vlmrP;
     bool titleSeen = false, inTitle = false, notReplicated = false, abnormalEnd = false;
     std::string title, abnormalText;
     // The class tables, and the save file's description.
@@ -182,13 +192,13 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
             inInput = upperLine == "INPUT INSTRUCTIONS";
             inFit = upperLine == "MODEL FIT INFORMATION";
             fitSeen = fitSeen || inFit;
-            // Of the three blocks of class counts, the one based on the estimated model.
-            inCounts = upperLine == "BASED ON THE ESTIMATED MODEL" &&
-                       lastHeading == "FINAL CLASS COUNTS AND PROPORTIONS FOR THE LATENT CLASSES";
+            // The blocks of class counts: based on the estimated model, on the
+            // posterior probabilities, and on the most likely class.
             const bool finalCounts =
                 lastHeading == "FINAL CLASS COUNTS AND PROPORTIONS FOR THE LATENT CLASSES";
-            counts = inCounts                                                      ? &estimated
-                     : finalCounts && upperLine == "BASED ON ESTIMATED POSTERIOR PROBABILITIES" ? &posterior
+            counts = finalCounts && upperLine == "BASED ON THE ESTIMATED MODEL" ? &estimated
+                     : finalCounts && upperLine == "BASED ON ESTIMATED POSTERIOR PROBABILITIES"
+                         ? &posterior
                      : upperLine.ends_with("BASED ON THEIR MOST LIKELY LATENT CLASS MEMBERSHIP")
                          ? &modal
                          : nullptr;
@@ -260,17 +270,6 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
             if (const auto sabic = valueAfter(line, "Sample-Size Adjusted BIC"))
                 model.sabic = *sabic;
         }
-        if (inCounts) {
-            // A class's row: its number, its count and its share.
-            const std::vector<std::string_view> row = wordsOf(line);
-            if (row.size() == 3 && parseCount(row[0]) && parseNumber(row[1])) {
-                const auto value = parseNumber(row[2]);
-                if (value && (!smallestShare || *value < *smallestShare)) {
-                    smallestShare = value;
-                    share = std::string(row[2]);
-                }
-            }
-        }
         if (counts && !heading)
             counts->add(line);
         if (inSaveData && !heading && saveData.size() < 100000)
@@ -330,7 +329,8 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
     model.label = withoutClassCount(title);
     if (model.label.empty())
         model.label = withoutClassCount(fileStem(name));
-    model.smallestClass = share;
+    // The smallest class of the estimated model.
+    model.smallestClass = estimated.smallestShare();
     if (!vlmrP.empty())
         model.notes = "VLMR p = " + vlmrP;
     if (!reading.terminatedNormally)

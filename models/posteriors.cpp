@@ -86,7 +86,6 @@ Printed printedAs(std::string_view text)
     return printed;
 }
 
-
 enum class Role { ignored, rowName, weight, modalClass, posterior };
 
 // "V1", "CPROB2", "prob_3", "0": a class's posterior, by the names packages give.

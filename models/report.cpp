@@ -425,6 +425,20 @@ std::string report(const std::vector<Candidate>& candidates, const Comparison& c
     return {};
 }
 
+std::vector<std::string> summaryLines(const Comparison& comparison,
+                                      const std::vector<std::string>& notes)
+{
+    std::vector<std::string> lines = preferenceLines(comparison);
+    if (lines.empty())
+        lines.push_back("No model can be compared yet: each needs N, K, a BIC and, for K > 1, "
+                        "an entropy.");
+    for (const std::string& note : notes)
+        lines.push_back("\u26a0 " + note);
+    for (const Warning& warning : comparison.warnings)
+        lines.push_back("\u26a0 " + warning.text);
+    return lines;
+}
+
 std::vector<std::string> preferenceLines(const Comparison& comparison)
 {
     std::map<std::int64_t, std::string> byN;

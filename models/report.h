@@ -62,6 +62,11 @@ std::string report(const std::vector<Candidate>& candidates, const Comparison& c
 
 // "N = 1377: Tarnex prefers K = 3, BIC prefers K = 4." for each N.
 std::vector<std::string> preferenceLines(const Comparison& comparison);
+// The summary the Models window and the page show: the preference lines (or
+// why no model can be compared yet), then each of `notes` and each warning
+// after a warning sign.
+std::vector<std::string> summaryLines(const Comparison& comparison,
+                                      const std::vector<std::string>& notes = {});
 
 // The formula and its reading, as a table's note, with the formula and source
 // of each criterion on request among the columns.

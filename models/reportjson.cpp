@@ -87,10 +87,9 @@ std::string jsonReport(const std::vector<Candidate>& candidates, const Compariso
             if (column == ModelColumn::rank)
                 out += std::string(", \"preferred\": ") + (result.preferred ? "true" : "false");
         }
-        out += ", \"source\": " + jsonString(candidate.source) + ", \"conversions\": [";
-        for (std::size_t i = 0; i < candidate.conversions.size(); ++i)
-            out += (i ? ", " : "") + jsonString(candidate.conversions[i]);
-        out += "], \"classification\": " + jsonClassification(candidate) + ", \"warnings\": [";
+        out += ", \"source\": " + jsonString(candidate.source) +
+               ", \"conversions\": " + jsonTexts(candidate.conversions) +
+               ", \"classification\": " + jsonClassification(candidate) + ", \"warnings\": ";
         std::vector<std::string> warnings;
         for (const CellProblem& problem : result.problems)
             warnings.push_back(std::string(columnInfo(problem.column).name) + ": " + problem.reason);
@@ -98,9 +97,7 @@ std::string jsonReport(const std::vector<Candidate>& candidates, const Compariso
             if (std::find(warning.rows.begin(), warning.rows.end(), row) != warning.rows.end())
                 warnings.push_back(warning.text);
         }
-        for (std::size_t i = 0; i < warnings.size(); ++i)
-            out += (i ? ", " : "") + jsonString(warnings[i]);
-        out += "]}";
+        out += jsonTexts(warnings) + "}";
     }
     out += candidates.empty() ? "],\n" : "\n  ],\n";
 
@@ -125,11 +122,8 @@ std::string jsonReport(const std::vector<Candidate>& candidates, const Compariso
     out += "  \"warnings\": [";
     for (std::size_t i = 0; i < comparison.warnings.size(); ++i)
         out += (i ? ", " : "") + jsonString(comparison.warnings[i].text);
-    out += "],\n  \"report_check\": [";
-    const std::vector<std::string> check = reportCheck(candidates, comparison);
-    for (std::size_t i = 0; i < check.size(); ++i)
-        out += (i ? ", " : "") + jsonString(check[i]);
-    out += "],\n  \"columns_left_out\": [";
+    out += "],\n  \"report_check\": " + jsonTexts(reportCheck(candidates, comparison)) +
+           ",\n  \"columns_left_out\": [";
     for (std::size_t i = 0; i < leftOut.size(); ++i)
         out += std::string(i ? ",\n    " : "\n    ") +
                "{\"source\": " + jsonString(leftOut[i].source) +

@@ -127,7 +127,7 @@ void readSaveFileOf(const QString& outputPath, MplusReading& reading,
                                    " classes, not the model's N and K; it is not used");
         return;
     }
-    model.classification.reset(); // the tables' figures give way to the posteriors'
+    // The posteriors' figures take the place of the tables'.
     const std::string warning = attachClassQuality(model, quality, name.toStdString());
     if (!warning.empty())
         reading.warnings.push_back(warning);

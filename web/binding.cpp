@@ -1,7 +1,7 @@
 // The page's way into the core: the same calculation, reader, comparison,
 // plot data and exports as the desktop program and tarnex-cli, called from
-// JavaScript. Models cross as plain objects keyed as in session files; results
-// come back as JSON text.
+// JavaScript. Models cross packed in one string (candidatesOf); results come
+// back as JSON text.
 #include "axis.h"
 #include "columns.h"
 #include "comparison.h"
@@ -142,14 +142,6 @@ std::vector<Criterion> criteriaOf(const val& keys)
     return asked;
 }
 
-std::string jsonTexts(const std::vector<std::string>& texts)
-{
-    std::string out = "[";
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        out += (i ? "," : "") + jsonString(texts[i]);
-    return out + "]";
-}
-
 std::string candidateJson(const Candidate& candidate)
 {
     static const std::vector<Field> keys = fields();
@@ -231,13 +223,7 @@ std::string comparisonText(const std::string& models, const val& classified,
                    "," + jsonString(result.problems[p].reason) + "]";
         out += std::string("],\"preferred\":") + (result.preferred ? "true" : "false") + "}";
     }
-    std::vector<std::string> summary = preferenceLines(comparison);
-    if (summary.empty())
-        summary.push_back("No model can be compared yet: each needs N, K, a BIC and, for K > 1, "
-                          "an entropy.");
-    for (const Warning& warning : comparison.warnings)
-        summary.push_back("\u26a0 " + warning.text);
-    out += "],\"summary\":" + jsonTexts(summary) +
+    out += "],\"summary\":" + jsonTexts(summaryLines(comparison)) +
            ",\"reportCheck\":" + jsonTexts(reportCheck(candidates, comparison));
 
     // The plot: its series and axes, drawn by the page as the window paints them.

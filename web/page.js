@@ -32,10 +32,6 @@ const state = {
   storageLost: false, // damaged storage that could not be kept aside: not saved over
 };
 
-function parse(json) {
-  return JSON.parse(json);
-}
-
 const decoder = new TextDecoder();
 const encoder = new TextEncoder();
 
@@ -86,7 +82,7 @@ const fieldIds = ["nFld", "clasFld", "bicFld", "entropyFld"];
 function calculate(event) {
   event.preventDefault();
   const texts = fieldIds.map((id) => $(id).value);
-  const outcome = parse(state.core.calculate(texts[0], texts[1], texts[2], texts[3]));
+  const outcome = JSON.parse(state.core.calculate(texts[0], texts[1], texts[2], texts[3]));
   if (outcome.message !== undefined) {
     $("calcMessage").textContent = outcome.message;
     $(outcome.field).focus();
@@ -455,7 +451,7 @@ function followRow(event) {
 
 function buildCriteriaMenu() {
   const list = $("criteriaList");
-  for (const criterion of parse(state.core.criteria())) {
+  for (const criterion of JSON.parse(state.core.criteria())) {
     const label = document.createElement("label");
     const box = document.createElement("input");
     box.type = "checkbox";
@@ -514,9 +510,9 @@ function readPaste() {
     n: $("pasteN").value,
     meanings: [...paste.meanings].map(([header, meaning]) => ({header, meaning})),
   };
-  const reading = parse(state.core.readTable(paste.text, options));
+  const reading = JSON.parse(state.core.readTable(paste.text, options));
   paste.reading = reading;
-  paste.held = parse(state.core.alreadyHeld(packed(state.models), packed(reading.rows)));
+  paste.held = JSON.parse(state.core.alreadyHeld(packed(state.models), packed(reading.rows)));
   $("mclustScale").checked = reading.mclust;
 
   const columns = $("pasteColumns").tBodies[0];
@@ -543,20 +539,19 @@ function readPaste() {
 
   const head = $("pasteRows").tHead;
   const body = $("pasteRows").tBodies[0];
-  const keys = sessionFields.slice(0, 13);
+  const typed = state.view.columns.filter((column) => !column.computed);
   head.replaceChildren();
   body.replaceChildren();
   const headRow = head.insertRow();
-  for (const name of ["Label", "N", "K", "BIC", "Entropy", "LL", "p", "SABIC", "AIC", "Smallest class",
-                      "LMR p", "BLRT p", "Notes", "Conversions"]) {
+  for (const name of [...typed.map((column) => column.name), "Conversions"]) {
     const th = document.createElement("th");
     th.textContent = name;
     headRow.append(th);
   }
   for (const row of reading.rows.slice(0, 200)) {
     const tr = body.insertRow();
-    for (const key of keys)
-      tr.insertCell().textContent = row[key] || "";
+    for (const column of typed)
+      tr.insertCell().textContent = row[column.key] || "";
     tr.insertCell().textContent = (row.conversions || []).join("; ");
   }
 
@@ -883,7 +878,7 @@ function wire() {
 
 createTarnexCore().then((core) => {
   state.core = core;
-  state.keys = parse(core.modelKeys());
+  state.keys = JSON.parse(core.modelKeys());
   document.body.dataset.version = document.getElementById("about").textContent.match(/Tarnex ([0-9.]+)/)[1];
   restore();
   wire();

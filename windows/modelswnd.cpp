@@ -259,20 +259,18 @@ void ModelsWnd::_CreateControls0()
     view->setAccessibleDescription(formula);
     upperLayout->addWidget(view);
 
-    auto* summary = new QLabel(upper);
-    add(QStringLiteral("summaryText"), summary);
-    summary->setWordWrap(true);
-    summary->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    summary->setAccessibleName(QStringLiteral("Summary"));
-    upperLayout->addWidget(summary);
-
+    // Lines of text under the grid, to be read and selected.
+    const auto addText = [&](const QString& name, const QString& accessibleName) {
+        auto* text = new QLabel(upper);
+        add(name, text);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        text->setAccessibleName(accessibleName);
+        upperLayout->addWidget(text);
+    };
+    addText(QStringLiteral("summaryText"), QStringLiteral("Summary"));
     // What a reviewer will ask that the table does not hold yet.
-    auto* check = new QLabel(upper);
-    add(QStringLiteral("reportCheckText"), check);
-    check->setWordWrap(true);
-    check->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    check->setAccessibleName(QStringLiteral("Before reporting"));
-    upperLayout->addWidget(check);
+    addText(QStringLiteral("reportCheckText"), QStringLiteral("Before reporting"));
 
     // How well the model in hand classifies, class by class, when it has posteriors.
     auto* classes = new QTableWidget(0, 6, upper);
@@ -955,21 +953,16 @@ std::vector<Candidate> ModelsWnd::modelsOf(const QFuture<OutputFile>& reading,
 
 QString ModelsWnd::summary() const
 {
-    const Comparison& comparison = table_->comparison();
-    QStringList parts;
-    for (const std::string& line : preferenceLines(comparison))
-        parts << QString::fromStdString(line);
-    if (parts.isEmpty())
-        parts << QStringLiteral("No model can be compared yet: each needs N, K, a BIC and, for "
-                                "K > 1, an entropy.");
+    std::vector<std::string> saving; // what went wrong keeping the models between runs
     if (const Autosave* autosave = autosaveOf(table_)) {
         for (const QString& problem : {autosave->restoreProblem(), autosave->saveProblem()}) {
             if (!problem.isEmpty())
-                parts << QStringLiteral("\u26a0 ") + problem;
+                saving.push_back(problem.toStdString());
         }
     }
-    for (const Warning& warning : comparison.warnings)
-        parts << QStringLiteral("\u26a0 ") + QString::fromStdString(warning.text);
+    QStringList parts;
+    for (const std::string& line : summaryLines(table_->comparison(), saving))
+        parts << QString::fromStdString(line);
     return parts.join(QLatin1Char('\n'));
 }
 
