@@ -3,6 +3,7 @@
 #include "inputfiles.h"
 #include "mplusoutput.h"
 #include "number.h"
+#include "posteriormatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,13 +22,18 @@ InputFile readStandardInput()
 }
 
 // The table's columns as the window's preview would show them: stops where the
-// user would have to choose.
+// user would have to choose, and takes what the numbers prove, saying so.
 void checkColumns(const std::string& name, const TableReading& reading, CliInputs& inputs)
 {
     for (const Unsettled& question : reading.unsettled()) {
         switch (question.kind) {
         case Unsettled::columnMeaning: {
             const ColumnReading& column = reading.columns[question.column];
+            if (question.proven) {
+                inputs.warnings.push_back(name + ": column \u201c" + column.header + "\u201d " +
+                                          column.why);
+                break;
+            }
             const auto option = [&](Meaning meaning) {
                 return "--column \"" + column.header + "=" + meaningName(meaning) + "\"";
             };
@@ -42,10 +48,7 @@ void checkColumns(const std::string& name, const TableReading& reading, CliInput
                                          "; say which with --decimal-comma or --decimal-point");
             break;
         case Unsettled::bicScale:
-            inputs.ambiguities.push_back(
-                name + ": every row's BIC equals 2 LL \u2212 p ln N, mclust's larger-is-better "
-                       "scale, and none equals \u22122 LL + p ln N; say which with --bic-scale "
-                       "mclust (or --bic-scale usual to insist)");
+            inputs.warnings.push_back(name + ": " + reading.bicScaleEvidence);
             break;
         }
     }
@@ -56,9 +59,19 @@ void readTableText(const std::string& name, std::string_view text, TableOptions 
 {
     options.source = name;
     TableReading reading = readFitTable(text, options);
-    // Posterior probabilities give the entropy that the table lacks.
-    if (posteriorsGiven)
-        std::erase(reading.missing, std::string(meaningName(ModelColumn::entropy)));
+    // A table without entropy is still compared by BIC and the criteria that
+    // need none; posterior probabilities may give it.
+    if (std::erase(reading.missing, std::string(meaningName(ModelColumn::entropy))) > 0 &&
+        !posteriorsGiven)
+        inputs.warnings.push_back(name + ": no column gives entropy, so its models have no "
+                                         "Tarnex; the BIC and the criteria that need no entropy "
+                                         "are compared (--posteriors gives a model its entropy)");
+    if (!reading.bicScaleConflict.empty()) {
+        inputs.problems.push_back(name + ": " + reading.bicScaleConflict +
+                                  "; the file is not read (leave out --bic-scale, and its numbers "
+                                  "settle the scale)");
+        return;
+    }
     const std::size_t ambiguities = inputs.ambiguities.size();
     checkColumns(name, reading, inputs);
     if (inputs.ambiguities.size() > ambiguities)
@@ -83,8 +96,8 @@ void readTableText(const std::string& name, std::string_view text, TableOptions 
     inputs.models.insert(inputs.models.end(), reading.rows.begin(), reading.rows.end());
 }
 
-void readOne(const QString& path, const TableOptions& options, bool posteriorsGiven,
-             CliInputs& inputs)
+void readOneOrThrow(const QString& path, const TableOptions& options, bool posteriorsGiven,
+                    CliInputs& inputs)
 {
     const bool standardInput = path == QLatin1String("-");
     const std::string name = standardInput ? "standard input" : path.toStdString();
@@ -113,6 +126,17 @@ void readOne(const QString& path, const TableOptions& options, bool posteriorsGi
     readTableText(name, text, options, posteriorsGiven, inputs);
 }
 
+void readOne(const QString& path, const TableOptions& options, bool posteriorsGiven,
+             CliInputs& inputs)
+{
+    try {
+        readOneOrThrow(path, options, posteriorsGiven, inputs);
+    } catch (const std::exception& failure) {
+        const std::string name = path == QLatin1String("-") ? "standard input" : path.toStdString();
+        inputs.problems.push_back(name + ": " + readingFailure(failure));
+    }
+}
+
 } // namespace
 
 CliInputs readCliInputs(const QStringList& paths, const TableOptions& options,
@@ -136,20 +160,25 @@ CliInputs readCliInputs(const QStringList& paths, const TableOptions& options,
 void attachPosteriorFiles(const QStringList& files, CliInputs& inputs)
 {
     for (const QString& given : files) {
-        // "FILE=3": the third model. A file whose own name ends so is taken whole.
+        // "FILE=3": the third model, as the output numbers them. A file whose own
+        // name ends so is taken whole.
         QString path = given;
         std::optional<std::size_t> chosen;
         const qsizetype equals = given.lastIndexOf(QLatin1Char('='));
-        bool isNumber = false;
-        const int row = equals > 0 ? given.mid(equals + 1).toInt(&isNumber) : 0;
-        if (equals > 0 && isNumber && !QFileInfo::exists(given)) {
+        const CountReading row = equals > 0 && !QFileInfo::exists(given)
+                                     ? readWholeCount(given.mid(equals + 1).toStdString())
+                                     : CountReading{};
+        if (row.value || (equals > 0 && !QFileInfo::exists(given) &&
+                          QFileInfo::exists(given.left(equals)))) {
             path = given.left(equals);
-            if (row < 1 || std::size_t(row) > inputs.models.size()) {
-                inputs.problems.push_back(given.toStdString() + ": there is no model " +
-                                          std::to_string(row));
+            if (!row.value || *row.value < 1) {
+                inputs.problems.push_back(
+                    given.toStdString() + ": MODEL in FILE=MODEL is the model's number in the "
+                                          "output, counted from 1, not \u201c" +
+                    given.mid(equals + 1).toStdString() + "\u201d");
                 continue;
             }
-            chosen = std::size_t(row - 1);
+            chosen = std::size_t(*row.value - 1);
         }
         const std::string name = path.toStdString();
         const PosteriorFile file = readPosteriorFile(path);
@@ -163,31 +192,23 @@ void attachPosteriorFiles(const QStringList& files, CliInputs& inputs)
         if (!file.reading.quality)
             continue;
         const ClassQuality& quality = *file.reading.quality;
-        std::vector<std::size_t> matching;
-        for (std::size_t m = 0; m < inputs.models.size(); ++m) {
-            const auto n = readWholeCount(inputs.models[m].n).value;
-            const auto k = readWholeCount(inputs.models[m].k).value;
-            if (n && k && double(*n) == quality.cases && std::size_t(*k) == quality.classes)
-                matching.push_back(m);
+        const PosteriorTarget target = modelsForPosteriors(inputs.models, quality, chosen);
+        if (!target.problem.empty()) {
+            inputs.problems.push_back(name + ": " + target.problem);
+            continue;
         }
-        const std::string model = "N = " + casesText(quality.cases) + " and K = " +
-                                  std::to_string(quality.classes);
-        if (!chosen && matching.size() > 1) {
+        if (target.rows.size() > 1) {
             std::string rows;
-            for (const std::size_t m : matching)
+            for (const std::size_t m : target.rows)
                 rows += (rows.empty() ? "" : ", ") + std::to_string(m + 1);
-            inputs.ambiguities.push_back(name + ": models " + rows + " all have " + model +
+            inputs.ambiguities.push_back(name + ": models " + rows + " all have " +
+                                         casesAndClasses(quality) +
                                          "; say which with --posteriors \"" + name + "=" +
-                                         std::to_string(matching.front() + 1) + "\"");
+                                         std::to_string(target.rows.front() + 1) + "\"");
             continue;
         }
-        if (!chosen && matching.empty()) {
-            inputs.problems.push_back(name + ": no model has " + model +
-                                      ", the cases and classes of these posteriors");
-            continue;
-        }
-        const std::size_t target = chosen ? *chosen : matching.front();
-        const std::string warning = attachClassQuality(inputs.models[target], quality,
+        const std::string warning = attachClassQuality(inputs.models[target.rows.front()],
+                                                       quality,
                                                        QFileInfo(path).fileName().toStdString());
         if (!warning.empty())
             inputs.warnings.push_back(name + ": " + warning);

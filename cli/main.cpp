@@ -5,6 +5,7 @@
 #include "comparison.h"
 #include "number.h"
 #include "report.h"
+#include "textlines.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -29,8 +30,9 @@ const char* const description =
     "\n"
     "Nothing is guessed. Where a table is ambiguous (a column \"df\", an \"N\" column "
     "holding numbers of classes, a comma that could be a thousands separator or a decimal "
-    "comma, a BIC that fits mclust's scale), tarnex-cli stops and names the option that "
-    "settles it.\n"
+    "comma), tarnex-cli stops and names the option that settles it. What the numbers prove is "
+    "taken and said on standard error: a BIC that LL and p show to be on mclust's scale "
+    "(2 LL - p ln N), a column headed -2LL whose values are the LL.\n"
     "\n"
     "Formats: table (aligned for a terminal, with the preferred K and warnings), csv, tsv, "
     "md (Markdown), tex (a LaTeX booktabs table), html, json (an object with \"models\", "
@@ -78,8 +80,10 @@ QString criterionNames()
     return names.join(QStringLiteral(", "));
 }
 
-void printLine(std::FILE* stream, const std::string& line)
+void printLine(std::FILE* stream, const std::string& text)
 {
+    // Problems and warnings quote the files: their control characters are shown, not run.
+    const std::string line = visibleControls(text, true);
     std::fwrite(line.data(), 1, line.size(), stream);
     std::fputc('\n', stream);
 }
@@ -111,8 +115,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption bicScale(
         QStringLiteral("bic-scale"),
         QStringLiteral("usual, or mclust: the BIC is 2 LL - p ln N, larger is better, and its "
-                       "negative is used. Without it, a table whose LL and parameters prove "
-                       "mclust's scale stops and asks for it."),
+                       "negative is used. It settles only the tables whose numbers cannot: a "
+                       "table whose LL and parameters prove its scale is read on that scale "
+                       "(said on standard error), and one whose numbers contradict the scale "
+                       "given is not read."),
         QStringLiteral("scale"));
     const QCommandLineOption column(QStringLiteral("column"),
                                     QStringLiteral("Reads the column HEADER as the quantity: %1. "

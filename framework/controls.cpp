@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include "keys.h"
+#include "plaintext.h"
 #include "resources.h"
 #include "system.h"
 
@@ -224,7 +225,7 @@ void TextField::fitText()
     if (shown != font())
         setFont(shown);
     elided_ = QFontMetrics(shown).horizontalAdvance(text()) > room;
-    setToolTip(elided_ ? text() : QString());
+    setToolTip(elided_ ? plainToolTip(text()) : QString());
     setAccessibleDescription(elided_ ? text() : plainDescription_);
     update();
 }

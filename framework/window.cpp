@@ -309,6 +309,7 @@ QWidget* Window::addControl(const ControlRow& row)
     widget->setGeometry(row.geometry);
 
     if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setTextFormat(Qt::PlainText); // a label shows its text, never markup
         label->setAlignment(row.alignment | Qt::AlignVCenter);
         label->setAutoFillBackground(!row.transparent);
         setColour(label, QPalette::WindowText, row.textColor);

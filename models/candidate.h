@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// The conversion a BIC read on mclust's larger-is-better scale records.
+inline constexpr const char* mclustNegation = "BIC negated from mclust's larger-is-better scale";
+
 // One candidate model as the user gave it. Every number is kept exactly as it
 // was typed or read, so that nothing is reinterpreted and the rounding of what
 // was printed can be judged; empty means "not given".

@@ -59,7 +59,7 @@ const std::vector<ModelColumnInfo> columns{
     {C::notes, "Notes", "notes", "notes", "Free text", K::text, {"notes", "warnings"},
      &Candidate::notes},
     {C::tarnex, "Tarnex", "tarnex", "Tarnex", "BIC + 2 (1 - entropy) N ln K", K::oneDecimal, {},
-     nullptr, resultValue<&ModelResult::tarnex>, true},
+     nullptr, resultValue<&ModelResult::tarnex>, true, false, false, nullptr, "BIC and the entropy"},
     {C::deltaTarnex, "\u0394Tarnex", "delta_tarnex", "delta Tarnex",
      "Tarnex minus the smallest Tarnex among the models of the same N", K::oneDecimal, {},
      nullptr, resultValue<&ModelResult::deltaTarnex>},
@@ -98,42 +98,43 @@ const std::vector<ModelColumnInfo> columns{
     {C::caic, "CAIC", "CAIC", "CAIC",
      "Consistent AIC: \u22122LL + p (ln N + 1) (Bozdogan, 1987)", K::oneDecimal, {}, nullptr,
      resultValue<&ModelResult::caic>, true, true, true,
-     "Bozdogan, 1987"},
+     "Bozdogan, 1987", "LL and p (or a BIC that gives p)"},
     {C::aic3, "AIC3", "AIC3", "AIC3", "\u22122LL + 3p (Bozdogan, 1994)", K::oneDecimal, {},
      nullptr, resultValue<&ModelResult::aic3>, true, true, true,
-     "Bozdogan, 1994"},
+     "Bozdogan, 1994", "LL and p (or a BIC that gives p)"},
     {C::aicc, "AICc", "AICc", "AICc",
      "Corrected AIC: AIC + 2p (p + 1) / (N \u2212 p \u2212 1), AIC = \u22122LL + 2p "
      "(Hurvich & Tsai, 1989); none where N \u2264 p + 1",
      K::oneDecimal, {}, nullptr, resultValue<&ModelResult::aicc>, true, true, true,
-     "Hurvich & Tsai, 1989"},
+     "Hurvich & Tsai, 1989", "LL and p (or a BIC that gives p)"},
     {C::hq, "HQ", "HQ", "HQ", "\u22122LL + 2p ln ln N (Hannan & Quinn, 1979)", K::oneDecimal, {},
      nullptr, resultValue<&ModelResult::hq>, true, true, true,
-     "Hannan & Quinn, 1979"},
+     "Hannan & Quinn, 1979", "LL and p (or a BIC that gives p)"},
     {C::kic, "KIC", "KIC", "KIC", "\u22122LL + 3 (p + 1) (Cavanaugh, 1999)", K::oneDecimal, {},
      nullptr, resultValue<&ModelResult::kic>, true, true, true,
-     "Cavanaugh, 1999"},
+     "Cavanaugh, 1999", "LL and p (or a BIC that gives p)"},
     {C::clc, "CLC", "CLC", "CLC",
      "Classification likelihood criterion: \u22122LL + 2EN, EN = (1 \u2212 entropy) N ln K "
      "(Biernacki & Govaert, 1997)",
      K::oneDecimal, {}, nullptr, resultValue<&ModelResult::clc>, true, true, true,
-     "Biernacki & Govaert, 1997"},
+     "Biernacki & Govaert, 1997", "LL and the entropy"},
     {C::awe, "AWE", "AWE", "AWE",
      "Approximate weight of evidence: \u22122LL + 2EN + 2p (3/2 + ln N) (Banfield & Raftery, "
      "1993)",
      K::oneDecimal, {}, nullptr, resultValue<&ModelResult::awe>, true, true, true,
-     "Banfield & Raftery, 1993"},
+     "Banfield & Raftery, 1993", "LL, p and the entropy"},
     {C::aweWithoutEn, "AWE (no EN)", "AWE_no_EN", "AWE without EN",
      "\u22122LL + 2p (3/2 + ln N): AWE without its classification term 2EN, as Masyn (2013) "
      "tabulates it; not to be compared with AWE",
      K::oneDecimal, {}, nullptr, resultValue<&ModelResult::aweWithoutEn>, true, true, true,
-     "Masyn, 2013"},
+     "Masyn, 2013", "LL and p (or a BIC that gives p)"},
     {C::nec, "NEC", "NEC", "NEC",
      "Normalised entropy criterion: EN(K) / (LL(K) \u2212 LL(1)) within a label, and 1 for "
      "K = 1, so that one class is kept unless some K has NEC below 1 (Biernacki, Celeux & "
      "Govaert, 1999)",
      K::factor, {}, nullptr, resultValue<&ModelResult::nec>, true, true, true,
-     "Biernacki et al., 1999"},
+     "Biernacki et al., 1999",
+     "LL, the entropy and a one-class model of the same label with its LL"},
 };
 
 
@@ -200,6 +201,9 @@ std::string printedValue(ModelColumn column, double value)
     case ColumnKind::weight:
         return formatFixed(value, 3);
     case ColumnKind::factor:
+        // An odds of correct classification is infinite where every case is certain.
+        if (std::isinf(value))
+            return value > 0 ? "\u221e" : "\u2212\u221e";
         if (value == 0 || !std::isfinite(value) || value >= 1e6 || value < 1e-3)
             return formatScientific(value, 1);
         return formatSignificant(value, 3);

@@ -83,6 +83,7 @@ struct ModelColumnInfo
     bool optional = false;  // computed, and shown only where some model has it
     bool onRequest = false; // a criterion computed only when the user asks for it
     const char* citation = nullptr; // where it comes from, as a text cites it
+    const char* needs = nullptr;    // what a model must give for a value ("LL and p")
 };
 
 // Every column, in the order of ModelColumn; the typed ones, the first part of it.

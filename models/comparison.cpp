@@ -17,6 +17,12 @@ namespace {
 
 using C = ModelColumn;
 
+// A figure that overflowed is no figure: no output shows a non-finite one.
+std::optional<double> finite(double value)
+{
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
 // Reads every typed number of a candidate by its column's kind; a cell that
 // cannot be read whole is a problem, and its row is left out.
 ModelNumbers read(const Candidate& candidate, std::vector<CellProblem>& problems)
@@ -50,6 +56,13 @@ ModelNumbers read(const Candidate& candidate, std::vector<CellProblem>& problems
         if (!number)
             problem(column.column, quoted() + " is not a plain number");
         reading.set(column.column, number);
+    }
+    // A number of parameters is a whole number from 0.
+    if (const auto p = reading[C::parameters]; p && !(*p >= 0 && *p == std::floor(*p))) {
+        problem(C::parameters, "the number of parameters " +
+                                   std::string(trim(candidate.parameters)) +
+                                   " is not a whole number from 0");
+        reading.set(C::parameters, std::nullopt);
     }
     // A relative entropy outside 0 to 1 belongs to no model.
     const std::optional<double> entropy = reading[C::entropy];
@@ -328,7 +341,7 @@ private:
         ModelResult& model = result_.rows[row];
         // One class needs no entropy: its penalty is 0 whatever it is.
         const std::optional<double> entropy = r[C::entropy] ? r[C::entropy] : *r.k == 1 ? 1.0 : r[C::entropy];
-        if (r[C::bic] && entropy) {
+        if (r[C::bic] && entropy && finite(criterionValue(*r.n, *r.k, *r[C::bic], *entropy))) {
             model.tarnex = criterionValue(*r.n, *r.k, *r[C::bic], *entropy);
             double band = 0.5 * r.bicUnit;
             if (r[C::entropy])
@@ -405,7 +418,7 @@ private:
             const auto set = [&](Criterion criterion, std::optional<double>& cell, bool can,
                                  auto value) {
                 if (asked(criterion) && can)
-                    cell = value();
+                    cell = finite(value());
             };
             const double n = double(*r.n), lnN = std::log(n);
             const bool fit = ll && p;
@@ -436,9 +449,11 @@ private:
             const ModelNumbers& r = numbers(row);
             if (*r.k != 1)
                 continue;
+            // One class is the yardstick only where its LL is known.
+            if (!r[C::ll])
+                continue;
             result_.rows[row].nec = 1.0;
-            if (r[C::ll])
-                oneClassLl.try_emplace(trim(candidates_[row].label), *r[C::ll]);
+            oneClassLl.try_emplace(trim(candidates_[row].label), *r[C::ll]);
         }
         for (const std::size_t row : group) {
             const ModelNumbers& r = numbers(row);
@@ -447,7 +462,7 @@ private:
             if (*r.k < 2 || one == oneClassLl.end() || !r[C::ll] || !en ||
                 !(*r[C::ll] > one->second))
                 continue;
-            result_.rows[row].nec = *en / (*r[C::ll] - one->second);
+            result_.rows[row].nec = finite(*en / (*r[C::ll] - one->second));
         }
     }
 
@@ -480,9 +495,9 @@ private:
             if (*tarnex[order[i]] > *tarnex[order[smaller]])
                 smaller = i;
             ModelResult& model = result_.rows[order[i]];
-            model.deltaTarnex = *tarnex[order[i]] - best;
+            model.deltaTarnex = finite(*tarnex[order[i]] - best);
             model.rank = 1 + int(smaller);
-            model.preferred = model.rank == 1;
+            model.preferred = model.rank == 1 && order.size() > 1; // a choice among models
         }
         // The two best, and whether their rounding bands overlap.
         if (order.size() < 2)
@@ -504,12 +519,14 @@ private:
             return;
         const double best = *bic[smallestOf(withBic, bic)];
         double total = 0;
+        // A difference too large for a double weighs nothing, as its exp would.
+        const auto term = [&](std::size_t row) { return std::exp(-(*bic[row] - best) / 2); };
         for (const std::size_t row : withBic) {
-            result_.rows[row].deltaBic = *bic[row] - best;
-            total += std::exp(-*result_.rows[row].deltaBic / 2); // no term exceeds 1
+            result_.rows[row].deltaBic = finite(*bic[row] - best);
+            total += term(row); // no term exceeds 1
         }
         for (const std::size_t row : withBic)
-            result_.rows[row].bicWeight = std::exp(-*result_.rows[row].deltaBic / 2) / total;
+            result_.rows[row].bicWeight = term(row) / total;
         // The N is the group's own: the key's N is left at 0.
         std::unordered_map<ModelKey, std::size_t, ModelKeyHash> byLabelAndK;
         for (const std::size_t row : withBic)
@@ -518,7 +535,7 @@ private:
             const auto next =
                 byLabelAndK.find({trim(candidates_[row].label), 0, *numbers(row).k + 1});
             if (next != byLabelAndK.end())
-                result_.rows[row].bayesFactor = std::exp((*bic[next->second] - *bic[row]) / 2);
+                result_.rows[row].bayesFactor = finite(std::exp((*bic[next->second] - *bic[row]) / 2));
         }
     }
 
@@ -527,8 +544,18 @@ private:
         for (const Criterion criterion : criteria()) {
             const std::vector<std::optional<double>>& values = valuesOf(criterion);
             const std::vector<std::size_t> rows = rowsWith(group, values);
-            if (rows.empty())
+            // A preference is a choice among models: one value alone chooses nothing.
+            if (rows.size() < 2) {
+                const char* needs = columnInfo(criterion).needs;
+                if (group.size() > 1 && needs &&
+                    (criterion == ModelColumn::tarnex || asked(criterion)))
+                    warn(WarningKind::noPreference, rows,
+                         "N = " + std::to_string(n) + ": " + criterionName(criterion) +
+                             " prefers no K: " +
+                             (rows.empty() ? "no model" : "only " + nameOf(rows.front())) +
+                             " has a value, and it needs " + needs + ".");
                 continue;
+            }
             const std::size_t best = smallestOf(rows, values);
             const std::int64_t k = *numbers(best).k;
             result_.preferences.push_back({n, criterion, k, best, nameOf(best)});
@@ -578,11 +605,20 @@ private:
         if (rows.size() < 2 || anyLl ||
             !std::all_of(rows.begin(), rows.end(), [&](std::size_t row) { return *numbers(row)[C::bic] < 0; }))
             return;
+        // Read on mclust's scale already: the advice would be the cause.
+        const bool negated = std::any_of(rows.begin(), rows.end(), [&](std::size_t row) {
+            const auto& done = candidates_[row].conversions;
+            return std::find(done.begin(), done.end(), mclustNegation) != done.end();
+        });
         warn(WarningKind::negativeBics, rows,
              "N = " + std::to_string(n) +
-                 ": every BIC is negative, as mclust prints them (larger is better); if they "
-                 "come from mclust, read them with its scale (the paste preview's mclust box, or "
-                 "tarnex-cli --bic-scale mclust).");
+                 (negated ? ": every BIC is negative after reading it on mclust's scale; if "
+                            "these BICs were on the usual scale already, read them without it "
+                            "(untick the paste preview's mclust box, or leave out tarnex-cli "
+                            "--bic-scale mclust)."
+                          : ": every BIC is negative, as mclust prints them (larger is better); "
+                            "if they come from mclust, read them with its scale (the paste "
+                            "preview's mclust box, or tarnex-cli --bic-scale mclust)."));
     }
 
     // A row given twice with the same numbers shows the figures of its first.

@@ -101,7 +101,8 @@ public:
 private:
     // "| a | b \\| c |": the outer pipes are no cells, "\\|" is a pipe in a cell,
     // and a cell's padding is no part of it. Markdown writers escape "<", ">" and
-    // "&" as entities, which are read back as the characters.
+    // "&" as entities and other punctuation with a backslash ("\\*"), which are
+    // read back as the characters.
     void addPiped(std::string_view line)
     {
         line = trim(line);
@@ -109,7 +110,7 @@ private:
             line.remove_prefix(1);
         if (line.size() >= 2 && line.back() == '|' && line[line.size() - 2] != '\\')
             line.remove_suffix(1);
-        if (line.find("\\|") == std::string_view::npos &&
+        if (line.find('\\') == std::string_view::npos &&
             line.find('&') == std::string_view::npos) {
             std::size_t start = 0;
             for (std::size_t at = line.find('|'); at != std::string_view::npos;
@@ -132,8 +133,10 @@ private:
             const auto entity =
                 std::find_if(std::begin(entities), std::end(entities),
                              [&](const auto& e) { return startsWith(rest, e.first); });
-            if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '|') {
-                cell += '|';
+            // A backslash before punctuation makes it a plain character ("\\*", "\\|").
+            if (line[i] == '\\' && i + 1 < line.size() &&
+                std::ispunct(static_cast<unsigned char>(line[i + 1]))) {
+                cell += line[i + 1];
                 ++i;
             } else if (entity != std::end(entities)) {
                 cell += entity->second;
@@ -667,33 +670,39 @@ std::optional<ScaleFit> scaleFit(const Candidate& row)
                     std::abs(*bic - (2 * *ll - *p * lnN)) <= slack};
 }
 
-// mclust's scale is taken when asked for, or when the numbers prove it.
+// The numbers settle the scale where LL and p prove it: every row that has them
+// fits one scale and none fits the other. Otherwise the option settles it.
 void applyBicScale(const TableOptions& options, TableReading& reading)
 {
-    reading.bicScale = options.bicScale == BicScale::mclust ? BicScale::mclust : BicScale::usual;
-    if (options.bicScale == BicScale::automatic) {
-        std::size_t tested = 0, mclust = 0, usual = 0;
-        for (const Candidate& row : reading.rows) {
-            if (const auto fit = scaleFit(row)) {
-                ++tested;
-                mclust += fit->mclust;
-                usual += fit->usual;
-            }
-        }
-        if (tested > 0 && mclust == tested && usual == 0) {
-            reading.bicScale = BicScale::mclust;
-            reading.bicScaleEvidence =
-                "every row's BIC equals 2 LL \u2212 p ln N, mclust's larger-is-better scale, and "
-                "none equals \u22122 LL + p ln N: read on mclust's scale";
+    std::size_t tested = 0, mclust = 0, usual = 0;
+    for (const Candidate& row : reading.rows) {
+        if (const auto fit = scaleFit(row)) {
+            ++tested;
+            mclust += fit->mclust;
+            usual += fit->usual;
         }
     }
+    const bool provenMclust = tested > 0 && mclust == tested && usual == 0;
+    const bool provenUsual = tested > 0 && usual == tested && mclust == 0;
+    reading.bicScale = options.bicScale == BicScale::mclust ? BicScale::mclust : BicScale::usual;
+    const std::string mclustFits = "every row's BIC equals 2 LL \u2212 p ln N, mclust's "
+                                   "larger-is-better scale, and none equals \u22122 LL + p ln N";
+    if (provenMclust && options.bicScale == BicScale::automatic) {
+        reading.bicScale = BicScale::mclust;
+        reading.bicScaleEvidence = mclustFits + ": read on mclust's scale";
+    }
+    if (provenMclust && options.bicScale == BicScale::usual)
+        reading.bicScaleConflict = mclustFits + ", not the usual scale asked for";
+    if (provenUsual && options.bicScale == BicScale::mclust)
+        reading.bicScaleConflict = "every row's BIC equals \u22122 LL + p ln N, the usual scale, "
+                                   "and none equals 2 LL \u2212 p ln N, mclust's scale asked for";
     if (reading.bicScale != BicScale::mclust)
         return;
     for (Candidate& row : reading.rows) {
         if (row.bic.empty())
             continue;
         row.bic = negated(row.bic);
-        row.conversions.push_back("BIC negated from mclust's larger-is-better scale");
+        row.conversions.push_back(mclustNegation);
     }
 }
 
@@ -808,6 +817,7 @@ void checkLikelihoodColumn(const Cells& table, const TableOptions& options, Tabl
     column.alternative = column.meaning;
     column.meaning = headedLl ? Meaning(Meaning::minus2ll) : Meaning(ModelColumn::ll);
     column.unclear = true;
+    column.proven = true;
     column.why = headedLl
                      ? "headed as the log-likelihood, but its values fit AIC and BIC only as "
                        "\u22122 LL: read as \u22122LL"
@@ -996,12 +1006,12 @@ std::vector<Unsettled> TableReading::unsettled() const
     std::vector<Unsettled> all;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (columns[c].unclear)
-            all.push_back({Unsettled::columnMeaning, c});
+            all.push_back({Unsettled::columnMeaning, c, columns[c].proven});
     }
     if (decimalMarkAmbiguous)
         all.push_back({Unsettled::decimalMark});
     if (!bicScaleEvidence.empty())
-        all.push_back({Unsettled::bicScale});
+        all.push_back({Unsettled::bicScale, 0, true});
     return all;
 }
 

@@ -42,8 +42,10 @@ private:
 };
 
 enum class DecimalMark { automatic, point, comma };
-// mclust prints 2 LL - p ln N, larger is better. Automatic takes mclust's scale
-// only on evidence: LL and p given, and every row fits it while none fits the usual.
+// mclust prints 2 LL - p ln N, larger is better. Where LL and p prove a table's
+// scale (every row fits it, none the other), the table is read on it whatever
+// was asked, and a scale asked for that the numbers contradict is a conflict;
+// otherwise the scale asked for is used, the usual one when none was.
 enum class BicScale { automatic, usual, mclust };
 
 struct TableOptions
@@ -62,6 +64,7 @@ struct ColumnReading
     std::string why;      // how the meaning was found, or why the column is left out
     bool unclear = false; // taken or left out on a guess the user should confirm
     Meaning alternative = Meaning::ignored; // when unclear: the other reading
+    bool proven = false; // unclear only to a reader of its header: every value fits the reading
 };
 
 struct RowProblem
@@ -77,6 +80,9 @@ struct Unsettled
     enum Kind { columnMeaning, decimalMark, bicScale };
     Kind kind;
     std::size_t column = 0; // for a column's meaning: which
+    // The numbers prove the reading taken: a surface that cannot ask (tarnex-cli)
+    // takes it and says so; one that can shows it for the user to see.
+    bool proven = false;
 };
 
 struct TableReading
@@ -90,7 +96,8 @@ struct TableReading
     bool decimalMarkAmbiguous = false;   // commas that could be either; the user should say
     std::string decimalMarkReadings;     // when ambiguous: what each reading would make of them
     BicScale bicScale = BicScale::usual; // the one used
-    std::string bicScaleEvidence;        // why the automatic choice took mclust's scale, if it did
+    std::string bicScaleEvidence;        // why the numbers prove mclust's scale, if they do
+    std::string bicScaleConflict;        // how the numbers contradict the scale asked for
     bool transposed = false;             // models as columns, quantities as rows: read turned
     bool kFromLabels = false; // no column gives K: read from labels such as "Three-class model"
 

@@ -36,35 +36,60 @@ std::string countWord(std::size_t count)
     return count < std::size(words) ? words[count] : std::to_string(count);
 }
 
-// How well the models with posterior probabilities classify, one sentence each.
+// A lower bound as printed: rounded down, so that "at least" stays true
+// (0.9978 is at least 0.99, never at least 1.00).
+std::string atLeast(double value, int decimals)
+{
+    std::string printed = formatFixed(value, decimals);
+    if (const auto back = parseNumber(printed); back && *back > value)
+        printed = formatFixed(*back - unitOfDecimals(decimals), decimals);
+    return printed;
+}
+
+// How well the preferred models classify, where they have posterior
+// probabilities; the other models' figures belong in the table.
 std::string classificationSentences(const std::vector<Candidate>& candidates,
                                     const Comparison& comparison)
 {
     std::string text;
-    for (std::size_t row = 0; row < candidates.size(); ++row) {
+    bool below = false;
+    const auto samples = std::count_if(
+        comparison.preferences.begin(), comparison.preferences.end(),
+        [](const Preference& p) { return p.criterion == Criterion::tarnex; });
+    for (const Preference& preference : comparison.preferences) {
+        const std::size_t row = preference.row;
         const ModelResult& result = comparison.rows[row];
         const auto& quality = candidates[row].classification;
-        if (!quality || !quality->relativeEntropy || !result.minAvePP || !result.numbers.k)
+        if (preference.criterion != Criterion::tarnex || !quality || !quality->relativeEntropy ||
+            !result.minAvePP || !result.smallestModal)
             continue;
-        const double smallest = *result.smallestModal / quality->cases;
-        text += std::string(text.empty() ? " From the posterior probabilities" : " For") +
-                " the model with K = " + std::to_string(*result.numbers.k) +
-                (trim(candidates[row].label).empty()
-                     ? std::string()
-                     : " (" + std::string(trim(candidates[row].label)) + ")") +
-                ", the relative entropy was " + formatFixed(*quality->relativeEntropy, 3) +
-                ", the average posterior probability of each class at least " +
-                formatFixed(*result.minAvePP, 2) +
-                (result.minOcc ? ", the odds of correct classification at least " +
-                                     formatFixed(*result.minOcc, 1)
+        const std::string label(trim(candidates[row].label));
+        text += std::string(text.empty() ? " From the posterior probabilities, the" : "; the") +
+                " preferred model" +
+                (samples > 1 ? " for N = " + std::to_string(preference.n)
+                     : std::string()) +
+                " (K = " + std::to_string(preference.k) + (label.empty() ? "" : ", " + label) +
+                ") had a relative entropy of " + formatFixed(*quality->relativeEntropy, 3) +
+                ", an average posterior probability of at least " + atLeast(*result.minAvePP, 2) +
+                " in each class" +
+                (result.minOcc ? (std::isfinite(*result.minOcc)
+                                      ? ", odds of correct classification of at least " +
+                                            atLeast(*result.minOcc, 1)
+                                      : std::string(", every case assigned with certainty"))
                                : std::string()) +
-                ", and the smallest class held " + formatFixed(100 * smallest, 1) +
+                " and a smallest class of " +
+                formatFixed(100 * *result.smallestModal / quality->cases, 1) +
                 "% of the cases by most likely membership";
-        text += *result.minAvePP < 0.7 || (result.minOcc && *result.minOcc < 5)
-                    ? "; below the usual thresholds of 0.70 and 5 (Nagin, 2005)."
-                    : " (thresholds 0.70 and 5: Nagin, 2005).";
+        below = below || *result.minAvePP < 0.7 || (result.minOcc && *result.minOcc < 5);
     }
-    return text;
+    if (text.empty())
+        return text;
+    return text + (below ? ". This lies below the usual thresholds of 0.70 for the average "
+                           "posterior probability and 5 for the odds of correct classification "
+                           "(Nagin, 2005)."
+                         : ". The usual thresholds are 0.70 for the average posterior "
+                           "probability and 5 for the odds of correct classification (Nagin, "
+                           "2005).");
 }
 
 } // namespace
@@ -107,6 +132,8 @@ std::string methodsText(const std::vector<Candidate>& candidates, const Comparis
         return found;
     };
     for (const auto& [n, rows] : byN) {
+        if (rows.empty()) // preferred by other criteria alone: no Tarnex to report
+            continue;
         std::vector<std::int64_t> ks;
         std::set<std::string> labels;
         for (const std::size_t row : rows) {

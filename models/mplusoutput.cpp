@@ -83,6 +83,22 @@ bool startsCommand(std::string_view line)
                        [&](const std::string& command) { return startsWith(name, command); });
 }
 
+// "HAS NOT BEEN REPLICATED", "WAS NOT REPLICATED": only what the file says. A
+// message of the bootstrap test (in TECH14, or naming its draws) is about the
+// BLRT's p-value, not about the model's own best log-likelihood.
+void judgeReplication(const std::string& message, bool inTech14, bool& notReplicated,
+                      bool& bootstrapNotReplicated)
+{
+    const std::string text = message + " ";
+    const auto has = [&](const char* word) { return text.find(word) != std::string::npos; };
+    if (!has("LOGLIKELIHOOD") || !has(" NOT ") || !has("REPLICATED"))
+        return;
+    if (inTech14 || has("BOOTSTRAP") || has("DRAWS"))
+        bootstrapNotReplicated = true;
+    else
+        notReplicated = true;
+}
+
 std::string fileStem(std::string_view fileName)
 {
     const std::size_t dot = fileName.rfind('.');
@@ -173,6 +189,8 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
     std::string lastHeading;
     std::string vlmrP;
     bool titleSeen = false, inTitle = false, notReplicated = false, abnormalEnd = false;
+    bool bootstrapNotReplicated = false, paragraphInTech14 = false;
+    std::string paragraph;
     std::string title, abnormalText;
     // The class tables, and the save file's description.
     ClassRows estimated, posterior, modal;
@@ -237,13 +255,19 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
         if (const auto n = valueAfter(line, "Number of observations");
             n && readWholeCount(*n).value)
             model.n = *n;
-        if (upperLine.find("THE BEST LOGLIKELIHOOD VALUE HAS BEEN REPLICATED") != std::string::npos)
+        if (!inTech14 &&
+            upperLine.find("THE BEST LOGLIKELIHOOD VALUE HAS BEEN REPLICATED") != std::string::npos)
             reading.replicated = true;
-        // "HAS NOT BEEN REPLICATED", "WAS NOT REPLICATED": only what the file says.
-        if (upperLine.find("LOGLIKELIHOOD VALUE") != std::string::npos &&
-            upperLine.find("NOT") != std::string::npos &&
-            upperLine.find("REPLICATED") != std::string::npos)
-            notReplicated = true;
+        // A message runs on to the next empty line; it is judged whole.
+        if (line.empty() || heading) {
+            judgeReplication(paragraph, paragraphInTech14, notReplicated, bootstrapNotReplicated);
+            paragraph.clear();
+        }
+        if (!line.empty() && !heading && paragraph.size() < 2000) {
+            if (paragraph.empty())
+                paragraphInTech14 = inTech14;
+            paragraph += " " + upperLine;
+        }
         if (upperLine.find("THE MODEL ESTIMATION TERMINATED NORMALLY") != std::string::npos)
             reading.terminatedNormally = true;
         // The reason Mplus gives runs on until the next empty line.
@@ -310,6 +334,7 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
         }
     }
 
+    judgeReplication(paragraph, paragraphInTech14, notReplicated, bootstrapNotReplicated);
     const std::string name(fileName);
     reading.mplus = mplus;
     if (!mplus)
@@ -337,6 +362,12 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
         reading.warnings.push_back("the model estimation did not terminate normally");
     if (notReplicated)
         reading.warnings.push_back("the best log-likelihood was not replicated");
+    if (bootstrapNotReplicated && !model.blrtP.empty()) {
+        const std::string note = "BLRT p may be untrustworthy: bootstrap draws did not replicate "
+                                 "the best log-likelihood; increase LRTSTARTS";
+        reading.warnings.push_back(note);
+        model.notes += (model.notes.empty() ? "" : "; ") + note;
+    }
     if (auto quality = qualityFromTables(model, estimated, posterior, modal, avePP)) {
         model.classification = std::move(quality);
         model.classificationSource = name + " (its class tables)";

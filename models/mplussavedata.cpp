@@ -100,6 +100,19 @@ SaveDataReading readSaveDataInformation(const std::vector<std::string_view>& lin
     }
     if (file.empty())
         return result;
+    const std::string described = "the save file " + file + " ";
+    if (variables.empty()) {
+        result.problem = described + "is described without its variables";
+        return result;
+    }
+    // K comes from the file: a record holds at least one variable per class, so
+    // a K beyond that is refused before anything is sized from it.
+    if (classes > variables.size()) {
+        result.problem = described + "has " + std::to_string(variables.size()) +
+                         " variables, too few for the " + std::to_string(classes) +
+                         " classes of CLASSES";
+        return result;
+    }
     // Which variable holds which class: CPROB1 ... CPROBK, each once.
     KnownColumns columns;
     columns.fields = variables.size();
@@ -121,11 +134,6 @@ SaveDataReading readSaveDataInformation(const std::vector<std::string_view>& lin
             role = "the frequency of each row";
         }
         columns.roles.push_back(variables[v] + ": " + role);
-    }
-    const std::string described = "the save file " + file + " ";
-    if (variables.empty()) {
-        result.problem = described + "is described without its variables";
-        return result;
     }
     for (std::size_t c = 0; c < classes; ++c) {
         if (columns.classes[c] == variables.size()) {

@@ -272,6 +272,9 @@ void PosteriorReader::addRow(const std::vector<std::string_view>& cells)
             return refuse("the frequency \u201c" + std::string(cells[*weightColumn_]) +
                           "\u201d is not a positive number");
         weight = *w;
+        // A frequency printed with decimals is a weight rounded to them.
+        if (const int decimals = printedAs(cells[*weightColumn_]).decimals; decimals > 0)
+            weightRounding_ += unitOfDecimals(decimals) / 2;
     }
     // Read the row whole before any of it counts.
     double z[64];
@@ -336,9 +339,15 @@ PosteriorReading PosteriorReader::finish()
             reading.problems.push_back({line_, "holds no row of posterior probabilities"});
         return reading;
     }
+    if (!std::isfinite(weight_)) {
+        reading.problems.push_back(
+            {line_, "the frequencies sum to more than a number can hold: no number of cases"});
+        return reading;
+    }
     ClassQuality q;
     q.fullPrecision = fullPrecision_;
     q.cases = weight_;
+    q.casesRounding = weightRounding_ + weight_ * double(rowsRead_) * 1.2e-16;
     q.classes = k;
     q.entropyNats = entropyNats_;
     q.decimals = decimals_;
@@ -356,8 +365,9 @@ PosteriorReading PosteriorReader::finish()
     const double mostNats = (fullPrecision_ ? entropyNats_ + exactSlack_ : entropyHigh_) + summing;
     const double leastNats = (fullPrecision_ ? entropyNats_ - exactSlack_ : entropyLow_) - summing;
     const double scale = weight_ * std::log(double(k));
-    q.entropyLow = k > 1 ? 1 - mostNats / scale : 1;
-    q.entropyHigh = k > 1 ? 1 - leastNats / scale : 1;
+    // A relative entropy lies within 0 to 1 whatever the slack of the sums.
+    q.entropyLow = k > 1 ? std::clamp(1 - mostNats / scale, 0.0, 1.0) : 1;
+    q.entropyHigh = k > 1 ? std::clamp(1 - leastNats / scale, 0.0, 1.0) : 1;
     completeClassQuality(q);
     reading.quality = std::move(q);
     return reading;

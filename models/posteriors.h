@@ -19,6 +19,7 @@
 struct ClassQuality
 {
     double cases = 0;            // N: the sum of the weights
+    double casesRounding = 0;    // how far N may be off: the weights' printed rounding
     std::size_t classes = 0;     // K
     double entropyNats = 0;      // EN = -sum z ln z, from the values as printed
     double entropyLow = 0;       // the relative entropy E lies in [entropyLow, entropyHigh]
@@ -89,7 +90,7 @@ private:
     std::vector<std::string> roles_;
     std::vector<PosteriorProblem> problems_;
     // The sums over the rows.
-    double weight_ = 0, entropyNats_ = 0, entropyLow_ = 0, entropyHigh_ = 0, largest_ = 0;
+    double weight_ = 0, weightRounding_ = 0, entropyNats_ = 0, entropyLow_ = 0, entropyHigh_ = 0, largest_ = 0;
     double exactSlack_ = 0; // how far EN may be off when the values are printed whole
     bool fullPrecision_ = false;
     std::vector<double> posteriorSums_, modalCounts_, modalPosteriorSums_;

@@ -29,6 +29,26 @@ namespace {
 
 constexpr const char* preferredHeader = "Preferred";
 
+// Infinity as R and pandas read it back.
+std::string plainInfinity(double value)
+{
+    return value > 0 ? "Inf" : "-Inf";
+}
+
+// The note under a table: the formulas, and what an infinite odds means.
+std::string tableNote(const std::vector<ModelColumn>& columns, const Comparison& comparison)
+{
+    std::string note = formulaNote(columns);
+    const bool infinite =
+        std::find(columns.begin(), columns.end(), ModelColumn::minOcc) != columns.end() &&
+        std::any_of(comparison.rows.begin(), comparison.rows.end(), [](const ModelResult& r) {
+            return r.minOcc && std::isinf(*r.minOcc);
+        });
+    if (infinite)
+        note += " Min OCC \u221e: every case of the class was assigned to it with certainty.";
+    return note;
+}
+
 bool isText(ModelColumn column)
 {
     return columnInfo(column).kind == ColumnKind::text;
@@ -83,6 +103,7 @@ Grid gridOf(const std::vector<Candidate>& candidates, const Comparison& comparis
                 const std::optional<double> value = computedValue(result, column);
                 cells.push_back(!value                        ? std::string()
                                 : column == ModelColumn::rank ? std::to_string(*result.rank)
+                                : std::isinf(*value)          ? plainInfinity(*value)
                                                               : formatShortest(*value));
             } else {
                 cells.push_back(oneLine(cellText(candidates[row], result, column)));
@@ -124,7 +145,12 @@ std::string warningLines(const Comparison& comparison, const char* prefix)
 std::string asTable(const std::vector<Candidate>& candidates, const Comparison& comparison,
                     const ReportSelection& selection)
 {
-    const Grid grid = gridOf(candidates, comparison, selection);
+    Grid grid = gridOf(candidates, comparison, selection);
+    // A terminal reads this: a label's escape sequences are shown, never run.
+    for (auto& row : grid.rows) {
+        for (std::string& cell : row)
+            cell = visibleControls(cell);
+    }
     std::vector<std::size_t> widths(grid.rows.front().size(), 0);
     for (const auto& row : grid.rows) {
         for (std::size_t c = 0; c < row.size(); ++c)
@@ -151,9 +177,9 @@ std::string asTable(const std::vector<Candidate>& candidates, const Comparison& 
         line(grid.rows[row]);
     out += "\n";
     for (const std::string& preference : preferenceLines(comparison))
-        out += preference + "\n";
-    out += warningLines(comparison, "Warning: ");
-    out += formulaNote(grid.columns) + "\n";
+        out += visibleControls(preference) + "\n";
+    out += visibleControls(warningLines(comparison, "Warning: "), true);
+    out += tableNote(grid.columns, comparison) + "\n";
     return out;
 }
 
@@ -185,9 +211,13 @@ std::string asSeparated(const std::vector<Candidate>& candidates, const Comparis
     if (separator == ',')
         chosen.figures = Figures::plain;
     std::string out;
-    for (const auto& row : gridOf(candidates, comparison, chosen).rows) {
+    const Grid grid = gridOf(candidates, comparison, chosen);
+    for (const auto& row : grid.rows) {
         for (std::size_t c = 0; c < row.size(); ++c) {
-            const std::string cell = unformula(row[c]);
+            // Infinity as a spreadsheet, R and pandas read it.
+            const bool infinite = &row != &grid.rows.front() && c < grid.columns.size() &&
+                                  isComputed(grid.columns[c]) && row[c] == "\u221e";
+            const std::string cell = infinite ? plainInfinity(1) : unformula(row[c]);
             out += (c ? std::string(1, separator) : std::string()) +
                    (separator == ',' ? csvField(cell) : cell);
         }
@@ -200,9 +230,17 @@ std::string asMarkdown(const std::vector<Candidate>& candidates, const Compariso
                        const ReportSelection& selection)
 {
     const Grid grid = gridOf(candidates, comparison, selection);
-    // Markdown passes HTML through: a label must never become markup.
+    // Markdown passes HTML through and reads its own marks in any cell: a label
+    // must never become markup (a link, an image, bold). Its punctuation is
+    // escaped with a backslash, which the table reader takes back.
     const auto cell = [](const std::string& text) {
-        return replaced(htmlText(text, false), "|", "\\|");
+        std::string escaped;
+        for (const char c : text) {
+            if (std::string_view("\\`*_[]!~|").find(c) != std::string_view::npos)
+                escaped += '\\';
+            escaped += c;
+        }
+        return htmlText(escaped, false);
     };
     std::string out = "|";
     for (const std::string& name : grid.rows.front())
@@ -222,7 +260,7 @@ std::string asMarkdown(const std::vector<Candidate>& candidates, const Compariso
         }
         out += "\n";
     }
-    out += "\n*" + formulaNote(grid.columns) + "*\n";
+    out += "\n*" + tableNote(grid.columns, comparison) + "*\n";
     return out;
 }
 
@@ -266,6 +304,7 @@ std::string latexText(const std::string& text)
     out = replaced(out, "\u2212", "$-$");
     out = replaced(out, "\u2605", "$\\star$");
     out = replaced(out, "\u00b7", "$\\cdot$");
+    out = replaced(out, "\u221e", "$\\infty$");
     return out;
 }
 
@@ -280,7 +319,7 @@ std::string asLatex(const std::vector<Candidate>& candidates, const Comparison& 
                       "\\begin{table}[htbp]\n"
                       "  \\centering\n"
                       "  \\caption{Candidate models. " +
-                      latexText(formulaNote(grid.columns)) +
+                      latexText(tableNote(grid.columns, comparison)) +
                       "}\n"
                       "  \\begin{tabular}{" +
                       alignment +
@@ -330,7 +369,7 @@ std::string asHtml(const std::vector<Candidate>& candidates, const Comparison& c
         }
         out += "</tr>\n";
     }
-    out += "</table>\n<p><i>" + htmlText(formulaNote(grid.columns)) + "</i></p>\n</body>\n</html>\n";
+    out += "</table>\n<p><i>" + htmlText(tableNote(grid.columns, comparison)) + "</i></p>\n</body>\n</html>\n";
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "textlines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -20,6 +21,16 @@ std::string jsonClassification(const Candidate& candidate)
     const auto optional = [](const std::optional<double>& value) {
         return value ? jsonNumber(*value) : std::string("null");
     };
+    // JSON has no infinity: an infinite odds is null there, and said so.
+    std::string occInfinite;
+    if (std::any_of(q.occ.begin(), q.occ.end(),
+                    [](const std::optional<double>& occ) { return occ && std::isinf(*occ); })) {
+        occInfinite = ", \"occ_infinite\": [";
+        for (std::size_t c = 0; c < q.occ.size(); ++c)
+            occInfinite += std::string(c ? ", " : "") +
+                           (q.occ[c] && std::isinf(*q.occ[c]) ? "true" : "false");
+        occInfinite += "]";
+    }
     return "{\"source\": " + jsonString(candidate.classificationSource) +
            ", \"basis\": " +
            jsonString(q.fromOutputTables ? "output class tables" : "posterior probabilities") +
@@ -31,7 +42,8 @@ std::string jsonClassification(const Candidate& candidate)
            ", \"classification_error\": " + jsonNumber(q.classificationError) +
            ", \"proportions\": " + jsonNumbers(q.proportions) +
            ", \"modal_counts\": " + jsonNumbers(q.modalCounts) +
-           ", \"avepp\": " + jsonNumbers(q.avePP) + ", \"occ\": " + jsonNumbers(q.occ) + "}";
+           ", \"avepp\": " + jsonNumbers(q.avePP) + ", \"occ\": " + jsonNumbers(q.occ) +
+           occInfinite + "}";
 }
 
 // A typed value: a JSON number when it is a plain number, null when absent or
@@ -113,7 +125,7 @@ std::string jsonReport(const std::vector<Candidate>& candidates, const Compariso
         for (std::size_t i = 0; i < preferences.size(); ++i) {
             const Preference& p = *preferences[i];
             out += (i ? ", " : "") + jsonString(columnInfo(p.criterion).key) +
-                   ": {\"K\": " + std::to_string(p.k) + ", \"model\": " + std::to_string(p.row) +
+                   ": {\"K\": " + std::to_string(p.k) + ", \"model\": " + std::to_string(p.row + 1) +
                    ", \"label\": " + jsonString(candidates[p.row].label) + "}";
         }
         out += "}";

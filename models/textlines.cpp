@@ -75,3 +75,32 @@ std::string folded(std::string_view text)
     }
     return result;
 }
+
+std::string visibleControls(std::string_view text, bool keepLineEnds)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // C1 controls are U+0080 to U+009F: 0xC2 0x80 to 0xC2 0x9F in UTF-8.
+        const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (byte == '\n' && keepLineEnds) {
+            shown += '\n';
+        } else if (byte < 0x20 || byte == 0x7F) {
+            shown += "\\x";
+            shown += hex[byte >> 4];
+            shown += hex[byte & 15];
+        } else if (c1) {
+            const auto code = static_cast<unsigned char>(text[++i]);
+            shown += "\\u00";
+            shown += hex[code >> 4];
+            shown += hex[code & 15];
+        } else {
+            shown += text[i];
+        }
+    }
+    return shown;
+}

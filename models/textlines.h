@@ -18,3 +18,7 @@ std::string folded(std::string_view text);
 std::vector<std::string_view> wordsOf(std::string_view line);
 // The texts one after another, the separator between each two.
 std::string joined(const std::vector<std::string>& texts, std::string_view separator);
+// The text with its control characters (C0, DEL and C1) shown as escapes such
+// as "\x1b", as ls and git show them: a terminal runs them otherwise. Line
+// ends are kept where keepLineEnds.
+std::string visibleControls(std::string_view text, bool keepLineEnds = false);

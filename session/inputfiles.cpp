@@ -1,13 +1,16 @@
 #include "inputfiles.h"
 
 #include "number.h"
+#include "posteriormatch.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <new>
 
 InputFile readInputFile(const QString& path)
 {
@@ -51,7 +54,16 @@ InputFile readWhole(QIODevice& device)
     return result;
 }
 
-OutputFile readOutputFile(const QString& path)
+std::string readingFailure(const std::exception& failure)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&failure))
+        return "could not be read: it would take more memory than there is";
+    return std::string("could not be read: ") + failure.what();
+}
+
+namespace {
+
+OutputFile readOutputFileOrThrow(const QString& path)
 {
     OutputFile result{path, {}};
     const QFileInfo info(path);
@@ -78,6 +90,19 @@ OutputFile readOutputFile(const QString& path)
                         QFileInfo(path).fileName().toStdString());
     readSaveFileOf(path, result.reading);
     return result;
+}
+
+} // namespace
+
+OutputFile readOutputFile(const QString& path)
+{
+    try {
+        return readOutputFileOrThrow(path);
+    } catch (const std::exception& failure) {
+        OutputFile result{path, {}};
+        result.reading.problem = readingFailure(failure);
+        return result;
+    }
 }
 
 void readSaveFileOf(const QString& outputPath, MplusReading& reading,
@@ -120,8 +145,7 @@ void readSaveFileOf(const QString& outputPath, MplusReading& reading,
     if (!file.reading.quality)
         return;
     const ClassQuality& quality = *file.reading.quality;
-    const auto n = readWholeCount(model.n).value, k = readWholeCount(model.k).value;
-    if (!n || !k || double(*n) != quality.cases || std::size_t(*k) != quality.classes) {
+    if (!posteriorsFit(model, quality)) {
         reading.warnings.push_back(shown + " holds " + casesText(quality.cases) +
                                    " cases of " + std::to_string(quality.classes) +
                                    " classes, not the model's N and K; it is not used");
@@ -140,8 +164,10 @@ bool isTableFile(const QString& path)
            suffix == QLatin1String("txt") || suffix == QLatin1String("dat");
 }
 
-PosteriorFile readPosteriorFile(const QString& path, const std::function<bool()>& cancelled,
-                                const std::optional<KnownColumns>& known)
+namespace {
+
+PosteriorFile readPosteriorFileOrThrow(const QString& path, const std::function<bool()>& cancelled,
+                                       const std::optional<KnownColumns>& known)
 {
     PosteriorFile result;
     std::error_code error;
@@ -181,6 +207,20 @@ PosteriorFile readPosteriorFile(const QString& path, const std::function<bool()>
         reader.addLine(rest);
     result.reading = reader.finish();
     return result;
+}
+
+} // namespace
+
+PosteriorFile readPosteriorFile(const QString& path, const std::function<bool()>& cancelled,
+                                const std::optional<KnownColumns>& known)
+{
+    try {
+        return readPosteriorFileOrThrow(path, cancelled, known);
+    } catch (const std::exception& failure) {
+        PosteriorFile result;
+        result.problem = readingFailure(failure);
+        return result;
+    }
 }
 
 QStringList outputFilesAmong(const QStringList& paths)

@@ -116,7 +116,7 @@ void TestCli::exitStatus_data()
         << "missing.csv: cannot be read";
     QTest::newRow("no column for K")
         << QStringList{} << QByteArray("Classes,N,AIC\n2,500,4447\n") << 1 << ""
-        << "standard input: no column gives BIC, entropy";
+        << "standard input: no column gives BIC";
     QTest::newRow("df is a question")
         << QStringList{} << QByteArray("K,N,BIC,Entropy,df\n2,1377,32062,.747,15\n") << 2 << ""
         << "--column \"df=parameters\"";
@@ -194,13 +194,31 @@ void TestCli::exitStatus_data()
         << QStringList{}
         << QByteArray("G\tN\tLL\tnpar\tBIC\tEntropy\n2\t150\t-843.2\t11\t-1741.52\t0.95\n"
                       "3\t150\t-795.8\t17\t-1676.78\t0.93\n")
-        << 2 << ""
-        << "say which with --bic-scale mclust (or --bic-scale usual to insist)";
-    QTest::newRow("mclust's scale, insisting on the usual")
+        << 0 << "1741.52"
+        << "standard input: every row's BIC equals 2 LL \u2212 p ln N, mclust's larger-is-better "
+           "scale, and none equals \u22122 LL + p ln N: read on mclust's scale";
+    // The numbers settle what they prove, whatever the option says.
+    QTest::newRow("mclust's scale proven, the usual asked for")
         << QStringList{QStringLiteral("--bic-scale"), QStringLiteral("usual")}
-        << QByteArray("G\tN\tLL\tnpar\tBIC\tEntropy\n2\t150\t-843.2\t11\t-1741.52\t0.95\n") << 0
-        << "BIC, LL and N do not belong together"
-        << "";
+        << QByteArray("G\tN\tLL\tnpar\tBIC\tEntropy\n2\t150\t-843.2\t11\t-1741.52\t0.95\n") << 1
+        << "" << "not the usual scale asked for; the file is not read";
+    QTest::newRow("the usual scale proven, mclust's asked for")
+        << QStringList{QStringLiteral("--bic-scale"), QStringLiteral("mclust")}
+        << QByteArray("G\tN\tLL\tnpar\tBIC\tEntropy\n2\t150\t-843.2\t11\t1741.52\t0.95\n") << 1
+        << "" << "mclust's scale asked for; the file is not read";
+    QTest::newRow("a -2LL column whose values are the LL")
+        << QStringList{}
+        << QByteArray("K\tN\t-2LL\tnpar\tAIC\tBIC\tEntropy\n2\t150\t-843.2\t11\t1708.4\t1741.52\t.9\n")
+        << 0 << "1741.52" << "column \u201c-2LL\u201d headed \u22122LL, but its values fit";
+    QTest::newRow("no entropy column: compared without Tarnex")
+        << QStringList{QStringLiteral("--criteria"), QStringLiteral("caic")}
+        << QByteArray("Label\tN\tK\tLL\tp\tBIC\nx\t500\t2\t-2000\t10\t4062.1\n"
+                      "x\t500\t3\t-1950\t15\t3993.2\n")
+        << 0 << "CAIC prefers K = 3"
+        << "standard input: no column gives entropy, so its models have no Tarnex";
+    QTest::newRow("a criterion without its inputs prefers nothing")
+        << QStringList{QStringLiteral("--criteria"), QStringLiteral("nec")} << QByteArray(workedExample)
+        << 0 << "NEC prefers no K: no model has a value, and it needs LL" << "";
     QTest::newRow("pandas' NaN for a one-class entropy")
         << QStringList{}
         << QByteArray(",K,N,BIC,Entropy\n0,1,1377,32374.0,NaN\n1,2,1377,32062.0,0.747\n") << 0
@@ -364,7 +382,7 @@ void TestCli::posteriorsGoToTheirModel()
 
     // mclust prints no entropy: with posteriors, a table without the column is read.
     const QString bare = file(QStringLiteral("bare.csv"), "K,N,BIC\n2,272,2322.2\n3,272,2346.1\n");
-    QCOMPARE(run(json + QStringList{bare}).status, 1);
+    QCOMPARE(run(json + QStringList{bare}).status, 0); // compared by BIC alone, and said so
     const Run withPosteriors = run(json + QStringList{bare, QStringLiteral("--posteriors"), posteriors});
     QCOMPARE(withPosteriors.status, 0);
     QVERIFY(modelsOf(withPosteriors)[1].toObject().value(QStringLiteral("tarnex")).isDouble());
@@ -524,9 +542,7 @@ void TestCli::tablesAsPackagesWriteThem_data()
     // mclust: BIC larger-is-better, proven by LL and npar; NaN for one class.
     for (const char* file :
          {"mclust-faithful-write.csv", "mclust-faithful-write2.csv", "mclust-faithful-print.txt"})
-        QTest::newRow(file) << file << 2
-                            << QStringList{QStringLiteral("--bic-scale"), QStringLiteral("mclust")}
-                            << 2 << 2;
+        QTest::newRow(file) << file << 0 << QStringList{} << 2 << 2;
     // pandas: an index column or none, NaN for one class, a column Tarnex does not know.
     for (const char* file :
          {"sklearn-iris-to_csv.csv", "sklearn-iris-to_csv-noindex.csv", "sklearn-iris-print.txt"})
@@ -546,7 +562,9 @@ void TestCli::tablesAsPackagesWriteThem()
     QCOMPARE(plain.status, status);
     const Run settled =
         run(options + QStringList{QStringLiteral("--format"), QStringLiteral("json"), path});
-    QVERIFY2(settled.err.isEmpty(), settled.err);
+    // mclust's scale is proven by the numbers, and said.
+    QCOMPARE(settled.err.contains("read on mclust's scale"), fixture.startsWith(QLatin1String("mclust")));
+    QVERIFY2(fixture.startsWith(QLatin1String("mclust")) || settled.err.isEmpty(), settled.err);
     QCOMPARE(settled.status, 0);
     const QJsonObject root = QJsonDocument::fromJson(settled.out).object();
     const QJsonArray models = root.value(QStringLiteral("models")).toArray();

@@ -1,6 +1,7 @@
 #include "appmain.h"
 #include "criterion.h"
 #include "menus.h"
+#include "plaintext.h"
 #include "system.h"
 #include "windowfixture.h"
 
@@ -310,7 +311,7 @@ void TestEdits::longResultIsReadable()
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(result);
     QVERIFY(accessible);
     if (elided) {
-        QCOMPARE(result->toolTip(), text);
+        QCOMPARE(result->toolTip(), framework::plainToolTip(text)); // shown as it stands
         QCOMPARE(accessible->text(QAccessible::Description), text);
         // Shown with an ellipsis, not cut silently: the painted field differs from
         // one that shows the tail.

@@ -7,6 +7,7 @@
 #include "menus.h"
 #include "modalwatcher.h"
 #include "modelstable.h"
+#include "plaintext.h"
 #include "modelswnd.h"
 #include "pastetabledlg.h"
 #include "report.h"
@@ -1253,7 +1254,7 @@ void TestModelsWnd::impossibleValuesLeaveTheirRowOut()
     const QAbstractItemModel* shown = models->grid()->model();
     const QModelIndex entropy = shown->index(4, ModelsTable::section(ModelColumn::entropy));
     QCOMPARE(entropy.data(Qt::ToolTipRole).toString(),
-             QStringLiteral("the entropy 13 lies outside 0 to 1"));
+             framework::plainToolTip(QStringLiteral("the entropy 13 lies outside 0 to 1")));
     QVERIFY(entropy.data(Qt::BackgroundRole).isValid());
     QCOMPARE(shown->index(4, ModelsTable::section(ModelColumn::rank)).data().toString(), QString());
     QCOMPARE(shown->index(0, ModelsTable::section(ModelColumn::rank)).data().toString(),

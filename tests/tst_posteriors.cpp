@@ -59,6 +59,14 @@ Expected expectedOf(const std::vector<std::vector<double>>& z)
     return e;
 }
 
+int countOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 QByteArray fixture(const char* name)
 {
     QFile file(QStringLiteral(TARNEX_FIXTURES "/posteriors/%1").arg(QLatin1String(name)));
@@ -81,6 +89,7 @@ private slots:
     void roundingIntervalHoldsTheExactEntropy();
     void narrowerEntropyIsUsed();
     void methodsTextSaysHowModelsClassify();
+    void methodsTextBoundsRoundDown();
     void saveFileAlonePointsToItsOutput();
     void badRowsAreRefused_data();
     void badRowsAreRefused();
@@ -286,15 +295,49 @@ void TestPosteriors::methodsTextSaysHowModelsClassify()
     std::string text;
     for (const auto& row : known)
         text += formatFixed(row[0], 2) + "," + formatFixed(row[1], 2) + "," + formatFixed(row[2], 2) + "\n";
+    models[0].bic = "200"; // K = 3 is preferred
+    models[0].entropy = "0.5";
+    const Expected e = expectedOf(known);
+    models[1].entropy = formatFixed(e.entropy, 3);
     attachClassQuality(models[1], *readPosteriors(text).quality, "z.csv");
     const std::string methods = methodsText(models, compare(models), "Tarnex 1.1");
-    const Expected e = expectedOf(known);
-    QVERIFY2(methods.find("the model with K = 3, the relative entropy was " +
+    QVERIFY2(methods.find("the preferred model (K = 3) had a relative entropy of " +
                           formatFixed(e.entropy, 3)) != std::string::npos,
              methods.c_str());
-    QVERIFY(methods.find("at least " + formatFixed(*std::min_element(e.avePP.begin(), e.avePP.end()), 2)) !=
+    // A lower bound is printed rounded down, so that it stays true.
+    const double least = *std::min_element(e.avePP.begin(), e.avePP.end());
+    QVERIFY(methods.find("at least " + formatFixed(std::floor(least * 100) / 100, 2)) !=
             std::string::npos);
     QVERIFY(methods.find("Nagin, D. S. (2005)") != std::string::npos); // listed once cited
+    QCOMPARE(countOf(methods, "0.70"), 1);                              // the thresholds once
+}
+
+// "At least" is never rounded up: 0.9978 is at least 0.99, not at least 1.00;
+// and with posteriors for every model, only the preferred one is described.
+void TestPosteriors::methodsTextBoundsRoundDown()
+{
+    std::vector<Candidate> models(3);
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        models[i].label = "VVV";
+        models[i].n = "1000";
+        models[i].k = std::to_string(i + 2);
+        models[i].bic = std::to_string(1000 + 100 * i);
+        models[i].entropy = "0.9";
+        ClassQuality q;
+        q.cases = 1000;
+        q.classes = i + 2;
+        q.entropyNats = 10;
+        q.proportions.assign(q.classes, 1.0 / double(q.classes));
+        q.modalCounts.assign(q.classes, 1000.0 / double(q.classes));
+        q.avePP.assign(q.classes, 0.9978);
+        completeClassQuality(q);
+        models[i].classification = q;
+    }
+    const std::string methods = methodsText(models, compare(models), "Tarnex 1.1");
+    QVERIFY2(methods.find("at least 0.99 in each class") != std::string::npos, methods.c_str());
+    QVERIFY(methods.find("1.00") == std::string::npos);
+    QCOMPARE(countOf(methods, "had a relative entropy"), 1);
+    QVERIFY(methods.find("(K = 2, VVV)") != std::string::npos);
 }
 
 // A file of Mplus' SAVEDATA given alone (no header, data before the

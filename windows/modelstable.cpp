@@ -2,6 +2,7 @@
 
 #include "columns.h"
 #include "modelscommands.h"
+#include "plaintext.h"
 
 #include <QBrush>
 #include <QFont>
@@ -108,7 +109,7 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
         return typedText(row, column);
     case Qt::ToolTipRole:
         if (problem)
-            return QString::fromStdString(problem->reason);
+            return framework::plainToolTip(QString::fromStdString(problem->reason));
         if (column == section(ModelColumn::label)) {
             const Candidate& candidate = rows_[std::size_t(row)];
             QStringList lines;
@@ -117,7 +118,7 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
             for (const std::string& conversion : candidate.conversions)
                 lines << QStringLiteral("Converted: %1").arg(QString::fromStdString(conversion));
             if (!lines.isEmpty())
-                return lines.join(QLatin1Char('\n'));
+                return framework::plainToolTip(lines.join(QLatin1Char('\n')));
         }
         return {};
     case Qt::BackgroundRole:

@@ -11,6 +11,8 @@
 #include "modelstable.h"
 #include "number.h"
 #include "pastetabledlg.h"
+#include "plaintext.h"
+#include "posteriormatch.h"
 #include "report.h"
 #include "reportcheck.h"
 #include "savefile.h"
@@ -263,6 +265,7 @@ void ModelsWnd::_CreateControls0()
     const auto addText = [&](const QString& name, const QString& accessibleName) {
         auto* text = new QLabel(upper);
         add(name, text);
+        text->setTextFormat(Qt::PlainText); // labels from files and users are never markup
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         text->setAccessibleName(accessibleName);
@@ -530,12 +533,12 @@ void ModelsWnd::renameSeries()
     const auto members = std::count_if(table_->candidates().begin(), table_->candidates().end(),
                                        [&](const Candidate& c) { return c.label == label; });
     bool accepted = false;
-    const QString renamed = QInputDialog::getText(
+    const QString renamed = framework::askText(
         this, QStringLiteral("Rename series"),
         QStringLiteral("New label for the %1 model(s) labelled \u201c%2\u201d:")
             .arg(members)
             .arg(QString::fromStdString(label)),
-        QLineEdit::Normal, QString::fromStdString(label), &accepted);
+        QString::fromStdString(label), &accepted);
     if (accepted)
         table_->renameSeries(label, renamed.trimmed());
 }
@@ -571,6 +574,7 @@ void ModelsWnd::openSessionFile(const QString& path)
         QPushButton* addThem =
             ask.addButton(QStringLiteral("&Add to the table"), QMessageBox::AcceptRole);
         ask.setDefaultButton(addThem);
+        ask.setTextFormat(Qt::PlainText); // the file's name as it stands
         ask.exec();
         if (ask.clickedButton() != replace && ask.clickedButton() != addThem)
             return;
@@ -732,9 +736,9 @@ void ModelsWnd::showClasses()
             classes->setItem(int(c), column, item);
         }
     }
-    classes->setToolTip(QString::fromStdString(qualitySummary(q) + ", " + model->classificationSource +
-                                               "; classification error " +
-                                               formatFixed(q.classificationError, 3)));
+    classes->setToolTip(framework::plainToolTip(QString::fromStdString(
+        qualitySummary(q) + ", " + model->classificationSource + "; classification error " +
+        formatFixed(q.classificationError, 3))));
     classes->show();
 }
 
@@ -794,44 +798,31 @@ void ModelsWnd::posteriorsRead(const QString& path, const PosteriorFile& file)
         problems << QStringLiteral("\u2026 and %1 more rows refused.")
                         .arg(file.reading.problems.size() - listed);
     if (const auto& quality = file.reading.quality) {
+        const PosteriorTarget target = modelsForPosteriors(table_->candidates(), *quality);
         QStringList choices;
-        std::vector<int> rows;
-        for (int row = 0; row < table_->rowCount(); ++row) {
-            const Candidate& model = table_->candidates()[std::size_t(row)];
-            const auto n = readWholeCount(model.n).value;
-            const auto k = readWholeCount(model.k).value;
-            if (n && k && double(*n) == quality->cases && std::size_t(*k) == quality->classes) {
-                rows.push_back(row);
-                choices << QStringLiteral("Row %1: %2K = %3, BIC %4")
-                               .arg(row + 1)
-                               .arg(model.label.empty()
-                                        ? QString()
-                                        : QString::fromStdString(model.label) + QStringLiteral(", "))
-                               .arg(*k)
-                               .arg(QString::fromStdString(model.bic));
-            }
+        for (const std::size_t row : target.rows) {
+            const Candidate& model = table_->candidates()[row];
+            choices << QStringLiteral("Row %1: %2K = %3, BIC %4")
+                           .arg(row + 1)
+                           .arg(model.label.empty()
+                                    ? QString()
+                                    : QString::fromStdString(model.label) + QStringLiteral(", "))
+                           .arg(QString::fromStdString(model.k), QString::fromStdString(model.bic));
         }
-        int row = rows.empty() ? -1 : rows.front();
-        if (rows.size() > 1) {
+        int row = target.rows.empty() ? -1 : int(target.rows.front());
+        if (target.rows.size() > 1) {
             bool chosen = false;
-            const QString choice = QInputDialog::getItem(
+            const QString choice = framework::askItem(
                 this, QStringLiteral("Posterior probabilities"),
-                QStringLiteral("%1 models have N = %2 and K = %3, as %4 has. Whose posteriors are "
-                               "they?")
-                    .arg(rows.size())
-                    .arg(QString::fromStdString(casesText(quality->cases)))
-                    .arg(quality->classes)
-                    .arg(name),
-                choices, 0, false, &chosen);
+                QStringLiteral("%1 models have %2, as %3 has. Whose posteriors are they?")
+                    .arg(target.rows.size())
+                    .arg(QString::fromStdString(casesAndClasses(*quality)), name),
+                choices, &chosen);
             activateWindow(); // the activation the question held comes back here
-            row = chosen ? rows[std::size_t(choices.indexOf(choice))] : -2;
+            row = chosen ? int(target.rows[std::size_t(choices.indexOf(choice))]) : -2;
         }
-        if (row == -1)
-            problems << QStringLiteral("%1: no model has N = %2 and K = %3, the cases and "
-                                       "classes of these posteriors.")
-                            .arg(name)
-                            .arg(QString::fromStdString(casesText(quality->cases)))
-                            .arg(quality->classes);
+        if (!target.problem.empty())
+            problems << QStringLiteral("%1: %2.").arg(name, QString::fromStdString(target.problem));
         if (row >= 0) {
             const QString warning = table_->attachPosteriors(row, *quality, name);
             if (!warning.isEmpty())
@@ -915,7 +906,8 @@ void ModelsWnd::loadOutputFiles(const QStringList& paths)
         QStringList problems;
         const QFuture<OutputFile> future = watcher->future();
         const std::vector<Candidate> models = modelsOf(future, problems);
-        if (future.isCanceled())
+        // Only the user cancels: a reading that failed is named among the problems.
+        if (progress->wasCanceled())
             problems << QStringLiteral("Reading was cancelled; %1 file(s) were read.")
                             .arg(future.resultCount());
         loadingDone(progress, watcher);
@@ -1072,8 +1064,9 @@ void ModelsWnd::refreshSummary()
         lines << QStringLiteral("\u2026 and %1 more (all of them in the tooltip)").arg(more);
     }
     summaryText()->setText(lines.join(QLatin1Char('\n')));
-    summaryText()->setToolTip(lines.size() < whole.count(QLatin1Char('\n')) + 1 ? whole
-                                                                                : QString());
+    summaryText()->setToolTip(lines.size() < whole.count(QLatin1Char('\n')) + 1
+                                  ? framework::plainToolTip(whole)
+                                  : QString());
     summaryText()->setAccessibleDescription(whole);
 
     QStringList check;

@@ -72,6 +72,7 @@ PasteTableDlg::PasteTableDlg(QString pasted, std::vector<Candidate> existing, QW
     layout->addWidget(preview_, 2);
 
     problems_->setWordWrap(true);
+    problems_->setTextFormat(Qt::PlainText); // cells of the pasted text, as they stand
     problems_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     problems_->setAccessibleName(QStringLiteral("Rows and columns that cannot be read"));
     layout->addWidget(problems_);

@@ -50,11 +50,11 @@ check_cli() { # check_cli PATH_TO_TARNEX_CLI WHERE
   local cli="$1" where="$2"
   check "$where tarnex-cli reads an Mplus output (exit 0)" \
     bash -c 'cd / && "$1" "$2" >"$3"' - "$cli" "$fixtures/three-classes.out" "$work/cli.out"
-  check "$where tarnex-cli names the preferred K" grep -q "N = 850: Tarnex prefers K = 3" "$work/cli.out"
+  check "$where tarnex-cli writes the model it read" grep -q "8396.164" "$work/cli.out"
   (cd / && "$cli" --format json "$fixtures/three-classes.out" "$work/missing.tsv" >"$work/cli.json" 2>"$work/cli.err") || echo $? >"$work/cli.rc"
   check "$where tarnex-cli: an unreadable file gives exit 1" test "$(cat "$work/cli.rc")" = 1
   check "$where tarnex-cli names the unreadable file" grep -q "missing.tsv: cannot be read" "$work/cli.err"
-  check "$where tarnex-cli still writes what it read" grep -q '"preferred": true' "$work/cli.json"
+  check "$where tarnex-cli still writes what it read" grep -q '"BIC": 8396.164' "$work/cli.json"
   ("$cli" --format nope </dev/null >/dev/null 2>&1) || echo $? >"$work/cli.rc"
   check "$where tarnex-cli: wrong usage gives exit 2" test "$(cat "$work/cli.rc")" = 2
   check "$where tarnex-cli --help tells the exit status" grep -q "Exit status" <("$cli" --help)
