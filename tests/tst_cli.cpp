@@ -25,6 +25,9 @@ private slots:
     void lostOutputIsAnError();
     void posteriorsGoToTheirModel();
     void mplusSaveFileBesideItsOutput();
+    void posteriorsOfAnotherModelAreRefused_data();
+    void posteriorsOfAnotherModelAreRefused();
+    void anAbsurdClassCountSpoilsNoOtherFile();
     void tablesAsPackagesWriteThem_data();
     void tablesAsPackagesWriteThem();
 
@@ -179,6 +182,10 @@ void TestCli::exitStatus_data()
         << QStringList{} << QByteArray(workedExample + "equal\t5\t1377\t30000\t13\n") << 1
         << "1 model left out: row 5, the entropy 13 lies outside 0 to 1."
         << "standard input: model 5 is left out: the entropy 13 lies outside 0 to 1";
+    QTest::newRow("a parameter count below 0")
+        << QStringList{} << QByteArray("K\tN\tBIC\tEntropy\tp\n2\t500\t4000\t.8\t-5\n") << 1
+        << "1 model left out: row 1, the number of parameters -5 is not a whole number from 0."
+        << "standard input: model 1 is left out";
     QTest::newRow("an N that is not whole")
         << QStringList{} << QByteArray(workedExample + "equal\t5\t1377.9\t30000\t.8\n") << 1
         << "Tarnex prefers K = 1"
@@ -395,6 +402,45 @@ void TestCli::posteriorsGoToTheirModel()
     QCOMPARE(modelsOf(disagreeing)[0].toObject().value(QStringLiteral("entropy")).toDouble(), 0.5);
 }
 
+// A file is never given to a model of another K or N, named or not; MODEL in
+// FILE=MODEL is the model's number in the output, from 1, as JSON numbers it.
+void TestCli::posteriorsOfAnotherModelAreRefused_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("a model of another K")
+        << "=1" << "holds the posteriors of N = 272 and K = 3, but model 1 has N = 272 and K = 2; "
+                   "they are not attached";
+    QTest::newRow("a one-class model")
+        << "=3" << "holds the posteriors of N = 272 and K = 3, but model 3 has N = 272 and K = 1";
+    QTest::newRow("a model of another N")
+        << "=4" << "but model 4 has N = 300 and K = 3";
+    QTest::newRow("no such model") << "=9" << "there is no model 9 (there are 4)";
+    QTest::newRow("a label for MODEL")
+        << "=VVV" << "MODEL in FILE=MODEL is the model's number in the output, counted from 1, "
+                     "not \u201cVVV\u201d";
+}
+
+void TestCli::posteriorsOfAnotherModelAreRefused()
+{
+    QFETCH(QString, model);
+    QFETCH(QString, err);
+    const QString posteriors = QStringLiteral(TARNEX_FIXTURES "/posteriors/mclust-faithful-z.csv");
+    const QString table = file(QStringLiteral("four.csv"), "Model,K,N,BIC,Entropy\nVVV,2,272,2322.2,.9\n"
+                                                          "VVV,3,272,2346.1,.8\nVVV,1,272,2400.0,\n"
+                                                          "VVV,3,300,2346.1,.8\n");
+    const Run result = run({QStringLiteral("--format"), QStringLiteral("json"), table,
+                            QStringLiteral("--posteriors"), posteriors + model});
+    QCOMPARE(result.status, 1);
+    QVERIFY2(QString::fromUtf8(result.err).contains(err), result.err.constData());
+    const QJsonArray models =
+        QJsonDocument::fromJson(result.out).object().value(QStringLiteral("models")).toArray();
+    QCOMPARE(models.size(), 4);
+    for (const QJsonValue m : models)
+        QVERIFY(m.toObject().value(QStringLiteral("classification")).isNull());
+    QCOMPARE(models[0].toObject().value(QStringLiteral("entropy")).toDouble(), 0.9);
+}
+
 namespace {
 
 // Posteriors of 300 cases and 3 classes drawn at random, saved as Mplus saves
@@ -530,6 +576,34 @@ void TestCli::mplusSaveFileBesideItsOutput()
     QVERIFY2(result.err.contains("holds 299 cases of 3 classes, not the model's N and K"), result.err);
     QCOMPARE(classification(result).value(QStringLiteral("basis")).toString(),
              QStringLiteral("output class tables"));
+}
+
+// An output whose K is absurd beside its save file is named with its reason;
+// the good outputs given with it are read and written.
+void TestCli::anAbsurdClassCountSpoilsNoOtherFile()
+{
+    QFile fixture(QStringLiteral(TARNEX_FIXTURES "/three-classes.out"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QByteArray good = fixture.readAll();
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile out(folder.filePath(name));
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    };
+    QByteArray absurd = good;
+    absurd.replace("c(3)", "c(9007199254740992)");
+    write(QStringLiteral("a.out"), good);
+    write(QStringLiteral("huge.out"), absurd + saveDataSection);
+    write(QStringLiteral("cprobs.dat"), savedPosteriors().file);
+    QByteArray two = good;
+    two.replace("c(3)", "c(2)");
+    write(QStringLiteral("z.out"), two);
+    const Run result = run({QStringLiteral("--format"), QStringLiteral("json"), folder.path()});
+    QCOMPARE(result.status, 0); // read, with a word on its save file
+    QVERIFY2(result.err.contains("huge.out: loaded, but the save file C:\\analyses\\cprobs.dat has 7 "
+                                 "variables, too few for the 9007199254740992 classes of CLASSES"),
+             result.err);
+    QCOMPARE(QJsonDocument::fromJson(result.out).object().value(QStringLiteral("models")).toArray().size(), 3);
 }
 
 void TestCli::tablesAsPackagesWriteThem_data()

@@ -41,6 +41,7 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 
@@ -114,6 +115,7 @@ private slots:
     void longReadingCanBeCancelled();
     void remembersItsPlace();
     void readableByScreenReaders();
+    void labelsAreNeverMarkup();
     void impossibleValuesLeaveTheirRowOut();
     void pasteLeavesOutModelsAlreadyThere();
     void commaReadTwoWaysMustBeSettled();
@@ -1244,6 +1246,35 @@ void TestModelsWnd::readableByScreenReaders()
     QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("32062"));
 }
 
+// A label from a TITLE, a paste or a session is shown as it stands: never as
+// markup that draws a fake line or loads a local file into the window.
+void TestModelsWnd::labelsAreNeverMarkup()
+{
+    ModelsWnd* models = openModels();
+    const std::string fake = "<font size=7 color=red>Tarnex prefers K = 3</font>";
+    std::vector<Candidate> rows(2);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].label = i ? "<img src=\"/etc/tarnex.png\">" : fake;
+        rows[i].n = "500";
+        rows[i].k = std::to_string(i + 2);
+        rows[i].bic = std::to_string(4000 + i);
+        rows[i].entropy = ".8";
+        rows[i].source = fake;
+    }
+    modelsTable()->insertCandidates(0, rows, QStringLiteral("Add"));
+    QCOMPARE(models->summaryText()->textFormat(), Qt::PlainText);
+    QVERIFY(models->summaryText()->text().contains(QString::fromStdString(fake)));
+    const QAbstractItemModel* shown = models->grid()->model();
+    const QString tip =
+        shown->index(0, ModelsTable::section(ModelColumn::label)).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.contains(QStringLiteral("&lt;font size=7")), qPrintable(tip));
+    QVERIFY(!tip.contains(QStringLiteral("<font")));
+    // The tooltip's rich text shows exactly the text it was given.
+    QTextDocument document;
+    document.setHtml(tip);
+    QVERIFY(document.toPlainText().contains(QString::fromStdString("From: " + fake)));
+}
+
 void TestModelsWnd::impossibleValuesLeaveTheirRowOut()
 {
     workedExample();
@@ -1407,9 +1438,19 @@ void TestModelsWnd::windowAndCliAgree_data()
         << QStringList{} << QString();
     QTest::newRow("a label starting with #") << example + "# final\t4\t1377\t31832\t.794\n"
                                              << QStringList{} << QString();
+    // What the numbers prove needs no option.
     QTest::newRow("mclust, written by R")
-        << fixture("mclust-faithful-write.csv")
-        << QStringList{QStringLiteral("--bic-scale"), QStringLiteral("mclust")} << QString();
+        << fixture("mclust-faithful-write.csv") << QStringList{} << QString();
+    QTest::newRow("no entropy column")
+        << QByteArray("Label\tN\tK\tLL\tp\tBIC\nx\t500\t2\t-2000\t10\t4062.1\n"
+                      "x\t500\t3\t-1950\t15\t3993.2\n")
+        << QStringList{} << QString();
+    QTest::newRow("one model alone prefers nothing")
+        << QByteArray("K\tN\tBIC\tEntropy\n2\t500\t4000\t.8\n") << QStringList{} << QString();
+    QTest::newRow("a parameter count below 0")
+        << QByteArray("K\tN\tBIC\tEntropy\tLL\tp\n2\t500\t4000\t.8\t-1950\t-5\n"
+                      "3\t500\t3990\t.8\t-1900\t-1e308\n")
+        << QStringList{} << QString();
     QTest::newRow("scikit-learn, written by pandas")
         << fixture("sklearn-iris-to_csv.csv") << QStringList{} << QString();
     const auto journal = [](const char* name) {
@@ -1422,8 +1463,7 @@ void TestModelsWnd::windowAndCliAgree_data()
         << journal("turned.tsv") << QStringList{} << QStringLiteral("1200");
     QTest::newRow("typos") << journal("typos.tsv") << QStringList{} << QString();
     QTest::newRow("-2LL holding LL")
-        << journal("minus2ll-holding-ll.tsv")
-        << QStringList{QStringLiteral("--column"), QString::fromUtf8("\u22122LL=LL")} << QString();
+        << journal("minus2ll-holding-ll.tsv") << QStringList{} << QString();
 }
 
 // The window's paste and tarnex-cli read the same table into the same decision.
@@ -1681,15 +1721,30 @@ void TestModelsWnd::outputsThatCannotBeRead()
     named.close();
     const QString valid = folder.filePath(QStringLiteral("c3.out"));
     QVERIFY(QFile::copy(QStringLiteral(TARNEX_FIXTURES "/three-classes.out"), valid));
+    // An absurd K beside a save file: its reason is named, and nothing is cancelled.
+    QFile fixture(QStringLiteral(TARNEX_FIXTURES "/three-classes.out"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QByteArray absurd = fixture.readAll().replace("c(3)", "c(9007199254740992)");
+    absurd += "SAVEDATA INFORMATION\n\n  Order and format of variables\n\n    CPROB1  F10.3\n"
+              "    CPROB2  F10.3\n\n  Save file\n    cprobs.dat\n\n  Save file format\n"
+              "    2F10.3\n\n";
+    QFile huge(folder.filePath(QStringLiteral("huge.out")));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.write(absurd) == absurd.size());
+    huge.close();
+    QFile save(folder.filePath(QStringLiteral("cprobs.dat")));
+    QVERIFY(save.open(QIODevice::WriteOnly) && save.write("     0.900     0.100\n") > 0);
+    save.close();
     ModalWatcher watcher(models);
-    models->loadOutputFiles({fifo, QFile::decodeName(latin1), valid});
+    models->loadOutputFiles({fifo, QFile::decodeName(latin1), folder.filePath(QStringLiteral("huge.out")), valid});
     QTRY_VERIFY_WITH_TIMEOUT(!models->isLoading(), 10'000); // never blocked by the FIFO
     QTRY_COMPARE(watcher.texts.size(), 1);
     QVERIFY2(watcher.texts[0].contains(
                  QStringLiteral("waiting.out: is not a regular file (a FIFO, device or socket)")),
              qPrintable(watcher.texts[0]));
     QVERIFY(watcher.texts[0].contains(QStringLiteral("its name is not valid UTF-8 text")));
-    QCOMPARE(modelsTable()->rowCount(), 1);
+    QVERIFY(watcher.texts[0].contains(QStringLiteral("too few for the 9007199254740992 classes")));
+    QVERIFY(!watcher.texts[0].contains(QStringLiteral("cancelled")));
+    QCOMPARE(modelsTable()->rowCount(), 2);
 }
 
 void TestModelsWnd::closingWhileReadingKeepsWhatWasRead()

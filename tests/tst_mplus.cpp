@@ -234,6 +234,22 @@ void TestMplus::replicationOnlyAsStated()
         replaced(fixture(), "HAS BEEN REPLICATED", "HAS NOT BEEN REPLICATED"), "x.out");
     QCOMPARE(stated.warnings,
              std::vector<std::string>{"the best log-likelihood was not replicated"});
+
+    // The bootstrap test's warning, in TECH14, is about the BLRT's p: the model's
+    // own best log-likelihood has been replicated.
+    const std::string bootstrap = replaced(
+        fixture(), "Successful Bootstrap Draws",
+        "WARNING:  OF THE 5 BOOTSTRAP DRAWS, 3 DRAWS HAD BOTH A SMALLER LRT VALUE THAN THE\n"
+        "     OBSERVED LRT VALUE AND NOT A REPLICATED BEST LOGLIKELIHOOD VALUE FOR THE 2-CLASS\n"
+        "     MODEL.  THIS MEANS THAT THE P-VALUE MAY NOT BE TRUSTWORTHY.\n\n"
+        "          Successful Bootstrap Draws");
+    const MplusReading blrt = readMplusOutput(bootstrap, "x.out");
+    QVERIFY(blrt.read() && blrt.replicated);
+    QVERIFY(blrt.model->source.find("not replicated") == std::string::npos);
+    QVERIFY2(blrt.model->notes.find("BLRT p may be untrustworthy: bootstrap draws did not "
+                                    "replicate the best log-likelihood; increase LRTSTARTS") !=
+                 std::string::npos,
+             blrt.model->notes.c_str());
 }
 
 QTEST_APPLESS_MAIN(TestMplus)
@@ -295,23 +311,30 @@ void TestMplus::saveDataInformation_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("widths"); // the fields' widths, or the problem
     QTest::addColumn<QString>("classes"); // the fields of the classes
+    QTest::addColumn<QString>("k");       // CLASSES = c(k); 3 where not given
 
     const QString usual = QStringLiteral("U1 U2 CPROB1 CPROB2 CPROB3 C ID");
-    QTest::newRow("fixed") << usual << "6F10.3 I6" << "10 10 10 10 10 10 6" << "2 3 4";
-    QTest::newRow("free") << usual << "Free" << "" << "2 3 4";
+    QTest::newRow("fixed") << usual << "6F10.3 I6" << "10 10 10 10 10 10 6" << "2 3 4" << QString();
+    QTest::newRow("free") << usual << "Free" << "" << "2 3 4" << QString();
     QTest::newRow("classes in another order")
-        << "CPROB3 CPROB1 CPROB2 C" << "4F10.3" << "10 10 10 10" << "1 2 0";
+        << "CPROB3 CPROB1 CPROB2 C" << "4F10.3" << "10 10 10 10" << "1 2 0" << QString();
     QTest::newRow("commas and one field each") << "CPROB1 CPROB2 CPROB3" << "F10.3, F8.3,E12.4"
-                                               << "10 8 12" << "0 1 2";
+                                               << "10 8 12" << "0 1 2" << QString();
     QTest::newRow("fewer fields than variables")
-        << usual << "5F10.3 I6" << "has a format of 6 fields for 7 variables" << "";
+        << usual << "5F10.3 I6" << "has a format of 6 fields for 7 variables" << "" << QString();
     QTest::newRow("a format not understood")
-        << usual << "6Q10.3 I6" << "has a format that cannot be read: \u201c6Q10.3 I6\u201d" << "";
+        << usual << "6Q10.3 I6" << "has a format that cannot be read: \u201c6Q10.3 I6\u201d" << "" << QString();
     QTest::newRow("a class missing")
         << "U1 CPROB1 CPROB2 C" << "4F10.3" << "holds no CPROB3: save it with SAVE = CPROBABILITIES"
-        << "";
+        << "" << QString();
     QTest::newRow("a repeat beyond reason")
-        << usual << "99999999999999999999F10.3" << "has a format that cannot be read" << "";
+        << usual << "99999999999999999999F10.3" << "has a format that cannot be read" << "" << QString();
+    // K is read from the file: checked against what the record can hold before
+    // anything is sized from it.
+    QTest::newRow("more classes than variables")
+        << usual << "6F10.3 I6"
+        << "has 7 variables, too few for the 9007199254740992 classes of CLASSES" << ""
+        << "9007199254740992";
 }
 
 void TestMplus::saveDataInformation()
@@ -320,15 +343,17 @@ void TestMplus::saveDataInformation()
     QFETCH(QString, format);
     QFETCH(QString, widths);
     QFETCH(QString, classes);
+    QFETCH(QString, k);
     std::string section = "\n  Order and format of variables\n\n";
     for (const QString& name : variables.split(QLatin1Char(' ')))
         section += "    " + stdText(name.toUtf8()) + "             F10.3\n";
     section += "\n  Save file\n    cprobs.dat\n\n  Save file format\n    " + stdText(format.toUtf8()) +
                "\n\n  Save file record length    10000\n\n  Save missing symbol        *\n\n";
-    const MplusReading r = readMplusOutput(replaced(fixture(), "TECHNICAL 11 OUTPUT",
-                                                    "SAVEDATA INFORMATION\n" + section +
-                                                        "TECHNICAL 11 OUTPUT"),
-                                           "three.out");
+    std::string text = replaced(fixture(), "TECHNICAL 11 OUTPUT",
+                                "SAVEDATA INFORMATION\n" + section + "TECHNICAL 11 OUTPUT");
+    if (!k.isEmpty())
+        text = replaced(text, "c(3)", "c(" + stdText(k.toUtf8()) + ")");
+    const MplusReading r = readMplusOutput(text, "three.out");
     QVERIFY(r.read());
     if (classes.isEmpty()) {
         QVERIFY(!r.saveFile);

@@ -90,6 +90,7 @@ private slots:
     void narrowerEntropyIsUsed();
     void methodsTextSaysHowModelsClassify();
     void methodsTextBoundsRoundDown();
+    void fullySeparatedClasses();
     void saveFileAlonePointsToItsOutput();
     void badRowsAreRefused_data();
     void badRowsAreRefused();
@@ -314,6 +315,17 @@ void TestPosteriors::methodsTextSaysHowModelsClassify()
 
 // "At least" is never rounded up: 0.9978 is at least 0.99, not at least 1.00;
 // and with posteriors for every model, only the preferred one is described.
+void TestPosteriors::fullySeparatedClasses()
+{
+    // Every case certain: E is 1, its interval stays within 0 to 1, and the odds
+    // of correct classification are infinite, a result rather than a gap.
+    const PosteriorReading r = readPosteriors("V1,V2\n1,0\n0,1\n1,0\n0.0,1.0\n");
+    QVERIFY(r.quality);
+    QCOMPARE(*r.quality->relativeEntropy, 1.0);
+    QVERIFY(r.quality->entropyLow >= 0 && r.quality->entropyHigh == 1.0);
+    QVERIFY(r.quality->occ[0] && std::isinf(*r.quality->occ[0]));
+}
+
 void TestPosteriors::methodsTextBoundsRoundDown()
 {
     std::vector<Candidate> models(3);

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <cmath>
 #include <tuple>
 
 // The comparison written out for papers and scripts: every format carries the
@@ -25,6 +26,7 @@ private slots:
     void exportThenImport();
     void figuresAsTheWindowShowsThem();
     void escapedInEachFormat();
+    void noNonFiniteFigures();
     void jsonForScripts();
     void methodsParagraph();
     void csvForScripts();
@@ -79,6 +81,8 @@ void TestReport::exportThenImport()
     QFETCH(int, format);
     std::vector<Candidate> models = example();
     models[0].label = "#1, as planned"; // a reader must not take its line for a comment
+    // Markdown's own marks stay text, and read back as written.
+    models[1].label = "[click](javascript:alert(1)) ![](https://x/p.png) **best** `code` a\\b_c~";
     const std::string written = report(models, compare(models), ReportFormat(format));
     const TableReading read = readFitTable(written);
     QVERIFY2(read.problems.empty(), read.problems.empty() ? "" : read.problems[0].reason.c_str());
@@ -156,6 +160,64 @@ void TestReport::escapedInEachFormat()
     const std::string csv = report(models, comparison, ReportFormat::csv);
     QVERIFY(csv.find("\"a_b & c% <b>\"\"x\"\"\"") != std::string::npos);
     QVERIFY(csv.find("\"equal, free means\"") != std::string::npos);
+
+    // A label never becomes Markdown: a link, an image, bold or code.
+    models[1].label = "[click](javascript:alert(1)) ![](https://x/p.png) **best** `code`";
+    const std::string markdown = report(models, compare(models), ReportFormat::markdown);
+    QVERIFY2(markdown.find("\\[click\\](javascript:alert(1)) \\!\\[\\](https://x/p.png) "
+                           "\\*\\*best\\*\\* \\`code\\`") != std::string::npos,
+             markdown.c_str());
+
+    // A terminal shows a label's escape sequences; it never runs them.
+    models[1].label = "\x1b]0;owned\x07\x1b[2Jred\xc2\x9b";
+    const std::string table = report(models, compare(models), ReportFormat::table);
+    QVERIFY(table.find('\x1b') == std::string::npos && table.find('\x07') == std::string::npos);
+    QVERIFY2(table.find("\\x1b]0;owned\\x07\\x1b[2Jred\\u009b") != std::string::npos, table.c_str());
+}
+
+// No output prints a non-finite figure: a figure that overflows is absent;
+// an infinite odds of correct classification is a result, shown as such.
+void TestReport::noNonFiniteFigures()
+{
+    std::vector<Candidate> models = example();
+    models[2].ll = "-1e308";
+    models[3].ll = "-1e308";
+    models[2].parameters = "3";
+    ClassQuality certain;
+    certain.cases = 4;
+    certain.classes = 2;
+    certain.proportions = {0.5, 0.5};
+    certain.modalCounts = {2, 2};
+    certain.avePP = {1.0, 1.0};
+    completeClassQuality(certain);
+    QVERIFY(std::isinf(*certain.occ[0]));
+    models[1].classification = certain;
+    const Comparison comparison = compare(models, criteriaOnRequest());
+    QVERIFY(!comparison.rows[2].caic); // -2 LL overflows: no value
+    for (const ReportFormat format : {ReportFormat::table, ReportFormat::csv, ReportFormat::tsv,
+                                      ReportFormat::markdown, ReportFormat::latex,
+                                      ReportFormat::html, ReportFormat::json}) {
+        const std::string written = report(models, comparison, format);
+        for (const char* word : {"Infinity", "NaN", "nan", "inf\t", "inf,", " inf "})
+            QVERIFY2(written.find(word) == std::string::npos, written.c_str());
+        const bool plain = format == ReportFormat::csv || format == ReportFormat::tsv;
+        if (format == ReportFormat::json) {
+            const QJsonObject model = QJsonDocument::fromJson(QByteArray::fromStdString(written))
+                                          .object().value(QStringLiteral("models")).toArray()[1]
+                                          .toObject();
+            QVERIFY(model.value(QStringLiteral("min_occ")).isNull());
+            const QJsonObject q = model.value(QStringLiteral("classification")).toObject();
+            QCOMPARE(q.value(QStringLiteral("occ_infinite")).toArray(),
+                     (QJsonArray{true, true}));
+        } else if (plain) {
+            QVERIFY2(written.find("Inf") != std::string::npos, written.c_str());
+        } else {
+            QVERIFY2(written.find(format == ReportFormat::latex ? "$\\infty$" : "\u221e") !=
+                         std::string::npos,
+                     written.c_str());
+            QVERIFY(written.find("assigned to it with certainty") != std::string::npos);
+        }
+    }
 }
 
 void TestReport::jsonForScripts()
