@@ -33,7 +33,7 @@ const std::vector<ModelColumnInfo> columns{
      "The relative entropy of the classification, 0 to 1", K::number,
      {"entropy", "rel.entropy", "relative entropy"}, &Candidate::entropy},
     {C::ll, "LL", "LL", "LL", "The log-likelihood", K::number,
-     {"ll", "loglik", "llike", "h0 value", "log-likelihood", "loglikelihood", "log likelihood",
+     {"ll", "loglik", "log_likelihood", "log_lik", "llike", "h0 value", "log-likelihood", "loglikelihood", "log likelihood",
       "log-likelihood value", "log likelihood value"},
      &Candidate::ll},
     {C::parameters, "p", "parameters", "parameters", "The number of free parameters", K::number,

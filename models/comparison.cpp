@@ -490,6 +490,10 @@ private:
         std::sort(order.begin(), order.end(),
                   [&](std::size_t a, std::size_t b) { return *tarnex[a] < *tarnex[b]; });
         // Equal values share a rank: one more than the number of smaller ones.
+        // The star marks a choice of K, so it needs values for two K at least.
+        std::set<std::int64_t> ks;
+        for (const std::size_t row : order)
+            ks.insert(*numbers(row).k);
         const double best = *tarnex[order.front()];
         for (std::size_t i = 0, smaller = 0; i < order.size(); ++i) {
             if (*tarnex[order[i]] > *tarnex[order[smaller]])
@@ -497,7 +501,7 @@ private:
             ModelResult& model = result_.rows[order[i]];
             model.deltaTarnex = finite(*tarnex[order[i]] - best);
             model.rank = 1 + int(smaller);
-            model.preferred = model.rank == 1 && order.size() > 1; // a choice among models
+            model.preferred = model.rank == 1 && ks.size() > 1;
         }
         // The two best, and whether their rounding bands overlap.
         if (order.size() < 2)
@@ -544,16 +548,24 @@ private:
         for (const Criterion criterion : criteria()) {
             const std::vector<std::optional<double>>& values = valuesOf(criterion);
             const std::vector<std::size_t> rows = rowsWith(group, values);
-            // A preference is a choice among models: one value alone chooses nothing.
-            if (rows.size() < 2) {
+            // A preference is a choice of K: values for one K alone (one model,
+            // or the one-class models of several series) choose nothing.
+            std::set<std::int64_t> ks;
+            for (const std::size_t row : rows)
+                ks.insert(*numbers(row).k);
+            if (ks.size() < 2) {
                 const char* needs = columnInfo(criterion).needs;
                 if (group.size() > 1 && needs &&
                     (criterion == ModelColumn::tarnex || asked(criterion)))
                     warn(WarningKind::noPreference, rows,
                          "N = " + std::to_string(n) + ": " + criterionName(criterion) +
                              " prefers no K: " +
-                             (rows.empty() ? "no model" : "only " + nameOf(rows.front())) +
-                             " has a value, and it needs " + needs + ".");
+                             (rows.empty()     ? std::string("no model has a value")
+                              : rows.size() == 1 ? "only " + nameOf(rows.front()) + " has a value"
+                                                 : "only models with K = " +
+                                                       std::to_string(*ks.begin()) +
+                                                       " have a value") +
+                             ", and it needs " + needs + ".");
                 continue;
             }
             const std::size_t best = smallestOf(rows, values);

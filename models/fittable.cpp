@@ -10,6 +10,7 @@
 #include <cmath>
 #include <deque>
 #include <optional>
+#include <map>
 #include <set>
 #include <span>
 
@@ -621,6 +622,27 @@ std::optional<std::size_t> columnOf(const TableReading& reading, Meaning meaning
     return std::nullopt;
 }
 
+// R marks row names by printing one cell fewer in the header than in each row.
+// They can be anything ("1", "11", "VVV,1", "girls"): the label where no
+// column gives one (they often are one), otherwise set aside.
+void addRowNames(const Cells& table, std::vector<std::string>& header, TableReading& reading)
+{
+    if (table.rows() < 2)
+        return;
+    for (std::size_t row = 1; row < table.rows(); ++row) {
+        if (table.row(row).size() != header.size() + 1)
+            return;
+    }
+    ColumnReading names{"", Meaning::ignored, "R's row names"};
+    if (!columnOf(reading, ModelColumn::label)) {
+        names.meaning = ModelColumn::label;
+        names.why = "R's row names, read as the label";
+    }
+    header.insert(header.begin(), std::string());
+    reading.columns.insert(reading.columns.begin(), std::move(names));
+}
+
+
 // Where the header says N but the values are small whole numbers, the column
 // holds numbers of classes: a header alone is no proof.
 void checkSampleSizeColumn(const Cells& table, TableReading& reading)
@@ -1015,8 +1037,68 @@ std::vector<Unsettled> TableReading::unsettled() const
     return all;
 }
 
+namespace {
+
+// mclust's own BIC matrix as print(mclustBIC(x)) shows it: a header of
+// covariance models, one row per K (R's row names), NA where a model was not
+// fitted, wrapped into blocks of columns on a narrow console. As a table of
+// one series per covariance model; nothing when the text is no such matrix.
+std::optional<std::string> mclustBicMatrix(std::string_view text)
+{
+    static const std::set<std::string_view> models{
+        "E",   "V",   "X",   "EII", "VII", "EEI", "VEI", "EVI", "VVI", "EEE", "VEE",
+        "EVE", "VVE", "EEV", "VEV", "EVV", "VVV", "XII", "XXI", "XXX"};
+    std::vector<std::string> order;
+    std::map<std::string, std::map<std::int64_t, std::string>> byModel;
+    std::vector<std::string_view> current;
+    for (const std::string_view line : linesOf(text)) {
+        const std::vector<std::string_view> words = wordsOf(line);
+        if (words.empty() || startsWith(trim(line), "Bayesian Information Criterion"))
+            continue;
+        if (startsWith(trim(line), "Top ") && !current.empty())
+            break; // mclust's summary of the best, below the matrix
+        if (std::all_of(words.begin(), words.end(),
+                        [](std::string_view word) { return models.count(word) > 0; })) {
+            current = words;
+            for (const std::string_view model : words) {
+                if (!byModel.count(std::string(model)))
+                    order.emplace_back(model);
+                byModel[std::string(model)];
+            }
+            continue;
+        }
+        const auto k = readWholeCount(words.front()).value;
+        if (current.empty() || words.size() != current.size() + 1 || !k || order.size() > 100)
+            return std::nullopt;
+        for (std::size_t c = 0; c < current.size(); ++c)
+            byModel[std::string(current[c])][*k] = std::string(words[c + 1]);
+    }
+    std::string table = "Model\tK\tBIC\n";
+    bool any = false;
+    for (const std::string& model : order) {
+        for (const auto& [k, bic] : byModel[model]) {
+            if (bic == "NA")
+                continue;
+            table += model + "\t" + std::to_string(k) + "\t" + bic + "\n";
+            any = true;
+        }
+    }
+    return any ? std::optional(table) : std::nullopt;
+}
+
+} // namespace
+
 TableReading readFitTable(std::string_view text, const TableOptions& options)
 {
+    if (const auto matrix = mclustBicMatrix(text)) {
+        TableOptions onMclustScale = options;
+        onMclustScale.bicScale = BicScale::mclust;
+        TableReading reading = readTable(*matrix, onMclustScale, false);
+        reading.bicScaleEvidence = "mclust's BIC matrix (print(mclustBIC(x))), one series per "
+                                   "covariance model with no entropy: read on mclust's "
+                                   "larger-is-better scale";
+        return reading;
+    }
     return readTable(text, options, true);
 }
 
@@ -1027,6 +1109,10 @@ namespace {
 TableReading readTable(std::string_view text, const TableOptions& options, bool mayTurn)
 {
     TableReading reading;
+    if (isUtf16(text)) {
+        reading.problems.push_back({1, "is UTF-16 text, which Tarnex does not read: save it as UTF-8"});
+        return reading;
+    }
     TableLines lines = tableLines(text);
     reading.delimiter = delimiterOf(lines.lines);
     if (lines.lines.empty()) {
@@ -1035,12 +1121,13 @@ TableReading readTable(std::string_view text, const TableOptions& options, bool 
     }
     Cells table = cellsOf(lines, reading.delimiter);
     const std::span<const std::string_view> headerCells = table.row(0);
-    const std::vector<std::string> header(headerCells.begin(), headerCells.end());
+    std::vector<std::string> header(headerCells.begin(), headerCells.end());
     for (const std::string& name : header)
         reading.columns.push_back(columnOfHeader(name, options));
     if (mayTurn && isTurned(table, reading.columns))
         return readTurned(table, header, lines.numbers.front(), options);
     dropRowNumbers(table, header.size());
+    addRowNames(table, header, reading);
 
     settleEntropyR2(reading);
     checkSampleSizeColumn(table, reading);

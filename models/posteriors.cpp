@@ -218,9 +218,19 @@ PosteriorReader::PosteriorReader(KnownColumns known)
 
 void PosteriorReader::addLine(std::string_view line)
 {
-    ++line_;
+    if (line_ == 0) {
+        if (isUtf16(line)) {
+            ++line_;
+            classColumns_.clear();
+            decided_ = true;
+            widths_.clear();
+            return refuse("is UTF-16 text, which Tarnex does not read: save it as UTF-8");
+        }
+        line = withoutByteOrderMark(line);
+    }
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
+    ++line_;
     if (trim(line).empty())
         return;
     if (!widths_.empty()) {

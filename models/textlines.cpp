@@ -1,5 +1,6 @@
 #include "textlines.h"
 
+#include <algorithm>
 #include <cctype>
 
 std::string_view trim(std::string_view text)
@@ -16,18 +17,40 @@ bool startsWith(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
+std::string_view withoutByteOrderMark(std::string_view text)
+{
+    return startsWith(text, "\xEF\xBB\xBF") ? text.substr(3) : text;
+}
+
+bool isUtf16(std::string_view text)
+{
+    if (startsWith(text, "\xFF\xFE") || startsWith(text, "\xFE\xFF"))
+        return true;
+    // Without a mark: ASCII characters, each with a NUL byte before or after it.
+    const std::size_t checked = std::min<std::size_t>(text.size(), 64) & ~std::size_t(1);
+    if (checked < 8)
+        return false;
+    const bool nulFirst = text[0] == '\0';
+    for (std::size_t i = 0; i < checked; i += 2) {
+        const char nul = nulFirst ? text[i] : text[i + 1];
+        const char other = nulFirst ? text[i + 1] : text[i];
+        if (nul != '\0' || other == '\0' || static_cast<unsigned char>(other) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 std::vector<std::string_view> linesOf(std::string_view text)
 {
     std::vector<std::string_view> lines;
+    text = withoutByteOrderMark(text);
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
+        const std::size_t end = text.find_first_of("\r\n");
+        lines.push_back(text.substr(0, end));
         if (end == std::string_view::npos)
             break;
-        text.remove_prefix(end + 1);
+        // "\r\n", "\n", or "\r" alone as old Mac programs end a line.
+        text.remove_prefix(end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1));
     }
     return lines;
 }

@@ -9,8 +9,13 @@
 // Without white space at either end.
 std::string_view trim(std::string_view text);
 bool startsWith(std::string_view text, std::string_view prefix);
-// The lines of a text, "\n" or "\r\n" ended; the last may have no end.
+// The lines of a text, "\n", "\r\n" or "\r" ended; the last may have no end. A
+// UTF-8 byte order mark before the first, as spreadsheets write it, is no part of it.
 std::vector<std::string_view> linesOf(std::string_view text);
+std::string_view withoutByteOrderMark(std::string_view text);
+// Text in UTF-16 (a byte order mark, or NUL bytes among its first characters),
+// which the readers do not read: they name the encoding instead.
+bool isUtf16(std::string_view text);
 // A header or name as it is compared: lower case, white space at the ends
 // dropped and inside it one space, however many there were.
 std::string folded(std::string_view text);

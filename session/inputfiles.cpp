@@ -194,9 +194,15 @@ PosteriorFile readPosteriorFileOrThrow(const QString& path, const std::function<
         if (bytes.isEmpty())
             break;
         rest.append(bytes.constData(), std::size_t(bytes.size()));
+        // Lines end in "\n", "\r\n" or "\r" alone; a "\r" last in the piece
+        // waits for the next, which may begin with its "\n".
         std::size_t start = 0;
-        for (std::size_t end; (end = rest.find('\n', start)) != std::string::npos; start = end + 1)
+        for (std::size_t end; (end = rest.find_first_of("\r\n", start)) != std::string::npos;) {
+            if (rest[end] == '\r' && end + 1 == rest.size())
+                break;
             reader.addLine(std::string_view(rest).substr(start, end - start));
+            start = end + (rest[end] == '\r' && rest[end + 1] == '\n' ? 2 : 1);
+        }
         rest.erase(0, start);
         if (rest.size() > std::size_t(4 * piece)) {
             result.problem = "has a line of more than 4 MB: no table of posterior probabilities";

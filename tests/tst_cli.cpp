@@ -360,8 +360,20 @@ void TestCli::posteriorsGoToTheirModel()
 
     const QString table = file(QStringLiteral("faithful.csv"),
                                "Model,K,N,BIC,Entropy\nVVV,2,272,2322.2,.9\nVVV,3,272,2346.1,\n");
+    // Lines ended by CR alone, read a piece at a time, give the same figures.
+    QFile original(posteriors);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QString crOnly = file(QStringLiteral("z-cr.csv"), original.readAll().replace("\r\n", "\n").replace('\n', '\r'));
+    const Run fromCr = run(json + QStringList{table, QStringLiteral("--posteriors"), crOnly});
+    QVERIFY2(fromCr.err.isEmpty() && fromCr.status == 0, fromCr.err);
     const Run attached = run(json + QStringList{table, QStringLiteral("--posteriors"), posteriors});
     QVERIFY2(attached.err.isEmpty(), attached.err);
+    const auto classification = [&](const Run& result) {
+        QJsonObject q = modelsOf(result)[1].toObject().value(QStringLiteral("classification")).toObject();
+        q.remove(QStringLiteral("source"));
+        return q;
+    };
+    QCOMPARE(classification(fromCr), classification(attached));
     QCOMPARE(attached.status, 0);
     const QJsonObject three = modelsOf(attached)[1].toObject();
     QVERIFY(std::abs(three.value(QStringLiteral("entropy")).toDouble() - expected) < 1e-8);

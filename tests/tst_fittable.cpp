@@ -38,6 +38,8 @@ class TestFitTable : public QObject
 
 private slots:
     void rConsoleTable();
+    void rPrintsOfRealFits_data();
+    void rPrintsOfRealFits();
     void spreadsheetWithPaperMarks();
     void csvLayouts_data();
     void csvLayouts();
@@ -84,6 +86,47 @@ void TestFitTable::rConsoleTable()
     QCOMPARE(r.rows[1].source, std::string("pasted"));
     const Comparison c = compare(r.rows);
     QVERIFY(c.rows[1].preferred || c.rows[0].preferred || c.rows[2].preferred);
+}
+
+// Written by R from real fits (tests/fixtures/packages/mclust-prints.R).
+void TestFitTable::rPrintsOfRealFits_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("models");
+    QTest::addColumn<QString>("firstLabel");
+    QTest::addColumn<QString>("firstBic");
+    // rbind's row names "VVV,2": set aside, since the table has a Model column.
+    QTest::newRow("row names beside a label") << "mclust-rbind-print.txt" << 3 << "XXX" << "-2607.623";
+    QTest::newRow("row names 1, 11, 21") << "mclust-rbind-print-numbers.txt" << 3 << "XXX"
+                                        << "-2607.623";
+    // mclust's BIC matrix: one series per covariance model, negated from its scale.
+    QTest::newRow("print(mclustBIC(x))") << "mclustbic-faithful-print.txt" << 56 << "EII"
+                                         << "4024.721";
+}
+
+void TestFitTable::rPrintsOfRealFits()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, models);
+    QFETCH(QString, firstLabel);
+    QFETCH(QString, firstBic);
+    QFile file(QStringLiteral(TARNEX_FIXTURES "/packages/") + fixture);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    TableOptions options;
+    options.n = "272";
+    const TableReading r = readFitTable(stdText(file.readAll()), options);
+    QVERIFY2(r.problems.empty(), r.problems.empty() ? "" : r.problems[0].reason.c_str());
+    QCOMPARE(r.rows.size(), std::size_t(models));
+    QCOMPARE(QString::fromStdString(r.rows[0].label), firstLabel);
+    QCOMPARE(QString::fromStdString(r.rows[0].bic), firstBic);
+    QCOMPARE(r.rows[0].k, std::string("1"));
+    if (fixture.startsWith(QLatin1String("mclust-rbind")))
+        QCOMPARE(r.rows[1].ll, std::string("-1130.264")); // log_likelihood is LL
+    // Row names as the label where no column gives one.
+    const TableReading named = readFitTable("  K   N  BIC  Entropy\nVVV,2 2 272 -2322.1 .9\n"
+                                            "VVV,3 3 272 -2349.6 .8\n");
+    QCOMPARE(named.rows.size(), std::size_t(2));
+    QCOMPARE(named.rows[1].label, std::string("VVV,3"));
 }
 
 void TestFitTable::spreadsheetWithPaperMarks()
@@ -348,9 +391,10 @@ void TestFitTable::rowNumbersAndTrailingDelimiters_data()
     QTest::newRow("pandas' index")
         << "N K BIC Entropy\n0 1377 2 32062 0.747\n1 1377 3 31892 0.774\n"
         << 0;
-    QTest::newRow("numbers out of order are a cell too many")
+    // R's row names can be anything: set aside, or the label.
+    QTest::newRow("row names out of order")
         << "N K BIC Entropy\n5 1377 2 32062 0.747\n9 1377 3 31892 0.774\n"
-        << 2;
+        << 0;
 }
 
 void TestFitTable::rowNumbersAndTrailingDelimiters()

@@ -92,6 +92,8 @@ private slots:
     void methodsTextBoundsRoundDown();
     void fullySeparatedClasses();
     void saveFileAlonePointsToItsOutput();
+    void encodingsOfCommonTools_data();
+    void encodingsOfCommonTools();
     void badRowsAreRefused_data();
     void badRowsAreRefused();
 };
@@ -376,6 +378,42 @@ void TestPosteriors::badRowsAreRefused_data()
 
 // A bad row is named with its line and reason and counts for nothing; the
 // rows around it are read.
+// What common tools write around the numbers: a byte order mark (Excel's
+// "CSV UTF-8"), lines ended by CR alone, UTF-16, and a header or none.
+void TestPosteriors::encodingsOfCommonTools_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("problem"); // empty when the file reads as three cases
+    const QByteArray rows = "0.9,0.1\n0.2,0.8\n0.6,0.4\n";
+    QTest::newRow("BOM and a V1,V2 header") << "\xEF\xBB\xBFV1,V2\n" + rows << "";
+    QTest::newRow("BOM and no header") << "\xEF\xBB\xBF" + rows << "";
+    QTest::newRow("CR line ends") << QByteArray(rows).replace('\n', '\r') << "";
+    QTest::newRow("CR LF line ends") << QByteArray(rows).replace("\n", "\r\n") << "";
+    QByteArray utf16("\xFF\xFE");
+    for (const char c : QByteArray("V1,V2\n") + rows)
+        utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    QTest::newRow("UTF-16") << utf16 << "is UTF-16 text, which Tarnex does not read";
+}
+
+void TestPosteriors::encodingsOfCommonTools()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, problem);
+    {
+        const PosteriorReading reading = readPosteriors(stdText(text));
+        if (problem.isEmpty()) {
+            QVERIFY2(reading.problems.empty(),
+                     reading.problems.empty() ? "" : reading.problems.front().reason.c_str());
+            QVERIFY(reading.quality);
+            QCOMPARE(reading.quality->cases, 3.0);
+            QCOMPARE(reading.quality->classes, std::size_t(2));
+        } else {
+            QVERIFY(!reading.quality);
+            QVERIFY(QString::fromStdString(reading.problems.at(0).reason).contains(problem));
+        }
+    }
+}
+
 void TestPosteriors::badRowsAreRefused()
 {
     QFETCH(QString, row);
