@@ -73,6 +73,7 @@ private slots:
     void sameModelWithOtherNumbers();
     void modelsAlreadyHeld();
     void labelsNamedWhenSeveral();
+    void preferenceNeedsTwoK();
     void edgeOfTheRange();
     void emptyClass();
     void mclustScaleHinted();
@@ -392,11 +393,35 @@ void TestModels::modelsAlreadyHeld()
     QCOMPARE(alreadyHeld(table, pasted), (std::vector<bool>{true, false, false, true, false}));
 }
 
+// A criterion that has a value for one K alone chooses nothing: with no
+// entropy for K > 1, only the one-class models have a Tarnex.
+void TestModels::preferenceNeedsTwoK()
+{
+    const Comparison c = compare({model("272", "1", "2607.6", "", "EII"),
+                                  model("272", "2", "2322.2", "", "EII"),
+                                  model("272", "1", "2607.6", "", "VVV")});
+    QVERIFY(std::none_of(c.preferences.begin(), c.preferences.end(), [](const Preference& p) {
+        return p.criterion == Criterion::tarnex;
+    }));
+    QVERIFY(std::none_of(c.rows.begin(), c.rows.end(), [](const ModelResult& r) { return r.preferred; }));
+    QVERIFY(std::any_of(c.warnings.begin(), c.warnings.end(), [](const Warning& w) {
+        return w.text == "N = 272: Tarnex prefers no K: only models with K = 1 have a value, and "
+                         "it needs BIC and the entropy.";
+    }));
+    QVERIFY(std::any_of(c.preferences.begin(), c.preferences.end(), [](const Preference& p) {
+        return p.criterion == Criterion::bic && p.k == 2;
+    }));
+    // One model alone is no choice either, and says nothing of it.
+    const Comparison one = compare({model("272", "2", "2322.2", ".9", "")});
+    QVERIFY(one.preferences.empty() && one.warnings.empty() && !one.rows[0].preferred);
+}
+
 void TestModels::labelsNamedWhenSeveral()
 {
     // Two rows that differ only by their label are two models, and both are named.
     const Comparison c = compare({model("1377", "1", "32374", "", "equal var"),
-                                  model("1377", "1", "32374.4", "", "free var")});
+                                  model("1377", "1", "32374.4", "", "free var"),
+                                  model("1377", "2", "32380", "1", "free var")});
     QVERIFY(std::any_of(c.warnings.begin(), c.warnings.end(), [](const Warning& w) {
         return w.text == "N = 1377: tie within rounding between K = 1 (equal var) and K = 1 (free "
                          "var); the decision depends on the rounding of the printed values.";
