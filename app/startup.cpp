@@ -6,6 +6,7 @@
 #include "lazyicon.h"
 #include "menubar1.h"
 #include "resources.h"
+#include "savefile.h"
 #include "version.h"
 
 #include <QIcon>
@@ -85,6 +86,7 @@ int _Main(int argc, char** argv)
 {
     if (!checkDisplayAvailable())
         return 1;
+    reportWritesPastFileSizeLimit();
     try {
         const auto app = _EarlyStartup(argc, argv);
         useInstalledResources();

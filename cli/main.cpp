@@ -5,6 +5,7 @@
 #include "comparison.h"
 #include "number.h"
 #include "report.h"
+#include "savefile.h"
 #include "textlines.h"
 
 #include <QCommandLineParser>
@@ -100,6 +101,7 @@ int usageError(const QString& message)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    reportWritesPastFileSizeLimit(); // a file-size limit makes a failed write, exit 1
     // Qt takes the user's locale for the C library; the output must not depend on it.
     std::setlocale(LC_ALL, "C");
     QCoreApplication::setApplicationName(QStringLiteral("tarnex-cli"));

@@ -136,11 +136,17 @@ std::size_t smallestOf(const std::vector<std::size_t>& rows,
                              [&](std::size_t a, std::size_t b) { return *values[a] < *values[b]; });
 }
 
+// "3 and 7", "17, 34, 51 and 562 more": a few rows named, the rest counted,
+// so that a warning stays a line however many copies a table holds.
 std::string rowList(const std::vector<std::size_t>& rows)
 {
+    constexpr std::size_t named = 3;
     std::string text;
-    for (std::size_t i = 0; i < rows.size(); ++i)
+    const std::size_t shown = rows.size() <= named + 1 ? rows.size() : named;
+    for (std::size_t i = 0; i < shown; ++i)
         text += (i == 0 ? "" : i + 1 == rows.size() ? " and " : ", ") + std::to_string(rows[i] + 1);
+    if (shown < rows.size())
+        text += " and " + std::to_string(rows.size() - shown) + " more";
     return text;
 }
 

@@ -75,6 +75,15 @@ std::string jsonReport(const std::vector<Candidate>& candidates, const Compariso
         for (const ModelColumn column : criteriaOnRequest())
             asked[std::size_t(column)] = asked[std::size_t(column)] || computedValue(result, column);
     }
+    // Each row's warnings, gathered in one pass: a warning may concern thousands of rows.
+    std::vector<std::vector<std::size_t>> warningsOfRow(candidates.size());
+    for (std::size_t w = 0; w < comparison.warnings.size(); ++w) {
+        for (const std::size_t row : comparison.warnings[w].rows) {
+            if (row < warningsOfRow.size() &&
+                (warningsOfRow[row].empty() || warningsOfRow[row].back() != w))
+                warningsOfRow[row].push_back(w);
+        }
+    }
     std::string out = "{\n  \"models\": [";
     for (std::size_t row = 0; row < candidates.size(); ++row) {
         const Candidate& candidate = candidates[row];
@@ -105,10 +114,8 @@ std::string jsonReport(const std::vector<Candidate>& candidates, const Compariso
         std::vector<std::string> warnings;
         for (const CellProblem& problem : result.problems)
             warnings.push_back(std::string(columnInfo(problem.column).name) + ": " + problem.reason);
-        for (const Warning& warning : comparison.warnings) {
-            if (std::find(warning.rows.begin(), warning.rows.end(), row) != warning.rows.end())
-                warnings.push_back(warning.text);
-        }
+        for (const std::size_t w : warningsOfRow[row])
+            warnings.push_back(comparison.warnings[w].text);
         out += jsonTexts(warnings) + "}";
     }
     out += candidates.empty() ? "],\n" : "\n  ],\n";

@@ -123,9 +123,20 @@ void readSaveFileOf(const QString& outputPath, MplusReading& reading,
                              .fileName();
     const QString path = QFileInfo(outputPath).dir().filePath(name);
     const std::string shown = "the save file " + name.toStdString();
-    if (name.isEmpty() || !QFileInfo(path).isFile()) {
+    const QFileInfo beside(path);
+    if (name.isEmpty() || !beside.exists()) {
         reading.warnings.push_back(shown + " is not beside the output; the output's class "
                                            "tables are used");
+        return;
+    }
+    // Never opened unless it is a regular file: a FIFO would block the reading.
+    std::error_code error;
+    if (beside.isDir() ||
+        !std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), error)) {
+        reading.warnings.push_back(shown + (beside.isDir() ? " is a folder"
+                                                           : " is not a regular file (a FIFO, "
+                                                             "device or socket)") +
+                                   ", so it is not read; the output's class tables are used");
         return;
     }
     const PosteriorFile file = readPosteriorFile(path, cancelled, reading.saveFile->columns);

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 QString saveFileAtomically(const QString& path, const QByteArray& bytes)
@@ -29,4 +30,11 @@ QString saveFileAtomically(const QString& path, const QByteArray& bytes)
     if (!file.commit())
         return failure(QStringLiteral("finishing the file"));
     return {};
+}
+
+void reportWritesPastFileSizeLimit()
+{
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }

@@ -9,3 +9,8 @@
 // failing device never leaves a short or empty file. Returns an empty string,
 // or what went wrong, saying that the old file is intact when there was one.
 QString saveFileAtomically(const QString& path, const QByteArray& bytes);
+
+// A write beyond a file-size limit (ulimit -f) fails with EFBIG and is reported
+// like any failed write, instead of the system ending the process with
+// SIGXFSZ and losing the newest models without a word. Called once at start.
+void reportWritesPastFileSizeLimit();

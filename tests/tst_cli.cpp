@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -5,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <random>
@@ -319,6 +322,9 @@ void TestCli::lostOutputIsAnError_data()
     QTest::newRow("a pipe closed early, SIGPIPE ignored")
         << R"(trap '' PIPE; "$0" --format json "$1" | head -c 1 > /dev/null; echo ${PIPESTATUS[0]})"
         << "1";
+    // A file-size limit makes a failed write, not a process killed by SIGXFSZ.
+    QTest::newRow("a file-size limit")
+        << R"(ulimit -f 4; "$0" --format json "$1" > "$1.json"; echo $?)" << "1";
     QTest::newRow("a pipe closed early") // ended by the signal, as other tools are
         << R"("$0" --format json "$1" | head -c 1 > /dev/null; echo ${PIPESTATUS[0]})"
         << "141";
@@ -555,6 +561,18 @@ void TestCli::mplusSaveFileBesideItsOutput()
              result.err);
     QCOMPARE(classification(result).value(QStringLiteral("basis")).toString(),
              QStringLiteral("output class tables"));
+
+    // A folder or a FIFO by that name is said to be one, and never opened.
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("cprobs.dat")));
+    result = run(json);
+    QVERIFY2(result.err.contains("the save file cprobs.dat is a folder, so it is not read"), result.err);
+    QVERIFY(QDir(folder.path()).rmdir(QStringLiteral("cprobs.dat")));
+    QVERIFY(mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("cprobs.dat"))).constData(), 0600) == 0);
+    result = run(json);
+    QVERIFY2(result.err.contains("the save file cprobs.dat is not a regular file (a FIFO, device "
+                                 "or socket), so it is not read"),
+             result.err);
+    QVERIFY(QFile::remove(folder.filePath(QStringLiteral("cprobs.dat"))));
 
     QFile save(folder.filePath(QStringLiteral("cprobs.dat")));
     QVERIFY(save.open(QIODevice::WriteOnly) && save.write(saved.file) == saved.file.size());

@@ -366,6 +366,20 @@ void TestModels::sameModelTwice()
     }
     QCOMPARE(duplicates.size(), std::size_t(4));
     QCOMPARE(duplicates[2], std::string("K = 3 is in the table twice: rows 3 and 7."));
+
+    // Many copies: a few rows named and the rest counted, one short line each.
+    std::vector<Candidate> copies;
+    for (int i = 0; i < 600; ++i)
+        for (const Candidate& row : workedExample())
+            copies.push_back(row);
+    const Comparison many = compare(copies);
+    std::size_t longest = 0;
+    for (const Warning& w : many.warnings)
+        longest = std::max(longest, w.text.size());
+    QVERIFY(longest < 200);
+    QVERIFY(std::any_of(many.warnings.begin(), many.warnings.end(), [](const Warning& w) {
+        return w.text == "K = 3 is in the table more than three times: rows 3, 7, 11 and 597 more.";
+    }));
 }
 
 void TestModels::sameModelWithOtherNumbers()

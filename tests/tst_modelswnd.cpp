@@ -124,6 +124,7 @@ private slots:
     void plotOfExtremeValuesPaints();
     void plotSeriesToldApart();
     void fullDiskLeavesTheOldFile();
+    void dataFolderThatTakesNoFile();
     void outputsThatCannotBeRead();
     void whatIsAcceptedIsSavedAndReadBack();
     void secondCopyOnTheSameModels();
@@ -1595,6 +1596,21 @@ private:
 };
 
 } // namespace
+
+// A data folder that takes no new file is named with the system's reason; no
+// other copy of Tarnex is blamed.
+void TestModelsWnd::dataFolderThatTakesNoFile()
+{
+    QTemporaryDir folder;
+    ModelsTable table;
+    const FileSizeLimit full(0);
+    const Autosave autosave(&table, folder.filePath(QStringLiteral("models.json")));
+    const QString problem = autosave.saveProblem();
+    QVERIFY2(problem.contains(QStringLiteral("the folder %1 takes no new file (File too large)")
+                                  .arg(QDir::toNativeSeparators(folder.path()))),
+             qPrintable(problem));
+    QVERIFY(!problem.contains(QStringLiteral("Another Tarnex")));
+}
 
 void TestModelsWnd::fullDiskLeavesTheOldFile()
 {

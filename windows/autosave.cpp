@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLockFile>
+#include <QTemporaryFile>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
@@ -17,6 +18,18 @@ namespace {
 
 // Larger sessions are written off the GUI thread; smaller ones take a moment.
 constexpr qsizetype writtenAtOnce = 1024 * 1024;
+
+// The system's reason a folder takes no new file: full, read-only, not there.
+// A lock file says only that it failed, so a small file is written to find out.
+QString whyNoFileIn(const QString& folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("/probe-XXXXXX"));
+    if (!probe.open())
+        return probe.errorString();
+    if (probe.write(QByteArray(64, ' ')) != 64 || !probe.flush())
+        return probe.errorString();
+    return QStringLiteral("the lock file could not be written");
+}
 
 } // namespace
 
@@ -27,7 +40,7 @@ Autosave::Autosave(ModelsTable* table, const QString& path)
     setObjectName(QStringLiteral("autosave"));
     QDir().mkpath(QFileInfo(path).absolutePath());
     lock_.setStaleLockTime(0); // held while the process lives, whatever its age
-    if (!lock_.tryLock(0)) {
+    if (!lock_.tryLock(0) && lock_.error() == QLockFile::LockFailedError) {
         qint64 pid = 0;
         QString host, name;
         lock_.getLockInfo(&pid, &host, &name);
@@ -37,6 +50,13 @@ Autosave::Autosave(ModelsTable* table, const QString& path)
                                   "keeps what you change here.")
                        .arg(pid)
                        .arg(QDir::toNativeSeparators(path));
+    } else if (!lock_.isLocked()) {
+        blocked_ = QStringLiteral("The models cannot be kept between runs: the folder %1 takes "
+                                  "no new file (%2). Make room there or let Tarnex write to it, "
+                                  "then start Tarnex again; until then nothing is saved "
+                                  "automatically, and Save as\u2026 keeps what you change here.")
+                       .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
+                            whyNoFileIn(QFileInfo(path).absolutePath()));
     }
     writers_.setMaxThreadCount(1);
     pending_.setSingleShot(true);
