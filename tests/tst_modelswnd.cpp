@@ -116,6 +116,7 @@ private slots:
     void remembersItsPlace();
     void readableByScreenReaders();
     void labelsAreNeverMarkup();
+    void severalPosteriorFilesAtOnce();
     void impossibleValuesLeaveTheirRowOut();
     void pasteLeavesOutModelsAlreadyThere();
     void commaReadTwoWaysMustBeSettled();
@@ -1274,6 +1275,50 @@ void TestModelsWnd::labelsAreNeverMarkup()
     QTextDocument document;
     document.setHtml(tip);
     QVERIFY(document.toPlainText().contains(QString::fromStdString("From: " + fake)));
+}
+
+// Several files dropped (or chosen in Open posteriors…) each go to their model;
+// a file that fits none is named with its reason.
+void TestModelsWnd::severalPosteriorFilesAtOnce()
+{
+    ModelsWnd* models = openModels();
+    std::vector<Candidate> rows(3);
+    const char* shape[][3] = {{"272", "3", "2346"}, {"150", "3", "580"}, {"150", "2", "590"}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].n = shape[i][0];
+        rows[i].k = shape[i][1];
+        rows[i].bic = shape[i][2];
+    }
+    modelsTable()->insertCandidates(0, rows, QStringLiteral("Add"));
+    QTemporaryDir folder;
+    QStringList paths;
+    for (const char* name : {"mclust-faithful-z.csv", "sklearn-iris-proba.csv"}) {
+        paths << folder.filePath(QLatin1String(name));
+        QVERIFY(QFile::copy(QStringLiteral(TARNEX_FIXTURES "/posteriors/") + QLatin1String(name),
+                            paths.back()));
+    }
+    paths << folder.filePath(QStringLiteral("one.csv"));
+    QFile one(paths.back());
+    QVERIFY(one.open(QIODevice::WriteOnly) && one.write("V1\n1\n1\n1\n") > 0);
+    one.close();
+    ModalWatcher watcher(models);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1]),
+                  QUrl::fromLocalFile(paths[2])});
+    const QPoint at = models->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(models, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(models, &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_VERIFY(!models->isLoading());
+    QTRY_COMPARE(watcher.texts.size(), 1);
+    QVERIFY2(watcher.texts[0].contains(QStringLiteral(
+                 "one.csv: holds one class: a one-class model has no classification to judge")),
+             qPrintable(watcher.texts[0]));
+    QVERIFY(modelsTable()->candidates()[0].classification);
+    QVERIFY(modelsTable()->candidates()[1].classification);
+    QVERIFY(!modelsTable()->candidates()[2].classification);
 }
 
 void TestModelsWnd::impossibleValuesLeaveTheirRowOut()

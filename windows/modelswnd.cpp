@@ -755,34 +755,49 @@ void ModelsWnd::loadingDone(QProgressDialog* progress, QObject* watcher)
 
 void ModelsWnd::openPosteriors()
 {
-    const QString path = QFileDialog::getOpenFileName(
+    const QStringList paths = QFileDialog::getOpenFileNames(
         this, QStringLiteral("Open posterior probabilities"), {},
         QStringLiteral("Tables (*.csv *.tsv *.txt *.dat);;All files (*)"));
-    if (!path.isEmpty())
-        loadPosteriorFile(path);
+    loadPosteriorFiles(paths);
 }
 
-void ModelsWnd::loadPosteriorFile(const QString& path)
+void ModelsWnd::loadPosteriorFiles(const QStringList& paths)
 {
-    if (loading_)
+    if (paths.isEmpty() || loading_)
         return;
     loading_ = true;
-    QProgressDialog* progress = backgroundProgress(
-        this, QStringLiteral("Reading posterior probabilities\u2026"), 0);
+    // One file's steps cannot be counted; several files count as theirs.
+    QProgressDialog* progress =
+        backgroundProgress(this, QStringLiteral("Reading posterior probabilities\u2026"),
+                           paths.size() > 1 ? int(paths.size()) : 0);
     auto* watcher = new QFutureWatcher<PosteriorFile>(this);
+    connect(watcher, &QFutureWatcher<PosteriorFile>::progressValueChanged, progress,
+            &QProgressDialog::setValue);
     connect(progress, &QProgressDialog::canceled, watcher, &QFutureWatcher<PosteriorFile>::cancel);
-    connect(watcher, &QFutureWatcher<PosteriorFile>::finished, this, [this, watcher, progress, path] {
+    connect(watcher, &QFutureWatcher<PosteriorFile>::finished, this, [this, watcher, progress, paths] {
+        const bool cancelled = progress->wasCanceled();
         loadingDone(progress, watcher);
         const QFuture<PosteriorFile> future = watcher->future();
-        if (!future.isCanceled() && future.resultCount() > 0)
-            posteriorsRead(path, future.result());
+        QStringList problems;
+        // Each file to its model in turn; a question which model comes file by file.
+        for (int i = 0; !cancelled && i < future.resultCount() && i < paths.size(); ++i)
+            problems << posteriorsRead(paths[i], future.resultAt(i));
+        if (cancelled)
+            problems << QStringLiteral("Reading was cancelled; nothing was attached.");
+        if (!problems.isEmpty())
+            framework::MsgBox(problems.join(QLatin1Char('\n')), this);
     });
-    watcher->setFuture(QtConcurrent::run(&readers_, [path](QPromise<PosteriorFile>& promise) {
-        promise.addResult(readPosteriorFile(path, [&promise] { return promise.isCanceled(); }));
+    watcher->setFuture(QtConcurrent::run(&readers_, [paths](QPromise<PosteriorFile>& promise) {
+        promise.setProgressRange(0, int(paths.size()));
+        for (int i = 0; i < paths.size() && !promise.isCanceled(); ++i) {
+            promise.addResult(
+                readPosteriorFile(paths[i], [&promise] { return promise.isCanceled(); }));
+            promise.setProgressValue(i + 1);
+        }
     }));
 }
 
-void ModelsWnd::posteriorsRead(const QString& path, const PosteriorFile& file)
+QStringList ModelsWnd::posteriorsRead(const QString& path, const PosteriorFile& file)
 {
     const QString name = QFileInfo(path).fileName();
     QStringList problems;
@@ -830,8 +845,7 @@ void ModelsWnd::posteriorsRead(const QString& path, const PosteriorFile& file)
             grid()->setCurrentIndex(sorted_->mapFromSource(table_->index(row, 0)));
         }
     }
-    if (!problems.isEmpty())
-        framework::MsgBox(problems.join(QLatin1Char('\n')), this);
+    return problems;
 }
 
 void ModelsWnd::openOutputs()
@@ -883,9 +897,12 @@ void ModelsWnd::dropEvent(QDropEvent* event)
     // Copied, never moved: the files stay where they are.
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    // A table dropped alone holds posterior probabilities; outputs are read all together.
-    if (paths.size() == 1 && isTableFile(paths.front()) && QFileInfo(paths.front()).isFile())
-        loadPosteriorFile(paths.front());
+    // Tables dropped hold posterior probabilities; outputs are read all together.
+    const bool tables = std::all_of(paths.begin(), paths.end(), [](const QString& path) {
+        return isTableFile(path) && QFileInfo(path).isFile();
+    });
+    if (tables)
+        loadPosteriorFiles(paths);
     else
         loadOutputFiles(paths);
 }

@@ -61,9 +61,9 @@ public:
     // thread, with a progress bar that can be cancelled when it takes a while;
     // each model becomes a row, and the files that cannot be used are named.
     void loadOutputFiles(const QStringList& paths);
-    // Reads a file of posterior probabilities off the GUI thread and gives it to
+    // Reads files of posterior probabilities off the GUI thread and gives each to
     // the model of the same N and K (asking which, when several have them).
-    void loadPosteriorFile(const QString& path);
+    void loadPosteriorFiles(const QStringList& paths);
     // Shows the preview of a pasted fit table and adds its models if confirmed.
     void pasteTable(const QString& text);
     // True while a cell's editor has the focus: the editing commands are then the text's.
@@ -102,7 +102,7 @@ private:
     void exportPlot();
     void openOutputs();
     void openPosteriors();
-    void posteriorsRead(const QString& path, const PosteriorFile& file);
+    QStringList posteriorsRead(const QString& path, const PosteriorFile& file); // the problems
     // A reading off the GUI thread is over: its dialog goes, its watcher after it.
     void loadingDone(QProgressDialog* progress, QObject* watcher);
     void showClasses();
