@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tarnex and prints its performance figures:
-#   - bench_tarnex: the calculation, building and first painting each window, typing;
+#   - bench_tarnex: the calculation, building and first painting each window, typing
+#     (twice where the processor has AVX-512: with and without glibc's EVEX string functions);
 #   - start-up time and peak memory of Tarnex beside a bare Qt program, each quitting
 #     once its first window is painted (hyperfine and GNU time);
 #   - how often each picture file is opened while windows are built again and again
@@ -16,8 +17,16 @@ build_tarnex build
 bin=build/bin
 export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qt.qpa.*=false"
 
-echo "== In-process figures"
+echo "== In-process figures on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 "$bin/bench_tarnex" 2>/dev/null
+# On processors with AVX-512, glibc picks EVEX string functions; some Intel
+# processors then slow SSE arithmetic that follows. The same figures with them
+# switched off show whether the readers are immune (goal: within 10 %).
+if grep -qw avx512vl /proc/cpuinfo; then
+  echo
+  echo "== In-process figures with glibc's AVX-512 string functions switched off"
+  GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX512VL,-AVX512BW,-AVX512DQ "$bin/bench_tarnex" 2>/dev/null
+fi
 
 echo
 echo "== Start-up, whole processes: an empty window, a window with one line of text, Tarnex"

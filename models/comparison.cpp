@@ -3,6 +3,7 @@
 #include "criterion.h"
 #include "number.h"
 #include "textlines.h"
+#include "vectorstate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -214,6 +215,7 @@ public:
                  "The models were fitted to different sample sizes; each N is compared on its "
                  "own.");
         for (const auto& [n, group] : groups_) {
+            clearUpperVectorState();
             computeAsked(group);
             rank(n, group);
             weigh(group);
@@ -246,6 +248,7 @@ private:
     void readRows()
     {
         for (std::size_t row = 0; row < size_; ++row) {
+            clearUpperVectorState(); // each row's texts are compared and copied before its figures
             result_.rows[row].numbers = read(candidates_[row], result_.rows[row].problems);
             summariseClassification(row);
         }
@@ -343,6 +346,7 @@ private:
 
     void computeRow(std::size_t row)
     {
+        clearUpperVectorState();
         const ModelNumbers& r = numbers(row);
         ModelResult& model = result_.rows[row];
         // One class needs no entropy: its penalty is 0 whatever it is.

@@ -3,6 +3,7 @@
 #include "classcount.h"
 #include "number.h"
 #include "textlines.h"
+#include "vectorstate.h"
 
 #include <algorithm>
 #include <array>
@@ -963,6 +964,7 @@ std::string readRow(std::span<const std::string_view> cells, const std::vector<s
                     const TableReading& reading, std::optional<std::int64_t> labelK,
                     bool kFromLabel, Candidate& candidate, std::vector<std::string>& notRead)
 {
+    clearUpperVectorState(); // the cells were split by memchr; the numbers follow
     std::vector<std::string> conversions;
     std::string entropyR2, minus2ll;
     std::string_view proportions;

@@ -3,6 +3,7 @@
 #include "candidate.h"
 #include "number.h"
 #include "textlines.h"
+#include "vectorstate.h"
 
 #include <algorithm>
 #include <array>
@@ -266,6 +267,7 @@ void PosteriorReader::addLine(std::string_view line)
 
 void PosteriorReader::addRow(const std::vector<std::string_view>& cells)
 {
+    clearUpperVectorState(); // after the line's memchr, before its arithmetic
     const std::size_t k = classColumns_.size();
     if (posteriorSums_.size() != k) {
         posteriorSums_.assign(k, 0);
