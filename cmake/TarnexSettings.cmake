@@ -17,6 +17,7 @@ function(tarnex_settings target)
     target_compile_definitions(${target} PRIVATE TARNEX_SANITIZED=1)
   endif()
   if(TARNEX_FUZZ)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link
+      -fsanitize-coverage-ignorelist=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../fuzz/coverage-ignore.txt)
   endif()
 endfunction()

@@ -79,7 +79,7 @@ const std::vector<ModelColumnInfo> columns{
      "The Bayes factor of this K against K + 1 of the same label (BF in the class-enumeration "
      "literature): above 1 favours K, below 1 favours K + 1; beyond 3 (or below 1/3) the "
      "evidence is moderate, beyond 10 (below 1/10) strong",
-     K::factor, {}, nullptr, resultValue<&ModelResult::bayesFactor>, false, true},
+     K::scientific, {}, nullptr, resultValue<&ModelResult::bayesFactor>, false, true},
     {C::posteriorEntropy, "E (posteriors)", "posterior_entropy", "E from posteriors",
      "The relative entropy from the model's posterior probabilities: 1 - EN / (N ln K), "
      "EN = -sum z ln z",
@@ -200,6 +200,9 @@ std::string printedValue(ModelColumn column, double value)
         return "\u00b1" + formatOneDecimal(value);
     case ColumnKind::weight:
         return formatFixed(value, 3);
+    case ColumnKind::scientific:
+        // One format for the whole column: 9.38e+05 beside 2.46e+00, not beside 2.46.
+        return formatScientific(value, 2);
     case ColumnKind::factor:
         // An odds of correct classification is infinite where every case is certain.
         if (std::isinf(value))

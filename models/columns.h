@@ -65,6 +65,7 @@ enum class ColumnKind {
     band,       // computed, "±2.4"
     weight,     // computed, three decimals
     factor,     // computed, three significant digits or scientific
+    scientific, // computed, always scientific: a column whose values span many powers of ten
     rank,       // computed, a whole number
 };
 

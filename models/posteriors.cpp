@@ -311,7 +311,8 @@ void PosteriorReader::addRow(const std::vector<std::string_view>& cells)
         slack += unitOfDecimals(printed[c].decimals) / 2;
         decimals_ = std::min(decimals_, printed[c].decimals);
     }
-    if (std::abs(sum - 1) > slack)
+    // However coarse the printing, the row must sum nearer to 1 than to 0 or 2.
+    if (std::abs(sum - 1) > std::min(slack, 0.5))
         return refuse("the posteriors sum to " + formatShortest(sum) +
                       ", not 1 within their rounding");
     std::size_t modal = 0;
@@ -388,8 +389,10 @@ PosteriorReading PosteriorReader::finish()
 void completeClassQuality(ClassQuality& q)
 {
     const std::size_t k = q.classes;
+    // Within 0 to 1 even where rounded posteriors push EN a hair past N ln K.
     q.relativeEntropy =
-        k > 1 ? std::optional<double>(1 - q.entropyNats / (q.cases * std::log(double(k))))
+        k > 1 ? std::optional<double>(
+                    std::clamp(1 - q.entropyNats / (q.cases * std::log(double(k))), 0.0, 1.0))
               : std::nullopt;
     double h = 0;
     for (const double pi : q.proportions)

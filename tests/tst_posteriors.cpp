@@ -374,6 +374,8 @@ void TestPosteriors::badRowsAreRefused_data()
     QTest::newRow("Mplus' missing symbol") << "*,0.6,0.4" << "a missing value";
     QTest::newRow("NA") << "NA,0.6,0.4" << "a missing value";
     QTest::newRow("a class short") << "0.6,0.4" << "2 cells where the first row has 3";
+    // A zero printed with an absurd exponent is no posterior that sums to 1.
+    QTest::newRow("zeros with huge exponents") << "0e2147483647,0e400,0" << "sum to 0";
 }
 
 // A bad row is named with its line and reason and counts for nothing; the

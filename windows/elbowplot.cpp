@@ -262,11 +262,13 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
         painter.drawText(QRectF(x - 40, frame.bottom() + 5, 80, 16), Qt::AlignCenter,
                          QString::number(k, 'g', 16));
     }
+    // The sample size shown goes with the axis title, outside the data.
+    const QString axisTitle =
+        data_.severalN ? QStringLiteral("K, the number of classes; N = %1 (one sample size at a time)")
+                             .arg(*data_.n)
+                       : QStringLiteral("K, the number of classes");
     painter.drawText(QRectF(frame.left(), frame.bottom() + 22, frame.width(), 18), Qt::AlignCenter,
-                     QStringLiteral("K, the number of classes"));
-    if (data_.severalN)
-        painter.drawText(frame.adjusted(6, 2, -6, 0), Qt::AlignTop | Qt::AlignRight,
-                         QStringLiteral("N = %1 (one sample size at a time)").arg(*data_.n));
+                     metrics.elidedText(axisTitle, Qt::ElideRight, frame.width()));
     painter.save();
     painter.translate(area.left() + 12, frame.center().y());
     painter.rotate(-90);
@@ -275,9 +277,15 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
                                         frame.height()));
     painter.restore();
 
-    double legendY = frame.top();
-    const std::size_t named = legendEntries(area);
-    for (std::size_t index = 0; index < series_.size(); ++index) {
+    // Tarnex drawn last, over the criteria whose lines meet it; listed first.
+    std::vector<std::size_t> drawingOrder;
+    for (const bool tarnex : {false, true}) {
+        for (std::size_t index = 0; index < series_.size(); ++index) {
+            if ((series_[index].criterion == ModelColumn::tarnex) == tarnex)
+                drawingOrder.push_back(index);
+        }
+    }
+    for (const std::size_t index : drawingOrder) {
         const Series& series = series_[index];
         const QColor colour = series.style.colour;
         QPen pen(colour, 2, series.style.dashes);
@@ -307,7 +315,14 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
         painter.setPen(QPen(colour, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(position(series, series.minimum, area), 8, 8);
+    }
 
+    double legendY = frame.top();
+    const std::size_t named = legendEntries(area);
+    for (std::size_t index = 0; index < series_.size(); ++index) {
+        const Series& series = series_[index];
+        const QColor colour = series.style.colour;
+        const QPen pen(colour, 2, series.style.dashes);
         // The legend names what fits beside the plot, and counts the rest.
         if (index < named) {
             painter.setPen(pen);

@@ -146,6 +146,25 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
     return {};
 }
 
+namespace {
+
+// A long header on two lines ("Min\nAvePP", "E\n(posteriors)"): the header is
+// two lines high for the criteria anyway, and the columns stay narrow.
+QString onTwoLines(const QString& name)
+{
+    if (name.size() <= 8)
+        return name;
+    qsizetype best = -1;
+    for (qsizetype at = name.indexOf(QLatin1Char(' ')); at >= 0;
+         at = name.indexOf(QLatin1Char(' '), at + 1)) {
+        if (best < 0 || std::abs(name.size() / 2 - at) < std::abs(name.size() / 2 - best))
+            best = at;
+    }
+    return best < 0 ? name : name.left(best) + QLatin1Char('\n') + name.mid(best + 1);
+}
+
+} // namespace
+
 QVariant ModelsTable::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Vertical)
@@ -154,7 +173,7 @@ QVariant ModelsTable::headerData(int section, Qt::Orientation orientation, int r
         return {};
     if (role == Qt::DisplayRole)
         return isCriterion(ModelColumn(section)) ? columnName(section) + QStringLiteral("\nsmaller is better")
-                                    : columnName(section);
+                                                 : onTwoLines(columnName(section));
     if (role == Qt::ToolTipRole) {
         QString tip = QString::fromUtf8(info(section).description) + QLatin1Char('.');
         if (isCriterion(ModelColumn(section)))

@@ -1060,7 +1060,8 @@ void ModelsWnd::widenColumns()
     QHeaderView* header = grid()->horizontalHeader();
     const QAbstractItemView* view = grid(); // where the size hint is public
     for (int column = 0; column < ModelsTable::columnTotal; ++column) {
-        int wanted = view->sizeHintForColumn(column);
+        // A column shown later is at least as wide as its header.
+        int wanted = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
         if (column == ModelsTable::section(ModelColumn::label) || column == ModelsTable::section(ModelColumn::notes))
             wanted = std::min(wanted, widestText);
         if (wanted > header->sectionSize(column))
