@@ -38,6 +38,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -259,8 +260,14 @@ void ModelsWnd::_CreateControls0()
     }
     header->addActions(button("criteriaBtn")->menu()->actions());
     view->setAccessibleDescription(formula);
-    upperLayout->addWidget(view);
+    upperLayout->addWidget(view, 1); // the grid takes the room first
 
+    // Under the grid: the lines of text on the left, the class panel beside them,
+    // so that the panel takes no rows from the grid.
+    auto* underGrid = new QHBoxLayout;
+    auto* texts = new QVBoxLayout;
+    underGrid->addLayout(texts, 1);
+    upperLayout->addLayout(underGrid);
     // Lines of text under the grid, to be read and selected.
     const auto addText = [&](const QString& name, const QString& accessibleName) {
         auto* text = new QLabel(upper);
@@ -269,7 +276,7 @@ void ModelsWnd::_CreateControls0()
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         text->setAccessibleName(accessibleName);
-        upperLayout->addWidget(text);
+        texts->addWidget(text);
     };
     addText(QStringLiteral("summaryText"), QStringLiteral("Summary"));
     // What a reviewer will ask that the table does not hold yet.
@@ -285,9 +292,12 @@ void ModelsWnd::_CreateControls0()
     classes->verticalHeader()->hide();
     classes->verticalHeader()->setDefaultSectionSize(20);
     classes->setMaximumHeight(150);
+    classes->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    classes->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     classes->setAccessibleName(QStringLiteral("Classes of the model in hand"));
     classes->hide();
-    upperLayout->addWidget(classes);
+    texts->addStretch();
+    underGrid->addWidget(classes, 0, Qt::AlignTop);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ModelsWnd::showClasses);
     connect(table_, &ModelsTable::changed, this, &ModelsWnd::showClasses);
