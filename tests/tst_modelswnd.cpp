@@ -56,6 +56,24 @@
 // read back, and the models survive a restart.
 namespace {
 
+// Files dragged from a file manager and dropped on the window, as a copy;
+// whether the window took them.
+bool dropFiles(QWidget* window, const QStringList& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    const QPoint at = window->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(window, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
+}
+
+
 // Acts on the next modal dialog of that kind once it is up (and closes it if the act did not).
 template <typename Dialog = PasteTableDlg, typename Act> void whenShown(Act act)
 {
@@ -907,14 +925,7 @@ void TestModelsWnd::posteriorsDroppedOnTheWindow()
     });
     answer.start(20);
 
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    const QPoint at = models->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(models, &enter);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(models, &drop);
-    QVERIFY(drop.isAccepted());
+    QVERIFY(dropFiles(models, {path}));
     QTRY_VERIFY(!models->isLoading());
     QTRY_VERIFY(!asked.isEmpty());
     QVERIFY2(asked[0].contains(QStringLiteral("2 models have N = 272 and K = 3")), qPrintable(asked[0]));
@@ -1302,15 +1313,7 @@ void TestModelsWnd::severalPosteriorFilesAtOnce()
     QVERIFY(one.open(QIODevice::WriteOnly) && one.write("V1\n1\n1\n1\n") > 0);
     one.close();
     ModalWatcher watcher(models);
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1]),
-                  QUrl::fromLocalFile(paths[2])});
-    const QPoint at = models->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(models, &enter);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(models, &drop);
-    QVERIFY(drop.isAccepted());
+    QVERIFY(dropFiles(models, paths));
     QTRY_VERIFY(!models->isLoading());
     QTRY_COMPARE(watcher.texts.size(), 1);
     QVERIFY2(watcher.texts[0].contains(QStringLiteral(
