@@ -202,7 +202,7 @@ void TestReport::noNonFiniteFigures()
             QVERIFY2(written.find(word) == std::string::npos, written.c_str());
         const bool plain = format == ReportFormat::csv || format == ReportFormat::tsv;
         if (format == ReportFormat::json) {
-            const QJsonObject model = QJsonDocument::fromJson(QByteArray::fromStdString(written))
+            const QJsonObject model = QJsonDocument::fromJson(bytesOf(written))
                                           .object().value(QStringLiteral("models")).toArray()[1]
                                           .toObject();
             QVERIFY(model.value(QStringLiteral("min_occ")).isNull());
