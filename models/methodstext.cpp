@@ -99,11 +99,9 @@ std::string methodsText(const std::vector<Candidate>& candidates, const Comparis
 {
     // The models of each N that the comparison could place.
     std::map<std::int64_t, std::vector<std::size_t>> byN;
-    for (const Preference& preference : comparison.preferences)
-        byN[preference.n];
     for (std::size_t row = 0; row < candidates.size(); ++row) {
         const auto n = comparison.rows[row].numbers.n;
-        if (n && comparison.rows[row].tarnex && !comparison.rows[row].repeats && byN.count(*n))
+        if (n && comparison.rows[row].tarnex && !comparison.rows[row].repeats)
             byN[*n].push_back(row);
     }
     if (byN.empty())
@@ -132,8 +130,6 @@ std::string methodsText(const std::vector<Candidate>& candidates, const Comparis
         return found;
     };
     for (const auto& [n, rows] : byN) {
-        if (rows.empty()) // preferred by other criteria alone: no Tarnex to report
-            continue;
         std::vector<std::int64_t> ks;
         std::set<std::string> labels;
         for (const std::size_t row : rows) {
@@ -170,7 +166,8 @@ std::string methodsText(const std::vector<Candidate>& candidates, const Comparis
                              " preferred K = " + std::to_string(p.k) +
                              (label.empty() ? std::string() : " (" + label + ")");
         }
-        text += preferred + ".";
+        if (!preferred.empty())
+            text += preferred + ".";
         for (const Warning* warning : warningsOf(WarningKind::tieWithinRounding, n)) {
             if (warning->rows.size() != 2)
                 continue;

@@ -296,6 +296,14 @@ void TestReport::methodsParagraph()
                                           "entropy 13 lies outside 0 to 1.")));
     QVERIFY(widen.contains(QStringLiteral("we compared three models")));
 
+    // One model alone is reported, with no preference claimed.
+    const std::vector<Candidate> one{model("", "2", "32062", ".747")};
+    const QString alone = text(methodsText(one, compare(one), "Tarnex 1.1"));
+    QVERIFY2(alone.contains(QStringLiteral("For N = 1377, we compared one model with K = 2 "
+                                           "classes. Criteria built")),
+             qPrintable(alone));
+    QVERIFY(!alone.contains(QStringLiteral("preferred")));
+
     // Two models within each other's rounding: the caveat, with both bands.
     const std::vector<Candidate> close{model("", "2", "32062", ".75"),
                                        model("", "3", "31880", ".78")};
