@@ -468,7 +468,12 @@ std::vector<std::string> summaryLines(const Comparison& comparison,
                                       const std::vector<std::string>& notes)
 {
     std::vector<std::string> lines = preferenceLines(comparison);
-    if (lines.empty())
+    const bool anyTarnex = std::any_of(comparison.rows.begin(), comparison.rows.end(),
+                                       [](const ModelResult& row) { return row.tarnex.has_value(); });
+    if (lines.empty() && anyTarnex)
+        lines.push_back("Nothing to choose between yet: a preference needs models of at least two "
+                        "K of one N.");
+    else if (lines.empty())
         lines.push_back("No model can be compared yet: each needs N, K, a BIC and, for K > 1, "
                         "an entropy.");
     for (const std::string& note : notes)
