@@ -30,8 +30,8 @@ CliInputs readCliInputs(const QStringList& paths, const TableOptions& options,
 
 // Gives each model the posterior probabilities of its file: the model of the
 // same N (the file's cases) and K, or the one named by "FILE=MODEL" (its place
-// in the output, from 1). A file that several models match stops with the
-// option that settles it, among the ambiguities.
+// in the output, from 1) when it has them. A file that several models match
+// stops with the option that settles it, among the ambiguities.
 void attachPosteriorFiles(const QStringList& files, CliInputs& inputs);
 
 // The cells the comparison refused ("an entropy of 13"), one line each, naming

@@ -139,9 +139,12 @@ int main(int argc, char* argv[])
         QStringList{QStringLiteral("posteriors")},
         QStringLiteral("A file of posterior class probabilities (one row per case, one column "
                        "per class; CSV, TSV or space-aligned), for the model of the same N and "
-                       "K, or for the model given as FILE=MODEL. Gives the entropy from the "
-                       "posteriors and the classification diagnostics. May be given again."),
-        QStringLiteral("FILE"));
+                       "K. Where several models have them, FILE=MODEL names one: MODEL is the "
+                       "model's number in the output, counted from 1 (as the problem lines and "
+                       "JSON's \"model\" count). A file is never given to a model of another K "
+                       "or N. Gives the entropy from the posteriors and the classification "
+                       "diagnostics. May be given again."),
+        QStringLiteral("FILE[=MODEL]"));
     const QCommandLineOption criteria(
         QStringLiteral("criteria"),
         QStringLiteral("Also computes these criteria, comma-separated: %1, or all. Each gets its "
