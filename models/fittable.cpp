@@ -625,13 +625,18 @@ std::optional<std::size_t> columnOf(const TableReading& reading, Meaning meaning
 
 // R marks row names by printing one cell fewer in the header than in each row.
 // They can be anything ("1", "11", "VVV,1", "girls"): the label where no
-// column gives one (they often are one), otherwise set aside.
-void addRowNames(const Cells& table, std::vector<std::string>& header, TableReading& reading)
+// column gives one (they often are one), otherwise set aside. Row names are
+// unique, and a printed table indents its header by their width: a label
+// with a space in it, which also makes a cell too many, is neither.
+void addRowNames(const Cells& table, std::string_view headerLine, char delimiter,
+                 std::vector<std::string>& header, TableReading& reading)
 {
-    if (table.rows() < 2)
+    if (table.rows() < 2 || (delimiter == ' ' && (headerLine.empty() || headerLine.front() != ' ')))
         return;
+    std::set<std::string_view> seen;
     for (std::size_t row = 1; row < table.rows(); ++row) {
-        if (table.row(row).size() != header.size() + 1)
+        if (table.row(row).size() != header.size() + 1 ||
+            !seen.insert(trim(table.row(row).front())).second)
             return;
     }
     ColumnReading names{"", Meaning::ignored, "R's row names"};
@@ -1129,7 +1134,7 @@ TableReading readTable(std::string_view text, const TableOptions& options, bool 
     if (mayTurn && isTurned(table, reading.columns))
         return readTurned(table, header, lines.numbers.front(), options);
     dropRowNumbers(table, header.size());
-    addRowNames(table, header, reading);
+    addRowNames(table, lines.lines.front(), reading.delimiter, header, reading);
 
     settleEntropyR2(reading);
     checkSampleSizeColumn(table, reading);

@@ -127,6 +127,12 @@ void TestFitTable::rPrintsOfRealFits()
                                             "VVV,3 3 272 -2349.6 .8\n");
     QCOMPARE(named.rows.size(), std::size_t(2));
     QCOMPARE(named.rows[1].label, std::string("VVV,3"));
+    // A label with a space makes a cell too many too, but is no row name: the
+    // header is not indented, and the first words repeat. Refused, not shifted.
+    const TableReading spaced = readFitTable("Label K N BIC Entropy\nequal var 2 272 2322.1 .9\n"
+                                             "equal var 3 272 2349.6 .8\n");
+    QCOMPARE(spaced.rows.size(), std::size_t(0));
+    QCOMPARE(spaced.problems.size(), std::size_t(2));
 }
 
 void TestFitTable::spreadsheetWithPaperMarks()
@@ -393,8 +399,11 @@ void TestFitTable::rowNumbersAndTrailingDelimiters_data()
         << 0;
     // R's row names can be anything: set aside, or the label.
     QTest::newRow("row names out of order")
-        << "N K BIC Entropy\n5 1377 2 32062 0.747\n9 1377 3 31892 0.774\n"
+        << "  N K BIC Entropy\n5 1377 2 32062 0.747\n9 1377 3 31892 0.774\n"
         << 0;
+    QTest::newRow("numbers out of order, the header not indented")
+        << "N K BIC Entropy\n5 1377 2 32062 0.747\n9 1377 3 31892 0.774\n"
+        << 2;
 }
 
 void TestFitTable::rowNumbersAndTrailingDelimiters()
