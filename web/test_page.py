@@ -40,6 +40,13 @@ TABLES = {
                     "VVV,3,272,-2346.1,0.93\nEEE,2,272,-2365.0,0.98\n"),
     "bad cells": ("K\tN\tBIC\tEntropy\n1\t500\t4000\t\n2\t500\t3900\t13\n3\t500\t3890\t.81\n"
                   "3\t500\t3890\t.81\n4\t500.5\t3880\t.8\n"),
+    # No entropy column; R's row names; mclust's scale proven by LL and p.
+    "no entropy": ("Label\tN\tK\tLL\tp\tBIC\nx\t500\t2\t-2000\t10\t4062.1\n"
+                   "x\t500\t3\t-1950\t15\t3993.2\n"),
+    "R row names": ("      G   N        LL npar       BIC   Entropy\n"
+                    "VVV,1 1 272 -1289.797    5 -2607.623       NaN\n"
+                    "VVV,2 2 272 -1130.264   11 -2322.192 0.9963387\n"
+                    "VVV,3 3 272 -1127.199   17 -2349.696 0.8810480\n"),
 }
 
 
