@@ -84,20 +84,37 @@ bool startsCommand(std::string_view line)
 }
 
 // "HAS NOT BEEN REPLICATED", "WAS NOT REPLICATED": only what the file says. A
-// message of the bootstrap test (in TECH14, or naming its draws) is about the
-// BLRT's p-value, not about the model's own best log-likelihood.
-void judgeReplication(const std::string& message, bool inTech14, bool& notReplicated,
-                      bool& bootstrapNotReplicated)
+// message runs on to the next empty line and is judged whole; one of the
+// bootstrap test (in TECH14, or naming its draws) is about the BLRT's p-value,
+// not about the model's own best log-likelihood.
+struct ReplicationMessage
 {
-    const std::string text = message + " ";
-    const auto has = [&](const char* word) { return text.find(word) != std::string::npos; };
-    if (!has("LOGLIKELIHOOD") || !has(" NOT ") || !has("REPLICATED"))
-        return;
-    if (inTech14 || has("BOOTSTRAP") || has("DRAWS"))
-        bootstrapNotReplicated = true;
-    else
-        notReplicated = true;
-}
+    bool loglikelihood = false, no = false, replicated = false, bootstrap = false,
+         inTech14 = false, any = false;
+
+    // A line of the message, in upper case.
+    void add(std::string_view line, bool tech14)
+    {
+        if (!any)
+            inTech14 = tech14;
+        any = true;
+        const auto has = [&](std::string_view word) { return line.find(word) != std::string_view::npos; };
+        loglikelihood = loglikelihood || has("LOGLIKELIHOOD");
+        replicated = replicated || has("REPLICATED");
+        bootstrap = bootstrap || has("BOOTSTRAP") || has("DRAWS");
+        for (std::size_t at = line.find("NOT"); !no && at != std::string_view::npos;
+             at = line.find("NOT", at + 1))
+            no = (at == 0 || line[at - 1] == ' ') && (at + 3 == line.size() || line[at + 3] == ' ');
+    }
+
+    // At the message's end: what it said, and ready for the next.
+    void judge(bool& notReplicated, bool& bootstrapNotReplicated)
+    {
+        if (loglikelihood && no && replicated)
+            (inTech14 || bootstrap ? bootstrapNotReplicated : notReplicated) = true;
+        *this = {};
+    }
+};
 
 std::string fileStem(std::string_view fileName)
 {
@@ -189,8 +206,8 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
     std::string lastHeading;
     std::string vlmrP;
     bool titleSeen = false, inTitle = false, notReplicated = false, abnormalEnd = false;
-    bool bootstrapNotReplicated = false, paragraphInTech14 = false;
-    std::string paragraph;
+    bool bootstrapNotReplicated = false;
+    ReplicationMessage message;
     std::string title, abnormalText;
     // The class tables, and the save file's description.
     ClassRows estimated, posterior, modal;
@@ -258,16 +275,10 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
         if (!inTech14 &&
             upperLine.find("THE BEST LOGLIKELIHOOD VALUE HAS BEEN REPLICATED") != std::string::npos)
             reading.replicated = true;
-        // A message runs on to the next empty line; it is judged whole.
-        if (line.empty() || heading) {
-            judgeReplication(paragraph, paragraphInTech14, notReplicated, bootstrapNotReplicated);
-            paragraph.clear();
-        }
-        if (!line.empty() && !heading && paragraph.size() < 2000) {
-            if (paragraph.empty())
-                paragraphInTech14 = inTech14;
-            paragraph += " " + upperLine;
-        }
+        if (line.empty() || heading)
+            message.judge(notReplicated, bootstrapNotReplicated);
+        else
+            message.add(upperLine, inTech14);
         if (upperLine.find("THE MODEL ESTIMATION TERMINATED NORMALLY") != std::string::npos)
             reading.terminatedNormally = true;
         // The reason Mplus gives runs on until the next empty line.
@@ -334,7 +345,7 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
         }
     }
 
-    judgeReplication(paragraph, paragraphInTech14, notReplicated, bootstrapNotReplicated);
+    message.judge(notReplicated, bootstrapNotReplicated);
     const std::string name(fileName);
     reading.mplus = mplus;
     if (!mplus)

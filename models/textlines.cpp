@@ -44,15 +44,28 @@ std::vector<std::string_view> linesOf(std::string_view text)
 {
     std::vector<std::string_view> lines;
     text = withoutByteOrderMark(text);
+    // "\n" or "\r\n" ends the lines of a text that has any "\n"; "\r" alone
+    // those of one that has none, as old Mac programs write. One search for
+    // one character per line keeps long texts fast.
+    const char end = lineEndOf(text);
     while (!text.empty()) {
-        const std::size_t end = text.find_first_of("\r\n");
-        lines.push_back(text.substr(0, end));
-        if (end == std::string_view::npos)
+        const std::size_t at = text.find(end);
+        std::string_view line = text.substr(0, at);
+        if (end == '\n' && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (at == std::string_view::npos)
             break;
-        // "\r\n", "\n", or "\r" alone as old Mac programs end a line.
-        text.remove_prefix(end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1));
+        text.remove_prefix(at + 1);
     }
     return lines;
+}
+
+char lineEndOf(std::string_view text)
+{
+    return text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos
+               ? '\r'
+               : '\n';
 }
 
 std::vector<std::string_view> wordsOf(std::string_view line)

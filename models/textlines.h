@@ -13,6 +13,9 @@ bool startsWith(std::string_view text, std::string_view prefix);
 // UTF-8 byte order mark before the first, as spreadsheets write it, is no part of it.
 std::vector<std::string_view> linesOf(std::string_view text);
 std::string_view withoutByteOrderMark(std::string_view text);
+// What ends a text's lines: '\n' (with or without a '\r' before it), or '\r'
+// where the text has no '\n' at all.
+char lineEndOf(std::string_view text);
 // Text in UTF-16 (a byte order mark, or NUL bytes among its first characters),
 // which the readers do not read: they name the encoding instead.
 bool isUtf16(std::string_view text);

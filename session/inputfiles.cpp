@@ -2,6 +2,7 @@
 
 #include "number.h"
 #include "posteriormatch.h"
+#include "textlines.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,6 +195,7 @@ PosteriorFile readPosteriorFileOrThrow(const QString& path, const std::function<
     }
     // Pieces of 1 MB, split at line ends: the memory stays the same for any size.
     PosteriorReader reader = known ? PosteriorReader(*known) : PosteriorReader();
+    char lineEnd = 0;
     constexpr qint64 piece = 1024 * 1024;
     std::string rest;
     for (;;) {
@@ -205,15 +207,13 @@ PosteriorFile readPosteriorFileOrThrow(const QString& path, const std::function<
         if (bytes.isEmpty())
             break;
         rest.append(bytes.constData(), std::size_t(bytes.size()));
-        // Lines end in "\n", "\r\n" or "\r" alone; a "\r" last in the piece
-        // waits for the next, which may begin with its "\n".
+        // Lines end in "\n" (the reader drops a "\r" before it), or in "\r"
+        // alone in a file whose first piece has no "\n".
+        if (!lineEnd)
+            lineEnd = lineEndOf(rest);
         std::size_t start = 0;
-        for (std::size_t end; (end = rest.find_first_of("\r\n", start)) != std::string::npos;) {
-            if (rest[end] == '\r' && end + 1 == rest.size())
-                break;
+        for (std::size_t end; (end = rest.find(lineEnd, start)) != std::string::npos; start = end + 1)
             reader.addLine(std::string_view(rest).substr(start, end - start));
-            start = end + (rest[end] == '\r' && rest[end + 1] == '\n' ? 2 : 1);
-        }
         rest.erase(0, start);
         if (rest.size() > std::size_t(4 * piece)) {
             result.problem = "has a line of more than 4 MB: no table of posterior probabilities";
