@@ -59,6 +59,12 @@ void readTableText(const std::string& name, std::string_view text, TableOptions 
 {
     options.source = name;
     TableReading reading = readFitTable(text, options);
+    if (!reading.bicScaleConflict.empty()) {
+        inputs.problems.push_back(name + ": " + reading.bicScaleConflict +
+                                  "; the file is not read (leave out --bic-scale, and its numbers "
+                                  "settle the scale)");
+        return;
+    }
     // A table without entropy is still compared by BIC and the criteria that
     // need none; posterior probabilities may give it.
     if (std::erase(reading.missing, std::string(meaningName(ModelColumn::entropy))) > 0 &&
@@ -66,12 +72,6 @@ void readTableText(const std::string& name, std::string_view text, TableOptions 
         inputs.warnings.push_back(name + ": no column gives entropy, so its models have no "
                                          "Tarnex; the BIC and the criteria that need no entropy "
                                          "are compared (--posteriors gives a model its entropy)");
-    if (!reading.bicScaleConflict.empty()) {
-        inputs.problems.push_back(name + ": " + reading.bicScaleConflict +
-                                  "; the file is not read (leave out --bic-scale, and its numbers "
-                                  "settle the scale)");
-        return;
-    }
     const std::size_t ambiguities = inputs.ambiguities.size();
     checkColumns(name, reading, inputs);
     if (inputs.ambiguities.size() > ambiguities)
@@ -165,11 +165,10 @@ void attachPosteriorFiles(const QStringList& files, CliInputs& inputs)
         QString path = given;
         std::optional<std::size_t> chosen;
         const qsizetype equals = given.lastIndexOf(QLatin1Char('='));
-        const CountReading row = equals > 0 && !QFileInfo::exists(given)
-                                     ? readWholeCount(given.mid(equals + 1).toStdString())
-                                     : CountReading{};
-        if (row.value || (equals > 0 && !QFileInfo::exists(given) &&
-                          QFileInfo::exists(given.left(equals)))) {
+        const bool named = equals > 0 && !QFileInfo::exists(given);
+        const CountReading row =
+            named ? readWholeCount(given.mid(equals + 1).toStdString()) : CountReading{};
+        if (named && (row.value || QFileInfo::exists(given.left(equals)))) {
             path = given.left(equals);
             if (!row.value || *row.value < 1) {
                 inputs.problems.push_back(

@@ -240,6 +240,15 @@ private:
 
     const ModelNumbers& numbers(std::size_t row) const { return result_.rows[row].numbers; }
 
+    // How many different K the rows have.
+    std::size_t kCount(const std::vector<std::size_t>& rows) const
+    {
+        std::set<std::int64_t> ks;
+        for (const std::size_t row : rows)
+            ks.insert(*numbers(row).k);
+        return ks.size();
+    }
+
     void warn(WarningKind kind, std::vector<std::size_t> rows, std::string text)
     {
         result_.warnings.push_back({kind, std::move(rows), std::move(text)});
@@ -351,8 +360,9 @@ private:
         ModelResult& model = result_.rows[row];
         // One class needs no entropy: its penalty is 0 whatever it is.
         const std::optional<double> entropy = r[C::entropy] ? r[C::entropy] : *r.k == 1 ? 1.0 : r[C::entropy];
-        if (r[C::bic] && entropy && finite(criterionValue(*r.n, *r.k, *r[C::bic], *entropy))) {
-            model.tarnex = criterionValue(*r.n, *r.k, *r[C::bic], *entropy);
+        if (r[C::bic] && entropy)
+            model.tarnex = finite(criterionValue(*r.n, *r.k, *r[C::bic], *entropy));
+        if (model.tarnex) {
             double band = 0.5 * r.bicUnit;
             if (r[C::entropy])
                 band += double(*r.n) * std::log(double(*r.k)) * r.entropyUnit;
@@ -501,9 +511,7 @@ private:
                   [&](std::size_t a, std::size_t b) { return *tarnex[a] < *tarnex[b]; });
         // Equal values share a rank: one more than the number of smaller ones.
         // The star marks a choice of K, so it needs values for two K at least.
-        std::set<std::int64_t> ks;
-        for (const std::size_t row : order)
-            ks.insert(*numbers(row).k);
+        const bool choice = kCount(order) > 1;
         const double best = *tarnex[order.front()];
         for (std::size_t i = 0, smaller = 0; i < order.size(); ++i) {
             if (*tarnex[order[i]] > *tarnex[order[smaller]])
@@ -511,7 +519,7 @@ private:
             ModelResult& model = result_.rows[order[i]];
             model.deltaTarnex = finite(*tarnex[order[i]] - best);
             model.rank = 1 + int(smaller);
-            model.preferred = model.rank == 1 && ks.size() > 1;
+            model.preferred = model.rank == 1 && choice;
         }
         // The two best, and whether their rounding bands overlap.
         if (order.size() < 2)
@@ -560,10 +568,7 @@ private:
             const std::vector<std::size_t> rows = rowsWith(group, values);
             // A preference is a choice of K: values for one K alone (one model,
             // or the one-class models of several series) choose nothing.
-            std::set<std::int64_t> ks;
-            for (const std::size_t row : rows)
-                ks.insert(*numbers(row).k);
-            if (ks.size() < 2) {
+            if (kCount(rows) < 2) {
                 const char* needs = columnInfo(criterion).needs;
                 if (group.size() > 1 && needs &&
                     (criterion == ModelColumn::tarnex || asked(criterion)))
@@ -573,7 +578,7 @@ private:
                              (rows.empty()     ? std::string("no model has a value")
                               : rows.size() == 1 ? "only " + nameOf(rows.front()) + " has a value"
                                                  : "only models with K = " +
-                                                       std::to_string(*ks.begin()) +
+                                                       std::to_string(*numbers(rows.front()).k) +
                                                        " have a value") +
                              ", and it needs " + needs + ".");
                 continue;

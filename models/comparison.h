@@ -91,7 +91,7 @@ enum class WarningKind {
     duplicate,    // the same label, N and K in several rows
     emptyClass,   // the smallest class holds no one
     negativeBics, // every BIC of an N is negative, as mclust prints them
-    noPreference, // a criterion has a value for fewer than two models of an N
+    noPreference, // a criterion has values for fewer than two K of an N
 };
 
 struct Warning

@@ -1058,7 +1058,12 @@ std::optional<std::string> mclustBicMatrix(std::string_view text)
     std::vector<std::string> order;
     std::map<std::string, std::map<std::int64_t, std::string>> byModel;
     std::vector<std::string_view> current;
-    for (const std::string_view line : linesOf(text)) {
+    // A line at a time: any other table stops it at its first row, unsplit.
+    const char lineEnd = lineEndOf(text);
+    for (std::string_view rest = withoutByteOrderMark(text); !rest.empty();) {
+        const std::size_t at = rest.find(lineEnd);
+        const std::string_view line = rest.substr(0, at);
+        rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 1);
         const std::vector<std::string_view> words = wordsOf(line);
         if (words.empty() || startsWith(trim(line), "Bayesian Information Criterion"))
             continue;
@@ -1068,14 +1073,13 @@ std::optional<std::string> mclustBicMatrix(std::string_view text)
                         [](std::string_view word) { return models.count(word) > 0; })) {
             current = words;
             for (const std::string_view model : words) {
-                if (!byModel.count(std::string(model)))
+                if (byModel.try_emplace(std::string(model)).second)
                     order.emplace_back(model);
-                byModel[std::string(model)];
             }
             continue;
         }
         const auto k = readWholeCount(words.front()).value;
-        if (current.empty() || words.size() != current.size() + 1 || !k || order.size() > 100)
+        if (current.empty() || words.size() != current.size() + 1 || !k)
             return std::nullopt;
         for (std::size_t c = 0; c < current.size(); ++c)
             byModel[std::string(current[c])][*k] = std::string(words[c + 1]);

@@ -79,8 +79,10 @@ struct Grid
     std::vector<std::size_t> models;            // the model of each row after the header
 };
 
+// readBack: the cells a spreadsheet, R or pandas reads back, an infinite figure
+// as "Inf" (plain figures always are).
 Grid gridOf(const std::vector<Candidate>& candidates, const Comparison& comparison,
-            const ReportSelection& selection)
+            const ReportSelection& selection, bool readBack = false)
 {
     const Figures figures = selection.figures;
     Grid grid{selection.columns.empty() ? shownColumns(candidates, comparison) : selection.columns,
@@ -99,11 +101,13 @@ Grid gridOf(const std::vector<Candidate>& candidates, const Comparison& comparis
         const ModelResult& result = comparison.rows[row];
         std::vector<std::string> cells;
         for (const ModelColumn column : grid.columns) {
-            if (figures == Figures::plain && isComputed(column)) {
-                const std::optional<double> value = computedValue(result, column);
+            const std::optional<double> value =
+                isComputed(column) ? computedValue(result, column) : std::nullopt;
+            if (value && std::isinf(*value) && (readBack || figures == Figures::plain)) {
+                cells.push_back(plainInfinity(*value));
+            } else if (figures == Figures::plain && isComputed(column)) {
                 cells.push_back(!value                        ? std::string()
                                 : column == ModelColumn::rank ? std::to_string(*result.rank)
-                                : std::isinf(*value)          ? plainInfinity(*value)
                                                               : formatShortest(*value));
             } else {
                 cells.push_back(oneLine(cellText(candidates[row], result, column)));
@@ -206,18 +210,14 @@ std::string asSeparated(const std::vector<Candidate>& candidates, const Comparis
                         char separator, const ReportSelection& selection)
 {
     // CSV is for scripts: plain numbers. TSV is what a spreadsheet pastes: as
-    // printed, unless asked otherwise.
+    // printed, unless asked otherwise. Both write infinity as they read it back.
     ReportSelection chosen = selection;
     if (separator == ',')
         chosen.figures = Figures::plain;
     std::string out;
-    const Grid grid = gridOf(candidates, comparison, chosen);
-    for (const auto& row : grid.rows) {
+    for (const auto& row : gridOf(candidates, comparison, chosen, true).rows) {
         for (std::size_t c = 0; c < row.size(); ++c) {
-            // Infinity as a spreadsheet, R and pandas read it.
-            const bool infinite = &row != &grid.rows.front() && c < grid.columns.size() &&
-                                  isComputed(grid.columns[c]) && row[c] == "\u221e";
-            const std::string cell = infinite ? plainInfinity(1) : unformula(row[c]);
+            const std::string cell = unformula(row[c]);
             out += (c ? std::string(1, separator) : std::string()) +
                    (separator == ',' ? csvField(cell) : cell);
         }

@@ -64,6 +64,20 @@ std::string readingFailure(const std::exception& failure)
 
 namespace {
 
+// Why a file that is there is not read: a folder, or a FIFO, device or socket,
+// which would block the reading until someone writes to it. Empty for a
+// regular file, and for none at all (opening it says why).
+std::string notARegularFile(const QString& path)
+{
+    const QFileInfo info(path);
+    std::error_code error;
+    if (!info.exists() ||
+        std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), error))
+        return {};
+    return info.isDir() ? "is a folder, so it is not read"
+                        : "is not a regular file (a FIFO, device or socket), so it is not read";
+}
+
 OutputFile readOutputFileOrThrow(const QString& path)
 {
     OutputFile result{path, {}};
@@ -73,12 +87,8 @@ OutputFile readOutputFileOrThrow(const QString& path)
         result.reading.problem = "cannot be opened: its name is not valid UTF-8 text; rename it";
         return result;
     }
-    // A FIFO, device or socket would block the reading until someone writes to it.
-    std::error_code error;
-    if (info.exists() &&
-        !std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), error)) {
-        result.reading.problem =
-            "is not a regular file (a FIFO, device or socket), so it is skipped";
+    if (const std::string problem = notARegularFile(path); !problem.empty()) {
+        result.reading.problem = problem;
         return result;
     }
     const InputFile file = readInputFile(path);
@@ -124,25 +134,14 @@ void readSaveFileOf(const QString& outputPath, MplusReading& reading,
                              .fileName();
     const QString path = QFileInfo(outputPath).dir().filePath(name);
     const std::string shown = "the save file " + name.toStdString();
-    const QFileInfo beside(path);
-    if (name.isEmpty() || !beside.exists()) {
+    if (name.isEmpty() || !QFileInfo::exists(path)) {
         reading.warnings.push_back(shown + " is not beside the output; the output's class "
                                            "tables are used");
         return;
     }
-    // Never opened unless it is a regular file: a FIFO would block the reading.
-    std::error_code error;
-    if (beside.isDir() ||
-        !std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), error)) {
-        reading.warnings.push_back(shown + (beside.isDir() ? " is a folder"
-                                                           : " is not a regular file (a FIFO, "
-                                                             "device or socket)") +
-                                   ", so it is not read; the output's class tables are used");
-        return;
-    }
     const PosteriorFile file = readPosteriorFile(path, cancelled, reading.saveFile->columns);
     if (!file.problem.empty()) {
-        reading.warnings.push_back(shown + " " + file.problem);
+        reading.warnings.push_back(shown + " " + file.problem + "; the output's class tables are used");
         return;
     }
     Candidate& model = *reading.model;
@@ -182,12 +181,9 @@ PosteriorFile readPosteriorFileOrThrow(const QString& path, const std::function<
                                        const std::optional<KnownColumns>& known)
 {
     PosteriorFile result;
-    std::error_code error;
-    if (QFileInfo::exists(path) &&
-        !std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), error)) {
-        result.problem = "is not a regular file (a FIFO, device or socket), so it is skipped";
+    result.problem = notARegularFile(path);
+    if (!result.problem.empty())
         return result;
-    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         result.problem = "cannot be read (" + file.errorString().toStdString() + ")";
