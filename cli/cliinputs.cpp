@@ -4,6 +4,8 @@
 #include "mplusoutput.h"
 #include "number.h"
 #include "posteriormatch.h"
+#include "sessionfile.h"
+#include "textlines.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,17 +98,40 @@ void readTableText(const std::string& name, std::string_view text, TableOptions 
     inputs.models.insert(inputs.models.end(), reading.rows.begin(), reading.rows.end());
 }
 
+void addSession(const SessionContents& session, CliInputs& inputs)
+{
+    if (!session.problem.isEmpty())
+        return inputs.problems.push_back(session.problem.toStdString());
+    inputs.models.insert(inputs.models.end(), session.candidates.begin(),
+                         session.candidates.end());
+}
+
 void readOneOrThrow(const QString& path, const TableOptions& options, bool posteriorsGiven,
                     CliInputs& inputs)
 {
     const bool standardInput = path == QLatin1String("-");
     const std::string name = standardInput ? "standard input" : path.toStdString();
+    // A session file, as the window saves it: by its ending, larger than any table may be.
+    if (!standardInput && QFileInfo(path).suffix().compare(QLatin1String("json"),
+                                                           Qt::CaseInsensitive) == 0) {
+        if (const std::string problem = notARegularFile(path); !problem.empty())
+            return inputs.problems.push_back(name + ": " + problem);
+        addSession(readSession(path), inputs);
+        return;
+    }
     const InputFile input = standardInput ? readStandardInput() : readInputFile(path);
     if (!input.problem.empty()) {
         inputs.problems.push_back(name + ": " + input.problem);
         return;
     }
     const std::string_view text(input.bytes.constData(), std::size_t(input.bytes.size()));
+    // No fit table begins with a brace: standard input that does is a session.
+    const std::string_view body = withoutByteOrderMark(text);
+    if (standardInput && body.substr(std::min(body.size(), body.find_first_not_of(" \t\r\n")))
+                             .starts_with('{')) {
+        addSession(readSessionData(input.bytes, QString::fromStdString(name)), inputs);
+        return;
+    }
     const std::string fileName = standardInput ? name : QFileInfo(path).fileName().toStdString();
     MplusReading mplus = readMplusOutput(text, fileName);
     if (!standardInput)

@@ -2,12 +2,17 @@
 
 #include "posteriors.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 // The conversion a BIC read on mclust's larger-is-better scale records.
 inline constexpr const char* mclustNegation = "BIC negated from mclust's larger-is-better scale";
+
+// The most models a table holds: what a paste or an Open may add, what a
+// session may hold, and so what is always saved and read back.
+inline constexpr std::size_t mostModels = 100'000;
 
 // One candidate model as the user gave it. Every number is kept exactly as it
 // was typed or read, so that nothing is reinterpreted and the rounding of what

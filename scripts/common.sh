@@ -2,7 +2,7 @@
 # configures and builds Tarnex.
 
 TARNEX_PACKAGES=(
-  g++ cmake ninja-build pkg-config libfast-float-dev libfmt-dev
+  g++ cmake ninja-build pkg-config libfast-float-dev libfmt-dev nlohmann-json3-dev
   qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev libxcb-xtest0-dev
   fonts-dejavu-core fonts-liberation
   binutils-mingw-w64-x86-64

@@ -62,8 +62,6 @@ std::string readingFailure(const std::exception& failure)
     return std::string("could not be read: ") + failure.what();
 }
 
-namespace {
-
 // Why a file that is there is not read: a folder, or a FIFO, device or socket,
 // which would block the reading until someone writes to it. Empty for a
 // regular file, and for none at all (opening it says why).
@@ -77,6 +75,8 @@ std::string notARegularFile(const QString& path)
     return info.isDir() ? "is a folder, so it is not read"
                         : "is not a regular file (a FIFO, device or socket), so it is not read";
 }
+
+namespace {
 
 OutputFile readOutputFileOrThrow(const QString& path)
 {

@@ -27,6 +27,11 @@ InputFile readInputFile(const QString& path);
 // An opened file or stream (standard input) to its end.
 InputFile readWhole(QIODevice& device);
 
+// Why a file that is there is not read: a folder, or a FIFO, device or socket,
+// which would block the reading until someone writes to it. Empty for a
+// regular file, and for none at all (opening it says why).
+std::string notARegularFile(const QString& path);
+
 // Mplus output files as they are dropped or opened, each read whole and parsed.
 struct OutputFile
 {

@@ -5,16 +5,11 @@
 #include <QByteArray>
 #include <QString>
 
-#include <cstddef>
-
 #include <vector>
 
-// Session files: the candidate models as JSON, with a format version, every
-// number exactly as typed, the labels, notes and where each row came from.
+// Session files on the desktop: the format is the core's (sessionformat.h);
+// here they are opened, checked for size and written whole or not at all.
 
-// The most models a table holds: what a paste or an Open may add, what a
-// session may hold, and so what is always saved and read back.
-constexpr std::size_t mostModels = 100'000;
 struct SessionContents
 {
     std::vector<Candidate> candidates;

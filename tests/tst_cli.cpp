@@ -33,6 +33,8 @@ private slots:
     void anAbsurdClassCountSpoilsNoOtherFile();
     void tablesAsPackagesWriteThem_data();
     void tablesAsPackagesWriteThem();
+    void sessionsAsTheWindowSavesThem_data();
+    void sessionsAsTheWindowSavesThem();
 
 private:
     struct Run
@@ -46,6 +48,8 @@ private:
 
     QTemporaryDir folder_;
 };
+
+#include "sessiontable.h"
 
 namespace {
 
@@ -688,6 +692,41 @@ void TestCli::tablesAsPackagesWriteThem()
         tarnexK);
     QCOMPARE(preferred.value(QStringLiteral("BIC")).toObject().value(QStringLiteral("K")).toInt(),
              bicK);
+}
+
+
+void TestCli::sessionsAsTheWindowSavesThem_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("models");
+    QTest::addColumn<QString>("problem");
+    for (const SessionCase& session : sessionTable(QStringLiteral(TARNEX_FIXTURES)))
+        QTest::newRow(qPrintable(session.file)) << session.file << session.models << session.problem;
+}
+
+// A session file is read by the window's own reader: the same models, or the
+// same problem, and a damaged one is an error like any unreadable file. On
+// standard input a session is known by its opening brace.
+void TestCli::sessionsAsTheWindowSavesThem()
+{
+    QFETCH(QString, file);
+    QFETCH(int, models);
+    QFETCH(QString, problem);
+    const QString path = QStringLiteral(TARNEX_FIXTURES "/sessions/") + file;
+    QFile session(path);
+    QVERIFY(session.open(QIODevice::ReadOnly));
+    const QByteArray bytes = session.readAll();
+    for (const Run& read : {run({QStringLiteral("--format"), QStringLiteral("json"), path}),
+                            run({QStringLiteral("--format"), QStringLiteral("json")}, bytes)}) {
+        if (!problem.isEmpty() && !bytes.trimmed().startsWith('{'))
+            continue; // no session on standard input: read as a table there
+        // (A session's models may still have cells the comparison refuses.)
+        if (!problem.isEmpty())
+            QCOMPARE(read.status, 1);
+        QVERIFY2(read.err.contains(problem.toUtf8()), read.err.constData());
+        QCOMPARE(QJsonDocument::fromJson(read.out).object().value("models").toArray().size(),
+                 models);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCli)

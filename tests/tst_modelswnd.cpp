@@ -12,6 +12,7 @@
 #include "pastetabledlg.h"
 #include "report.h"
 #include "sessionfile.h"
+#include "sessiontable.h"
 #include "sortheader.h"
 #include "textlines.h"
 #include "windowfixture.h"
@@ -113,8 +114,6 @@ private slots:
     void plotShowsOneSampleSize();
     void modelsSurviveARestart();
     void damagedSessionIsReportedAndKept_data();
-    void sessionKeysAreTheColumnKeys();
-    void sessionFixtureIsWhatTheDesktopWrites();
     void damagedSessionIsReportedAndKept();
     void openingADamagedSessionChangesNothing();
     void openAsksAndCanBeUndone();
@@ -547,97 +546,18 @@ void TestModelsWnd::modelsSurviveARestart()
     QCOMPARE(openModels()->grid()->model()->rowCount(), 4);
 }
 
+// The damaged sessions of the one table every surface reads, and one larger
+// than any the table holds: each reported, never changed, kept aside at start.
 void TestModelsWnd::damagedSessionIsReportedAndKept_data()
 {
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QString>("problem");
-    const QByteArray whole = R"({"format": "Tarnex session", "version": 1, "models": [)"
-                             R"({"N": "1377", "K": "2", "BIC": "32062", "entropy": ".747"}]})";
-    QTest::newRow("truncated") << whole.left(whole.size() - 9) << "damaged";
-    QTest::newRow("newer version")
-        << QByteArray(whole).replace("\"version\": 1", "\"version\": 2") << "newer Tarnex";
-    QTest::newRow("not JSON") << QByteArray("N,K,BIC\n1377,2,32062\n") << "not a Tarnex session";
-    QTest::newRow("other JSON") << QByteArray(R"({"models": []})") << "not a Tarnex session";
-    QTest::newRow("a number where text belongs")
-        << QByteArray(whole).replace("\"32062\"", "32062") << "BIC is not a text";
-    QTest::newRow("a class short in the classification")
-        << QByteArray(whole).replace(
-               "\"K\": \"2\"",
-               R"("K": "2", "classification": {"source": "z.csv", "cases": 1377, "classes": 2, )"
-               R"("entropy_nats": 300, "entropy_low": 0.68, "entropy_high": 0.69, )"
-               R"("classification_error": 0.1, "decimals": 3, "proportions": [1], )"
-               R"("modal_counts": [1377, 0], "avepp": [0.9, null]})")
-        << "classification is damaged";
-    QTest::newRow("conversions that are not texts")
-        << QByteArray(whole).replace("\"K\": \"2\"", "\"K\": \"2\", \"conversions\": [3]")
-        << "conversions is not a list of texts";
-    QTest::newRow("50 MB of blanks") << QByteArray(50 * 1024 * 1024, ' ') << "damaged";
-}
-
-// The session file keeps its own list of keys, so that a column renamed for
-// the exports cannot change stored files; today every typed column is stored
-// under its JSON key, and a model with every cell filled reads back whole.
-void TestModelsWnd::sessionKeysAreTheColumnKeys()
-{
-    Candidate model;
-    int i = 0;
-    for (const ModelColumnInfo& column : typedColumns())
-        model.*column.field = std::to_string(++i);
-    model.classification =
-        readPosteriors("prob1,prob2\n0.9,0.1\n0.3,0.7\n0.2,0.8\n1.0,0.0\n").quality;
-    model.classificationSource = "z.csv";
-    const QJsonObject stored =
-        QJsonDocument::fromJson(sessionData({model})).object().value("models").toArray()[0].toObject();
-    for (const ModelColumnInfo& column : typedColumns())
-        QCOMPARE(stored.value(QLatin1String(column.key)).toString(),
-                 QString::fromStdString(model.*column.field));
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("all.json"));
-    QVERIFY(writeSession(path, {model}).isEmpty());
-    const SessionContents read = readSession(path);
-    QCOMPARE(read.candidates.size(), std::size_t(1));
-    for (const ModelColumnInfo& column : typedColumns())
-        QCOMPARE(read.candidates[0].*column.field, model.*column.field);
-    // The posteriors' figures are kept too, and what follows from them is the same.
-    const auto& kept = read.candidates[0].classification;
-    QVERIFY(kept);
-    QCOMPARE(read.candidates[0].classificationSource, std::string("z.csv"));
-    QCOMPARE(kept->relativeEntropy, model.classification->relativeEntropy);
-    QCOMPARE(kept->entropyLow, model.classification->entropyLow);
-    QCOMPARE(kept->avePP, model.classification->avePP);
-    QCOMPARE(kept->occ, model.classification->occ);
-}
-
-// The session file the browser page's test opens and must write back: the
-// desktop writes exactly these bytes for these models, and reads them back.
-void TestModelsWnd::sessionFixtureIsWhatTheDesktopWrites()
-{
-    std::vector<Candidate> models(3);
-    const char* k[] = {"1", "2", "3"};
-    const char* bic[] = {"32374", "32,062", "31892"};
-    const char* entropy[] = {"", ".747", "0.7740"};
-    for (std::size_t i = 0; i < models.size(); ++i) {
-        models[i].label = "equal \u2013 \"free\" means";
-        models[i].n = "1377";
-        models[i].k = k[i];
-        models[i].bic = bic[i];
-        models[i].entropy = entropy[i];
-        models[i].source = "calculated";
+    for (const SessionCase& damaged : sessionTable(QStringLiteral(TARNEX_FIXTURES))) {
+        QFile session(QStringLiteral(TARNEX_FIXTURES "/sessions/") + damaged.file);
+        if (!damaged.problem.isEmpty() && session.open(QIODevice::ReadOnly))
+            QTest::newRow(qPrintable(damaged.file)) << session.readAll() << damaged.problem;
     }
-    models[2].ll = "-15847.51";
-    models[2].notes = "line one\nline two";
-    models[2].conversions = {"\u201c31,892a\u201d read as 31892"};
-    models[2].classification =
-        readPosteriors("prob1,prob2,prob3\n0.9,0.05,0.05\n0.1,0.8,0.1\n0.2,0.1,0.7\n").quality;
-    models[2].classificationSource = "z.csv";
-    QFile fixture(QStringLiteral(TARNEX_FIXTURES "/sessions/desktop-session.json"));
-    QVERIFY(fixture.open(QIODevice::ReadOnly));
-    const QByteArray written = sessionData(models);
-    QCOMPARE(written, fixture.readAll());
-    const SessionContents read = readSessionData(written, QStringLiteral("desktop-session.json"));
-    QVERIFY2(read.problem.isEmpty(), qPrintable(read.problem));
-    QCOMPARE(read.candidates.size(), models.size());
-    QCOMPARE(read.candidates[2].notes, models[2].notes);
+    QTest::newRow("50 MB of blanks") << QByteArray(50 * 1024 * 1024, ' ') << "damaged";
 }
 
 void TestModelsWnd::damagedSessionIsReportedAndKept()

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
-ensure_packages emscripten libfast-float-dev libfmt-dev cmake ninja-build
+ensure_packages emscripten libfast-float-dev libfmt-dev nlohmann-json3-dev cmake ninja-build
 # Debian's emscripten runs its optimizer with node; the modules it needs are
 # Debian's, which another node installation on the PATH does not see.
 export NODE_PATH=/usr/share/nodejs
