@@ -15,6 +15,7 @@
 #include "posteriors.h"
 #include "report.h"
 #include "reportcheck.h"
+#include "sessionformat.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -406,6 +407,31 @@ std::string help()
     return helpText();
 }
 
+// A session file's bytes (a Uint8Array, so that bytes that are no UTF-8 are
+// judged as the desktop judges them) or the text kept in the browser: the
+// session as the core writes it again, or {"problem": ...} naming the file.
+std::string readSession(const val& contents, const std::string& name)
+{
+    std::string bytes;
+    if (contents.isString()) {
+        bytes = contents.as<std::string>();
+    } else {
+        bytes.resize(contents["length"].as<std::size_t>());
+        val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<unsigned char*>(
+                                                            bytes.data())))
+            .call<void>("set", contents);
+    }
+    const SessionRead read = readSessionText(bytes, name);
+    if (!read.problem.empty())
+        return "{\"problem\":" + jsonString(read.problem) + "}";
+    return sessionText(read.candidates);
+}
+
+std::string sessionOf(const std::string& models, const val& classified)
+{
+    return sessionText(candidatesOf(models, classified));
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(tarnex)
@@ -420,4 +446,6 @@ EMSCRIPTEN_BINDINGS(tarnex)
     emscripten::function("criteria", &criteriaList);
     emscripten::function("helpText", &help);
     emscripten::function("modelKeys", &modelKeys);
+    emscripten::function("readSession", &readSession);
+    emscripten::function("sessionText", &sessionOf);
 }

@@ -5,13 +5,9 @@
 
 const storageKey = "tarnex.session";
 const criteriaKey = "tarnex.criteria";
-const formatName = "Tarnex session";
-const formatVersion = 1;
 const mostModels = 100000;
 // Far beyond any fit table; a larger paste is refused before it is shown.
 const largestPaste = 16 * 1024 * 1024;
-const sessionFields = ["label", "N", "K", "BIC", "entropy", "LL", "parameters", "SABIC", "AIC",
-                       "smallest_class", "LMR_p", "BLRT_p", "notes", "source"];
 const palette = ["#d55e00", "#0072b2", "#009e73", "#cc79a7", "#e69f00", "#56b4e9", "#f0e442",
                  "#000000"];
 const dashes = ["", "7 4", "2 3", "9 3 2 3", "4 4", "12 4"];
@@ -671,75 +667,23 @@ function exportTable() {
 
 // ----- sessions ------------------------------------------------------------
 
-// The same session file the desktop program writes: every number as typed.
+// The session file the desktop program writes, written by the same core.
 function sessionText(models) {
-  const stored = models.map((model) => {
-    const out = {};
-    for (const key of sessionFields) {
-      if (model[key])
-        out[key] = model[key];
-    }
-    if (model.classification)
-      out.classification = model.classification;
-    if (model.conversions && model.conversions.length)
-      out.conversions = model.conversions;
-    return out;
-  });
-  return JSON.stringify({format: formatName, version: formatVersion, models: stored}, null, 4) + "\n";
+  return state.core.sessionText(packed(models), classified(models));
 }
 
-// A session file's models, or why it cannot be one: nothing changes then.
-function readSession(text) {
-  let root;
-  try {
-    root = JSON.parse(text);
-  } catch (problem) {
-    return {problem: "is not a Tarnex session, or is damaged (" + problem.message + ")."};
-  }
-  if (!root || typeof root !== "object" || root.format !== formatName)
-    return {problem: "is not a Tarnex session."};
-  if (typeof root.version !== "number" || root.version < 1)
-    return {problem: "has no valid format version."};
-  if (root.version > formatVersion)
-    return {problem: `was written by a newer Tarnex (format version ${root.version}); this one reads version ${formatVersion}.`};
-  if (!Array.isArray(root.models))
-    return {problem: "holds no list of models."};
-  if (root.models.length > mostModels)
-    return {problem: `holds ${root.models.length} models; Tarnex keeps at most ${mostModels}.`};
-  const models = [];
-  for (let i = 0; i < root.models.length; ++i) {
-    const stored = root.models[i];
-    if (!stored || typeof stored !== "object" || Array.isArray(stored))
-      return {problem: `model ${i + 1} is damaged.`};
-    const model = {};
-    for (const key of sessionFields) {
-      if (stored[key] === undefined)
-        continue;
-      if (typeof stored[key] !== "string")
-        return {problem: `model ${i + 1}: ${key} is not a text.`};
-      model[key] = stored[key];
-    }
-    if (stored.conversions !== undefined) {
-      if (!Array.isArray(stored.conversions) || stored.conversions.some((c) => typeof c !== "string"))
-        return {problem: `model ${i + 1}: conversions is not a list of texts.`};
-      model.conversions = stored.conversions;
-    }
-    if (stored.classification !== undefined) {
-      if (!stored.classification || typeof stored.classification !== "object")
-        return {problem: `model ${i + 1}: classification is damaged.`};
-      model.classification = stored.classification;
-    }
-    models.push(model);
-  }
-  return {models};
+// A session file's models, or why it cannot be one: the desktop's reader and
+// its verdict. Nothing changes when there is a problem.
+function readSession(contents, name) {
+  return JSON.parse(state.core.readSession(contents, name));
 }
 
 function openSession(file) {
   const reader = new FileReader();
   reader.onload = () => {
-    const read = readSession(String(reader.result));
+    const read = readSession(new Uint8Array(reader.result), file.name);
     if (read.problem) {
-      setStatus(file.name + ": " + read.problem, true);
+      setStatus(read.problem, true);
       return;
     }
     if (state.models.length && !confirm(`Replace the ${state.models.length} models in the table by the ${read.models.length} of ${file.name}? (Undo brings them back.)`))
@@ -751,13 +695,13 @@ function openSession(file) {
     setStatus(`${file.name}: ${read.models.length} model(s) opened.`);
   };
   reader.onerror = () => setStatus(file.name + ": cannot be read.", true);
-  reader.readAsText(file);
+  reader.readAsArrayBuffer(file);
 }
 
 function restore() {
   const text = localStorage.getItem(storageKey);
   if (text) {
-    const read = readSession(text);
+    const read = readSession(text, "the storage");
     if (read.problem) {
       // Kept aside before anything is saved over it: nothing is lost unasked.
       const aside = storageKey + ".damaged";
@@ -768,7 +712,7 @@ function restore() {
       } catch (problem) {
         kept = false;
       }
-      setStatus("The models kept in this browser could not be read back: the storage " + read.problem +
+      setStatus("The models kept in this browser could not be read back: " + read.problem +
                 (kept ? ` It is kept aside in this browser's storage as “${aside}”.`
                       : " It could not be kept aside, so nothing is saved over it until you save or open a session."), true);
       state.storageLost = !kept;

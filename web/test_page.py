@@ -283,6 +283,26 @@ class Page(unittest.TestCase):
         self.el("saveAsBtn").click()
         self.assertEqual(json.loads(self.downloaded("models.json")), desktop)
 
+    def test_6b_every_session_of_the_table(self):
+        """The one table of sessions the desktop and tarnex-cli are held against:
+        the page opens the same models or gives the same problem, and changes nothing."""
+        folder = os.path.dirname(SESSION_FIXTURE)
+        with open(os.path.join(folder, "sessions.tsv"), encoding="utf-8") as f:
+            cases = [line.rstrip("\n").split("\t") for line in f if line.strip() and not line.startswith("#")]
+        for name, models, problem in cases:
+            with self.subTest(session=name):
+                self.open()
+                self.el("openFile").send_keys(os.path.join(folder, name))
+                WebDriverWait(self.d, 5).until(lambda d: self.el("status").text)
+                status = self.el("status").text
+                if problem:
+                    self.assertIn(os.path.basename(name) + ": " , status)
+                    self.assertIn(problem, status)
+                else:
+                    self.assertIn("opened", status)
+                self.assertEqual(len(self.el("grid").find_elements(By.CSS_SELECTOR, "tbody tr")),
+                                 int(models))
+
     def test_7_keyboard_alone(self):
         self.open()
         body = self.d.find_element(By.TAG_NAME, "body")
