@@ -665,7 +665,7 @@ void TestModelsWnd::openAsksAndCanBeUndone()
 void TestModelsWnd::undoWhateverHasTheFocus()
 {
     workedExample();
-    modelsTable()->undoStack()->clear();
+    modelsTable()->replaceAll(modelsTable()->candidates()); // nothing to undo
     ModelsWnd* models = openModels();
     QVERIFY(!enabledWhenOpened(models, QStringLiteral("EditUndo"))); // nothing to undo
     QTableView* grid = models->grid();
@@ -1376,7 +1376,7 @@ void TestModelsWnd::renameSeriesInOneStep()
         QCOMPARE(modelsTable()->candidates()[std::size_t(row)].label,
                  std::string("LPA, equal variances"));
     QCOMPARE(modelsTable()->candidates()[3].label, std::string("other"));
-    modelsTable()->undoStack()->undo();
+    modelsTable()->undo();
     QCOMPARE(modelsTable()->candidates()[2].label, std::string("LPA"));
 }
 
@@ -1773,13 +1773,13 @@ void TestModelsWnd::undoKeepsWhatChangedNotTheTable()
     Q_UNUSED(grown);
 #endif
     for (int i = 0; i < 60; ++i)
-        modelsTable()->undoStack()->undo();
+        modelsTable()->undo();
     QCOMPARE(modelsTable()->candidates()[100].bic, std::string("31892.100"));
     QCOMPARE(modelsTable()->candidates()[160].bic, std::string("31892.160"));
     // Deleting and undoing brings the same rows back in their places.
     modelsTable()->removeRowsAt({5, 2, 29'999});
     QCOMPARE(modelsTable()->rowCount(), 29'997);
-    modelsTable()->undoStack()->undo();
+    modelsTable()->undo();
     QCOMPARE(modelsTable()->candidates()[2].bic, std::string("31892.2"));
     QCOMPARE(modelsTable()->candidates()[5].bic, std::string("31892.5"));
     QCOMPARE(modelsTable()->candidates()[29'999].bic, std::string("31892.29999"));

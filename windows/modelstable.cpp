@@ -1,7 +1,6 @@
 #include "modelstable.h"
 
 #include "columns.h"
-#include "modelscommands.h"
 #include "plaintext.h"
 
 #include <QBrush>
@@ -30,25 +29,27 @@ const QString criteriaKey = QStringLiteral("Models/criteria");
 
 ModelsTable::ModelsTable(QObject* parent) : QAbstractTableModel(parent)
 {
+    std::vector<Criterion> asked;
     for (const QString& key : QSettings().value(criteriaKey).toStringList()) {
         if (const auto criterion = criterionOnRequest(key.toStdString()))
-            asked_.push_back(*criterion);
+            asked.push_back(*criterion);
     }
+    set_.setAskedCriteria(std::move(asked));
+    set_.setObserver(this);
 }
 
 void ModelsTable::setAskedCriteria(std::vector<Criterion> asked)
 {
-    asked_ = std::move(asked);
     QStringList keys;
-    for (const Criterion criterion : asked_)
+    for (const Criterion criterion : asked)
         keys << QString::fromUtf8(columnInfo(criterion).key);
     QSettings().setValue(criteriaKey, keys);
-    recompute();
+    set_.setAskedCriteria(std::move(asked));
 }
 
 int ModelsTable::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : int(set_.size());
 }
 
 int ModelsTable::columnCount(const QModelIndex& parent) const
@@ -63,13 +64,13 @@ QString ModelsTable::columnName(int column)
 
 QString ModelsTable::typedText(int row, int column) const
 {
-    return QString::fromStdString(rows_[std::size_t(row)].*info(column).field);
+    return QString::fromStdString(candidates()[std::size_t(row)].*info(column).field);
 }
 
 QVariant ModelsTable::computed(int row, int column) const
 {
     const std::optional<double> value =
-        computedValue(comparison_.rows[std::size_t(row)], ModelColumn(column));
+        computedValue(comparison().rows[std::size_t(row)], ModelColumn(column));
     return value ? QVariant(*value) : QVariant();
 }
 
@@ -79,7 +80,7 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
         return {};
     const int row = index.row();
     const int column = index.column();
-    const ModelResult& result = comparison_.rows[std::size_t(row)];
+    const ModelResult& result = comparison().rows[std::size_t(row)];
     const auto problem = [&]() -> const CellProblem* {
         for (const CellProblem& p : result.problems) {
             if (section(p.column) == column)
@@ -111,7 +112,7 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
         if (problem)
             return framework::plainToolTip(QString::fromStdString(problem->reason));
         if (column == section(ModelColumn::label)) {
-            const Candidate& candidate = rows_[std::size_t(row)];
+            const Candidate& candidate = candidates()[std::size_t(row)];
             QStringList lines;
             if (!candidate.source.empty())
                 lines << QStringLiteral("From: %1").arg(QString::fromStdString(candidate.source));
@@ -129,7 +130,7 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
         return {};
     case Qt::FontRole: {
         // The best value of each criterion within its N is bold.
-        if (!isBest(comparison_, std::size_t(row), ModelColumn(column)))
+        if (!isBest(comparison(), std::size_t(row), ModelColumn(column)))
             return {};
         QFont bold;
         bold.setBold(true);
@@ -196,116 +197,64 @@ Qt::ItemFlags ModelsTable::flags(const QModelIndex& index) const
 
 bool ModelsTable::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || isComputed(ModelColumn(index.column())))
+    if (role != Qt::EditRole || !index.isValid())
         return false;
-    const QString before = typedText(index.row(), index.column());
-    const QString after = value.toString();
-    if (before == after)
-        return false;
-    const int row = index.row(), column = index.column();
-    undo_.push(new EditCommand(
-        this, QStringLiteral("Edit %1").arg(columnName(column)),
-        [this, row, column, after] { setCell(row, column, after); },
-        [this, row, column, before] { setCell(row, column, before); }));
-    return true;
+    return set_.setText(std::size_t(index.row()), ModelColumn(index.column()),
+                        value.toString().toStdString());
 }
 
-void ModelsTable::setCell(int row, int column, const QString& text)
+// The set's changes as the model's own signals, so that the views keep their
+// selection and current row.
+void ModelsTable::rowsAboutToBeInserted(std::size_t first, std::size_t last)
 {
-    if (row >= rowCount())
-        return;
-    rows_[std::size_t(row)].*info(column).field = text.toStdString();
-    emit dataChanged(index(row, column), index(row, column));
-    recompute();
+    beginInsertRows({}, int(first), int(last));
 }
 
-void ModelsTable::insertRowsNow(std::size_t at, const std::vector<Candidate>& rows)
+void ModelsTable::rowsInserted()
 {
-    if (rows.empty())
-        return;
-    beginInsertRows({}, int(at), int(at + rows.size()) - 1);
-    rows_.insert(rows_.begin() + std::ptrdiff_t(at), rows.begin(), rows.end());
     endInsertRows();
-    recompute();
 }
 
-void ModelsTable::removeRowsNow(const std::vector<std::size_t>& rows)
+void ModelsTable::rowsAboutToBeRemoved(std::size_t first, std::size_t last)
 {
-    // From the last run of adjacent rows to the first, so that each index holds.
-    for (std::size_t end = rows.size(); end > 0;) {
-        std::size_t begin = end - 1;
-        while (begin > 0 && rows[begin - 1] + 1 == rows[begin])
-            --begin;
-        beginRemoveRows({}, int(rows[begin]), int(rows[end - 1]));
-        rows_.erase(rows_.begin() + std::ptrdiff_t(rows[begin]),
-                    rows_.begin() + std::ptrdiff_t(rows[end - 1]) + 1);
-        endRemoveRows();
-        end = begin;
-    }
-    recompute();
+    beginRemoveRows({}, int(first), int(last));
 }
 
-void ModelsTable::insertRowsAtNow(const std::vector<std::size_t>& rows,
-                                  const std::vector<Candidate>& candidates)
+void ModelsTable::rowsRemoved()
 {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        beginInsertRows({}, int(rows[i]), int(rows[i]));
-        rows_.insert(rows_.begin() + std::ptrdiff_t(rows[i]), candidates[i]);
-        endInsertRows();
-    }
-    recompute();
+    endRemoveRows();
 }
 
-void ModelsTable::swapRowsNow(std::size_t a, std::size_t b)
+void ModelsTable::rowAboutToMove(std::size_t from, std::size_t before)
 {
-    if (a > b)
-        std::swap(a, b);
-    // Row a goes below row b, and b up to where a was: the selection follows each.
-    beginMoveRows({}, int(a), int(a), {}, int(b) + 1);
-    std::rotate(rows_.begin() + std::ptrdiff_t(a), rows_.begin() + std::ptrdiff_t(a) + 1,
-                rows_.begin() + std::ptrdiff_t(b) + 1);
+    beginMoveRows({}, int(from), int(from), {}, int(before));
+}
+
+void ModelsTable::rowMoved()
+{
     endMoveRows();
-    if (b > a + 1) {
-        beginMoveRows({}, int(b) - 1, int(b) - 1, {}, int(a));
-        std::rotate(rows_.begin() + std::ptrdiff_t(a), rows_.begin() + std::ptrdiff_t(b) - 1,
-                    rows_.begin() + std::ptrdiff_t(b));
-        endMoveRows();
-    }
-    recompute();
 }
 
-void ModelsTable::setLabelsNow(const std::vector<std::size_t>& rows, const std::string& label)
+void ModelsTable::cellsChanged(std::size_t row, ModelColumn first, ModelColumn last)
 {
-    const int column = section(ModelColumn::label);
-    for (const std::size_t row : rows) {
-        rows_[row].label = label;
-        emit dataChanged(index(int(row), column), index(int(row), column));
-    }
-    recompute();
+    emit dataChanged(index(int(row), section(first)), index(int(row), section(last)));
 }
 
-void ModelsTable::setRowNow(std::size_t row, const Candidate& candidate)
-{
-    rows_[row] = candidate;
-    emit dataChanged(index(int(row), 0), index(int(row), section(ModelColumn::notes)));
-    recompute();
-}
-
-void ModelsTable::setRows(std::vector<Candidate> rows)
+void ModelsTable::aboutToReset()
 {
     beginResetModel();
-    rows_ = std::move(rows);
-    comparison_ = compare(rows_, asked_);
+}
+
+void ModelsTable::reset()
+{
     endResetModel();
-    emit changed();
 }
 
 // Any cell can change every computed cell of the rows of its N; the typed
 // cells are as they were.
-void ModelsTable::recompute()
+void ModelsTable::compared()
 {
-    comparison_ = compare(rows_, asked_);
-    if (!rows_.empty())
+    if (rowCount() > 0)
         emit dataChanged(index(0, section(ModelColumn::tarnex)),
                          index(rowCount() - 1, columnTotal - 1));
     emit changed();
@@ -314,106 +263,64 @@ void ModelsTable::recompute()
 void ModelsTable::addCalculated(const QString& n, const QString& k, const QString& bic,
                                 const QString& entropy)
 {
-    Candidate row;
-    row.n = n.toStdString();
-    row.k = k.toStdString();
-    row.bic = bic.toStdString();
-    row.entropy = entropy.toStdString();
-    row.source = "calculated";
-    const bool known = std::any_of(rows_.begin(), rows_.end(), [&](const Candidate& c) {
-        return c.n == row.n && c.k == row.k && c.bic == row.bic && c.entropy == row.entropy;
-    });
-    if (!known)
-        insertCandidates(rowCount(), {row}, QStringLiteral("Add calculated model"));
+    set_.addCalculated(n.toStdString(), k.toStdString(), bic.toStdString(),
+                       entropy.toStdString());
 }
 
-void ModelsTable::insertCandidates(int at, const std::vector<Candidate>& candidates,
-                                   const QString& what)
+QString ModelsTable::insertCandidates(int at, const std::vector<Candidate>& candidates,
+                                      const QString& what)
 {
-    const auto first = std::size_t(std::clamp(at, 0, rowCount()));
-    std::vector<std::size_t> rows(candidates.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i] = first + i;
-    undo_.push(new EditCommand(
-        this, what, [this, first, candidates] { insertRowsNow(first, candidates); },
-        [this, rows] { removeRowsNow(rows); }));
+    return QString::fromStdString(
+        set_.insert(std::size_t(std::max(at, 0)), candidates, what.toStdString()));
 }
 
-void ModelsTable::removeRowsAt(std::vector<int> rows)
+QString ModelsTable::roomFor(std::size_t adding) const
 {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [this](int row) { return row < 0 || row >= rowCount(); }),
-               rows.end());
-    if (rows.empty())
-        return;
-    const std::vector<std::size_t> removedRows(rows.begin(), rows.end());
-    std::vector<Candidate> removed;
-    for (const std::size_t row : removedRows)
-        removed.push_back(rows_[row]);
-    undo_.push(new EditCommand(
-        this, rows.size() == 1 ? QStringLiteral("Delete row") : QStringLiteral("Delete rows"),
-        [this, removedRows] { removeRowsNow(removedRows); },
-        [this, removedRows, removed] { insertRowsAtNow(removedRows, removed); }));
+    return QString::fromStdString(set_.roomFor(adding));
+}
+
+void ModelsTable::removeRowsAt(const std::vector<int>& rows)
+{
+    std::vector<std::size_t> at;
+    for (const int row : rows) {
+        if (row >= 0)
+            at.push_back(std::size_t(row));
+    }
+    set_.remove(std::move(at));
 }
 
 void ModelsTable::moveRowBy(int row, int by)
 {
-    const int to = row + by;
-    if (row < 0 || row >= rowCount() || to < 0 || to >= rowCount() || by == 0)
-        return;
-    const auto swap = [this, row, to] { swapRowsNow(std::size_t(row), std::size_t(to)); };
-    undo_.push(new EditCommand(this, QStringLiteral("Move row"), swap, swap));
+    if (row >= 0)
+        set_.moveBy(std::size_t(row), by);
 }
 
 void ModelsTable::renameSeries(const std::string& from, const QString& to)
 {
-    std::vector<std::size_t> members;
-    for (std::size_t row = 0; row < rows_.size(); ++row) {
-        if (rows_[row].label == from)
-            members.push_back(row);
-    }
-    const std::string renamed = to.toStdString();
-    if (members.empty() || from == renamed)
-        return;
-    const auto label = [this, members](const std::string& text) {
-        return [this, members, text] { setLabelsNow(members, text); };
-    };
-    undo_.push(new EditCommand(this, QStringLiteral("Rename series"), label(renamed), label(from)));
+    set_.renameSeries(from, to.toStdString());
 }
 
 void ModelsTable::replaceRows(std::vector<Candidate> candidates, const QString& what)
 {
-    // Opening a session changes every row: the one edit that keeps both tables.
-    undo_.push(new EditCommand(
-        this, what, [this, after = std::move(candidates)] { setRows(after); },
-        [this, before = rows_] { setRows(before); }));
+    set_.replaceRows(std::move(candidates), what.toStdString());
 }
 
 QString ModelsTable::attachPosteriors(int row, const ClassQuality& quality, const QString& source)
 {
-    if (row < 0 || row >= rowCount())
+    if (row < 0)
         return {};
-    const auto at = std::size_t(row);
-    Candidate after = rows_[at];
-    const std::string warning = attachClassQuality(after, quality, source.toStdString());
-    undo_.push(new EditCommand(
-        this, QStringLiteral("Add posterior probabilities"),
-        [this, at, after] { setRowNow(at, after); },
-        [this, at, before = rows_[at]] { setRowNow(at, before); }));
-    return QString::fromStdString(warning);
+    return QString::fromStdString(
+        set_.attachPosteriors(std::size_t(row), quality, source.toStdString()));
 }
 
 void ModelsTable::markSaved()
 {
     inFile_ = true;
-    undo_.setClean();
+    set_.setClean();
 }
 
 void ModelsTable::replaceAll(std::vector<Candidate> candidates)
 {
     inFile_ = false;
-    undo_.clear();
-    setRows(std::move(candidates));
+    set_.replaceAll(std::move(candidates));
 }

@@ -3,18 +3,18 @@
 #include "candidate.h"
 #include "columns.h"
 #include "comparison.h"
+#include "modelset.h"
 
 #include <QAbstractTableModel>
-#include <QUndoStack>
 
-#include <functional>
 #include <vector>
 
-// The candidate models of the Models window as a table: the columns the user
-// types, then the columns the comparison computes. Every change goes through the
-// undo stack and recomputes the comparison; the window and the main window's
+// The candidate models of the Models window as a Qt table model over the
+// core's ModelSet: the columns the user types, then the columns the comparison
+// computes. Every change is an undoable step of the set; the rows' own signals
+// keep the views' selection and current row. The window and the main window's
 // Calculate share the one table of the process (modelsTable(), autosave.h).
-class ModelsTable : public QAbstractTableModel
+class ModelsTable : public QAbstractTableModel, private ModelSetObserver
 {
     Q_OBJECT
 
@@ -34,20 +34,24 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
-    const std::vector<Candidate>& candidates() const { return rows_; }
-    const Comparison& comparison() const { return comparison_; }
+    const std::vector<Candidate>& candidates() const { return set_.candidates(); }
+    const Comparison& comparison() const { return set_.comparison(); }
     // The criteria on request that are computed (criteriaOnRequest()); the
     // choice is kept in the settings.
-    const std::vector<Criterion>& askedCriteria() const { return asked_; }
+    const std::vector<Criterion>& askedCriteria() const { return set_.askedCriteria(); }
     void setAskedCriteria(std::vector<Criterion> asked);
-    QUndoStack* undoStack() { return &undo_; }
+
+    bool canUndo() const { return set_.canUndo(); }
+    void undo() { set_.undo(); }
+    void redo() { set_.redo(); }
 
     // A successful calculation of the main window; the same four texts again add nothing.
     void addCalculated(const QString& n, const QString& k, const QString& bic,
                        const QString& entropy);
-    // Undoable edits of the whole rows.
-    void insertCandidates(int at, const std::vector<Candidate>& candidates, const QString& what);
-    void removeRowsAt(std::vector<int> rows);
+    // Undoable edits of the whole rows. Adding more than the table holds adds
+    // nothing and says why.
+    QString insertCandidates(int at, const std::vector<Candidate>& candidates, const QString& what);
+    void removeRowsAt(const std::vector<int>& rows);
     void moveRowBy(int row, int by);
     // Gives every row labelled `from` the label `to`, as one undoable step:
     // the outputs of one enumeration are one series.
@@ -56,12 +60,14 @@ public:
     void replaceAll(std::vector<Candidate> candidates);
     // Replaces every row as one undoable step, as opening a session file does.
     void replaceRows(std::vector<Candidate> candidates, const QString& what);
+    // Why these many more rows cannot be added, or nothing (ModelSet::roomFor).
+    QString roomFor(std::size_t adding) const;
     // True when every model is in the session file last saved or opened (or
     // there is none); false once the table changes after it.
-    bool isSaved() const { return rows_.empty() || (inFile_ && undo_.isClean()); }
+    bool isSaved() const { return set_.size() == 0 || (inFile_ && set_.isClean()); }
     // Gives the model of a row its posterior figures (and, where they know it more
-    // narrowly, its entropy), as one step of the undo stack. Returns a warning
-    // when the posteriors cannot be of that model.
+    // narrowly, its entropy), as one undoable step. Returns a warning when the
+    // posteriors cannot be of that model.
     QString attachPosteriors(int row, const ClassQuality& quality, const QString& source);
     void markSaved();
 
@@ -73,24 +79,20 @@ signals:
     void changed();
 
 private:
-    // The edits the undo commands make, each with the model's own signals, so
-    // that the views keep their selection and current row.
-    void insertRowsNow(std::size_t at, const std::vector<Candidate>& rows);
-    void removeRowsNow(const std::vector<std::size_t>& rows); // ascending
-    void insertRowsAtNow(const std::vector<std::size_t>& rows,
-                         const std::vector<Candidate>& candidates); // ascending, as removed
-    void swapRowsNow(std::size_t a, std::size_t b);
-    void setLabelsNow(const std::vector<std::size_t>& rows, const std::string& label);
-    void setRowNow(std::size_t row, const Candidate& candidate);
-    void setRows(std::vector<Candidate> rows);
-    void setCell(int row, int column, const QString& text);
+    void rowsAboutToBeInserted(std::size_t first, std::size_t last) override;
+    void rowsInserted() override;
+    void rowsAboutToBeRemoved(std::size_t first, std::size_t last) override;
+    void rowsRemoved() override;
+    void rowAboutToMove(std::size_t from, std::size_t before) override;
+    void rowMoved() override;
+    void cellsChanged(std::size_t row, ModelColumn first, ModelColumn last) override;
+    void aboutToReset() override;
+    void reset() override;
+    void compared() override;
+
     QString typedText(int row, int column) const;
     QVariant computed(int row, int column) const;
-    void recompute();
 
-    std::vector<Candidate> rows_;
-    Comparison comparison_;
-    std::vector<Criterion> asked_;
-    QUndoStack undo_;
+    ModelSet set_;
     bool inFile_ = false; // the rows were last saved to or opened from a file
 };

@@ -335,7 +335,7 @@ void ModelsWnd::_CreateControls0()
     redo->setShortcutContext(Qt::WindowShortcut);
     connect(redo, &QAction::triggered, this, [this] {
         if (!cellBeingEdited())
-            table_->undoStack()->redo();
+            table_->redo();
     });
     addAction(redo);
     // The platform's keys for Open and Save as, which the menu bar does not use.
@@ -376,13 +376,13 @@ void ModelsWnd::AddMenuHandlers()
         [this] {
             if (cellBeingEdited())
                 return false;
-            table_->undoStack()->undo();
+            table_->undo();
             return true;
         },
         [this] {
             return cellBeingEdited() ? framework::editingCommandAvailable(
                                            QStringLiteral("EditUndo"), editingTarget())
-                                     : table_->undoStack()->canUndo();
+                                     : table_->canUndo();
         });
     _AddMenuHandler(QStringLiteral("EditClear"), [this] {
         if (!gridHasFocus())
@@ -690,13 +690,10 @@ void ModelsWnd::pasteTable(const QString& text)
 
 bool ModelsWnd::roomFor(std::size_t adding)
 {
-    if (std::size_t(table_->rowCount()) + adding <= mostModels)
+    const QString full = table_->roomFor(adding);
+    if (full.isEmpty())
         return true;
-    framework::MsgBox(QStringLiteral("The table would hold %1 models; Tarnex keeps at most %2 "
-                                     "models, so none of these were added.")
-                          .arg(std::size_t(table_->rowCount()) + adding)
-                          .arg(mostModels),
-                      this);
+    framework::MsgBox(full + QStringLiteral(", so none of these were added."), this);
     return false;
 }
 

@@ -2,7 +2,7 @@
 
 #include "backgroundwait.h"
 #include "comparison.h"
-#include "sessionfile.h"
+#include "modelset.h"
 #include "textlines.h"
 
 #include <QtConcurrent>
@@ -243,12 +243,10 @@ void PasteTableDlg::showReading()
     QPushButton* ok = buttons_->button(QDialogButtonBox::Ok);
     const std::size_t adding = rows().size();
     // The table holds what a session can save and read back, and no more.
-    const bool room = existing_.size() + adding <= mostModels;
+    const std::string full = tooManyModels(existing_.size(), adding);
+    const bool room = full.empty();
     if (!room)
-        lines << QStringLiteral("The table would hold %1 models; Tarnex keeps at most %2 models, "
-                                "so none of these can be added.")
-                     .arg(existing_.size() + adding)
-                     .arg(mostModels);
+        lines << QString::fromStdString(full) + QStringLiteral(", so none of these can be added.");
     problems_->setText(lines.join(QLatin1Char('\n')));
     problems_->setVisible(!lines.isEmpty());
     ok->setText(QStringLiteral("Add %1 model(s)").arg(adding));

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "modelset.h"
+
+// The kinds of edit of a ModelSet, one small class each, each holding only
+// what it changes.
+
+class SetText : public ModelEdit
+{
+public:
+    SetText(std::size_t row, ModelColumn column, std::string before, std::string after);
+    void apply(ModelRows& rows) const override;
+    void revert(ModelRows& rows) const override;
+
+private:
+    std::size_t row_;
+    ModelColumn column_;
+    std::string before_, after_;
+};
+
+class InsertRows : public ModelEdit
+{
+public:
+    InsertRows(std::string what, std::size_t at, std::vector<Candidate> rows);
+    void apply(ModelRows& rows) const override;
+    void revert(ModelRows& rows) const override;
+
+private:
+    std::size_t at_;
+    std::vector<Candidate> rows_;
+};
+
+class RemoveRows : public ModelEdit
+{
+public:
+    // rows ascending, removed the candidates they hold
+    RemoveRows(std::vector<std::size_t> rows, std::vector<Candidate> removed);
+    void apply(ModelRows& rows) const override;
+    void revert(ModelRows& rows) const override;
+
+private:
+    std::vector<std::size_t> rows_;
+    std::vector<Candidate> removed_;
+};
+
+class SwapRows : public ModelEdit
+{
+public:
+    SwapRows(std::size_t a, std::size_t b);
+    void apply(ModelRows& rows) const override;
+    void revert(ModelRows& rows) const override;
+
+private:
+    std::size_t a_, b_;
+};
+
+class RenameSeries : public ModelEdit
+{
+public:
+    RenameSeries(std::vector<std::size_t> rows, std::string from, std::string to);
+    void apply(ModelRows& rows) const override;
+    void revert(ModelRows& rows) const override;
+
+private:
+    std::vector<std::size_t> rows_;
+    std::string from_, to_;
+};
+
+class ReplaceRow : public ModelEdit
+{
+public:
+    ReplaceRow(std::string what, std::size_t row, Candidate before, Candidate after);
+    void apply(ModelRows& rows) const override;
+    void revert(ModelRows& rows) const override;
+
+private:
+    std::size_t row_;
+    Candidate before_, after_;
+};
+
+// Opening a session changes every row: the one edit that keeps both tables.
+class ReplaceAllRows : public ModelEdit
+{
+public:
+    ReplaceAllRows(std::string what, std::vector<Candidate> before, std::vector<Candidate> after);
+    void apply(ModelRows& rows) const override;
+    void revert(ModelRows& rows) const override;
+
+private:
+    std::vector<Candidate> before_, after_;
+};
