@@ -1,7 +1,7 @@
-// The page's way into the core: the same calculation, reader, comparison,
-// plot data and exports as the desktop program and tarnex-cli, called from
-// JavaScript. Models cross packed in one string (candidatesOf); results come
-// back as JSON text.
+// The page's way into the core: the same calculation, table of models with
+// its undo, readers, comparison, plot data, session file and exports as the
+// desktop program and tarnex-cli, called from JavaScript. The models live here,
+// in a ModelSet; the page holds none of them and shows what comes back as JSON.
 #include "axis.h"
 #include "columns.h"
 #include "comparison.h"
@@ -11,6 +11,7 @@
 #include "jsontext.h"
 #include "keyfilter.h"
 #include "methodstext.h"
+#include "modelset.h"
 #include "plotdata.h"
 #include "posteriors.h"
 #include "report.h"
@@ -29,105 +30,10 @@ using emscripten::val;
 
 namespace {
 
-// The keys of a model's texts, as session files store them.
-struct Field
-{
-    const char* key;
-    std::string Candidate::*member;
-};
-
-std::vector<Field> fields()
-{
-    std::vector<Field> all;
-    for (const ModelColumnInfo& column : typedColumns())
-        all.push_back({column.key, column.field});
-    all.push_back({"source", &Candidate::source});
-    return all;
-}
-
 std::string textOf(const val& object, const char* key)
 {
     const val value = object[key];
     return value.isString() ? value.as<std::string>() : std::string();
-}
-
-// A stored classification as session files hold it (storedClassQuality);
-// none when it is not whole.
-std::optional<ClassQuality> classificationOf(const val& stored, std::string& source)
-{
-    if (stored.isUndefined() || stored.isNull() || !stored["source"].isString())
-        return std::nullopt;
-    source = stored["source"].as<std::string>();
-    StoredValues values;
-    values.number = [&](const char* key) -> std::optional<double> {
-        const val value = stored[key];
-        return value.isNumber() ? std::optional<double>(value.as<double>()) : std::nullopt;
-    };
-    values.list = [&](const char* key) -> std::optional<std::vector<std::optional<double>>> {
-        const val array = stored[key];
-        if (!array.isArray())
-            return std::nullopt;
-        std::vector<std::optional<double>> list;
-        const std::size_t count = std::min<std::size_t>(array["length"].as<std::size_t>(), 100001);
-        for (std::size_t i = 0; i < count; ++i) {
-            const val entry = array[i];
-            list.push_back(entry.isNull()     ? std::nullopt
-                           : entry.isNumber() ? std::optional<double>(entry.as<double>())
-                                              : std::optional<double>(std::nan("")));
-        }
-        return list;
-    };
-    values.flag = [&](const char* key) { return stored[key].isTrue(); };
-    return storedClassQuality(values);
-}
-
-// The models as the page packs them, one string for the lot (reading a
-// JavaScript object field by field costs far more): each model's texts in the
-// order of fields() and then its conversions, separated by U+001F, the
-// conversions by U+001D, the models by U+001E. Classifications, which few
-// models have, come apart as [index, object] pairs.
-std::vector<Candidate> candidatesOf(const std::string& packed, const val& classified)
-{
-    static const std::vector<Field> keys = fields();
-    std::vector<Candidate> candidates;
-    std::size_t start = 0;
-    while (start < packed.size()) {
-        std::size_t end = packed.find('\x1e', start);
-        if (end == std::string::npos)
-            end = packed.size();
-        const std::string_view model(packed.data() + start, end - start);
-        Candidate candidate;
-        std::size_t at = 0;
-        for (std::size_t f = 0; f <= keys.size(); ++f) {
-            std::size_t next = model.find('\x1f', at);
-            if (next == std::string_view::npos)
-                next = model.size();
-            const std::string_view text = at <= model.size() ? model.substr(at, next - at) : "";
-            if (f < keys.size()) {
-                candidate.*keys[f].member = std::string(text);
-            } else {
-                for (std::size_t c = 0; c < text.size();) {
-                    std::size_t stop = text.find('\x1d', c);
-                    if (stop == std::string_view::npos)
-                        stop = text.size();
-                    candidate.conversions.emplace_back(text.substr(c, stop - c));
-                    c = stop + 1;
-                }
-            }
-            at = next + 1;
-        }
-        candidates.push_back(std::move(candidate));
-        start = end + 1;
-    }
-    const std::size_t count = classified.isArray() ? classified["length"].as<std::size_t>() : 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const val pair = classified[i];
-        const std::size_t index = pair[0].as<std::size_t>();
-        if (index < candidates.size())
-            candidates[index].classification =
-                classificationOf(pair[1], candidates[index].classificationSource);
-    }
-    return candidates;
 }
 
 std::vector<Criterion> criteriaOf(const val& keys)
@@ -143,29 +49,42 @@ std::vector<Criterion> criteriaOf(const val& keys)
     return asked;
 }
 
+// A model's texts keyed as in session files, for the paste preview.
 std::string candidateJson(const Candidate& candidate)
 {
-    static const std::vector<Field> keys = fields();
     std::string out = "{";
     bool first = true;
-    for (const Field& field : keys) {
-        if ((candidate.*field.member).empty())
-            continue;
-        out += (first ? "" : ",") + jsonString(field.key) + ":" + jsonString(candidate.*field.member);
+    const auto add = [&](const char* key, const std::string& text) {
+        if (text.empty())
+            return;
+        out += (first ? "" : ",") + jsonString(key) + ":" + jsonString(text);
         first = false;
-    }
+    };
+    for (const ModelColumnInfo& column : typedColumns())
+        add(column.key, candidate.*column.field);
+    add("source", candidate.source);
     if (!candidate.conversions.empty())
         out += std::string(first ? "" : ",") + "\"conversions\":" + jsonTexts(candidate.conversions);
     return out + "}";
 }
 
-// What the page's grid, summary and plot show, as the Models window shows it.
-std::string comparisonText(const std::string& models, const val& classified,
-                           const val& askedKeys, const val& plotN)
+// What the label's tooltip says: where the model came from and how it was read.
+std::string labelTip(const Candidate& candidate)
 {
-    const std::vector<Candidate> candidates = candidatesOf(models, classified);
-    const std::vector<Criterion> asked = criteriaOf(askedKeys);
-    const Comparison comparison = compare(candidates, asked);
+    std::string tip;
+    if (!candidate.source.empty())
+        tip = "From: " + candidate.source;
+    for (const std::string& conversion : candidate.conversions)
+        tip += (tip.empty() ? "" : "\n") + std::string("Converted: ") + conversion;
+    return tip;
+}
+
+// What the page's grid, summary and plot show, as the Models window shows it.
+std::string comparisonText(const ModelSet& set, const val& plotN)
+{
+    const std::vector<Candidate>& candidates = set.candidates();
+    const std::vector<Criterion>& asked = set.askedCriteria();
+    const Comparison& comparison = set.comparison();
     std::string out = "{\"columns\":[";
     for (const ModelColumnInfo& column : modelColumns()) {
         std::string tip = std::string(column.description) + ".";
@@ -215,7 +134,17 @@ std::string comparisonText(const std::string& models, const val& classified,
             out += (firstCell ? "" : ",") + jsonString(text);
             firstCell = false;
         }
-        out += "],\"best\":[";
+        // The typed cells of the shown columns, in their order, and the label's tip.
+        out += "],\"texts\":[";
+        bool firstText = true;
+        for (const ModelColumn column : shown) {
+            if (isComputed(column))
+                continue;
+            out += (firstText ? "" : ",") + jsonString(candidates[row].*columnInfo(column).field);
+            firstText = false;
+        }
+        out += "],\"tip\":" + jsonString(labelTip(candidates[row]));
+        out += ",\"best\":[";
         for (std::size_t b = 0; b < best[row].size(); ++b)
             out += (b ? "," : "") + std::to_string(best[row][b]);
         out += "],\"problems\":[";
@@ -263,19 +192,8 @@ std::string comparisonText(const std::string& models, const val& classified,
     return out + "]}}";
 }
 
-// The comparison's text as bytes in the module's memory, valid until the next
-// call: the page decodes them at once with the browser's own decoder, far
-// faster than a conversion byte by byte for the large texts of long tables.
-val comparisonView(const std::string& models, const val& classified, const val& askedKeys,
-                   const val& plotN)
-{
-    static std::string text;
-    text = comparisonText(models, classified, askedKeys, plotN);
-    return val(emscripten::typed_memory_view(text.size(), reinterpret_cast<const unsigned char*>(text.data())));
-}
-
 // A pasted table read as the desktop's preview reads it.
-std::string readTable(const std::string& text, const val& options)
+TableReading readTable(const std::string& text, const val& options)
 {
     TableOptions settings;
     const std::string mark = textOf(options, "decimalMark");
@@ -297,7 +215,13 @@ std::string readTable(const std::string& text, const val& options)
                 settings.meaningOf[textOf(pair, "header")] = *meaning;
         }
     }
-    const TableReading reading = readFitTable(text, settings);
+    return readFitTable(text, settings);
+}
+
+// The paste preview's reading: its columns, the first rows, what it could not
+// read, and which rows the table holds already.
+std::string previewJson(const TableReading& reading, const std::vector<bool>& held)
+{
     std::string out = "{\"columns\":[";
     for (std::size_t c = 0; c < reading.columns.size(); ++c) {
         const ColumnReading& column = reading.columns[c];
@@ -306,9 +230,12 @@ std::string readTable(const std::string& text, const val& options)
                ",\"why\":" + jsonString(column.why) +
                ",\"unclear\":" + (column.unclear ? "true" : "false") + "}";
     }
-    out += "],\"rows\":[";
-    for (std::size_t r = 0; r < reading.rows.size(); ++r)
+    out += "],\"count\":" + std::to_string(reading.rows.size()) + ",\"rows\":[";
+    for (std::size_t r = 0; r < std::min<std::size_t>(reading.rows.size(), 200); ++r)
         out += (r ? "," : "") + candidateJson(reading.rows[r]);
+    out += "],\"held\":[";
+    for (std::size_t i = 0; i < held.size(); ++i)
+        out += std::string(i ? "," : "") + (held[i] ? "true" : "false");
     out += "],\"problems\":[";
     for (std::size_t p = 0; p < reading.problems.size(); ++p)
         out += std::string(p ? "," : "") + "{\"line\":" + std::to_string(reading.problems[p].line) +
@@ -326,37 +253,6 @@ std::string readTable(const std::string& text, const val& options)
         first = false;
     }
     return out + "]}";
-}
-
-// Which of the new models the table holds already (the same label, N, K and numbers).
-std::string alreadyHeldRows(const std::string& table, const std::string& models)
-{
-    const std::vector<bool> held =
-        alreadyHeld(candidatesOf(table, val::null()), candidatesOf(models, val::null()));
-    std::string out = "[";
-    for (std::size_t i = 0; i < held.size(); ++i)
-        out += std::string(i ? "," : "") + (held[i] ? "true" : "false");
-    return out + "]";
-}
-
-std::string exportTable(const std::string& models, const val& classified, const val& askedKeys,
-                        const std::string& format, const val& plain)
-{
-    const std::vector<Candidate> candidates = candidatesOf(models, classified);
-    const Comparison comparison = compare(candidates, criteriaOf(askedKeys));
-    const std::optional<ReportFormat> chosen = reportFormatFromName(format);
-    if (!chosen)
-        return {};
-    ReportSelection selection;
-    selection.figures = plain.isTrue() ? Figures::plain : Figures::printed;
-    return report(candidates, comparison, *chosen, selection);
-}
-
-std::string methodsParagraph(const std::string& models, const val& classified,
-                             const val& askedKeys, const std::string& program)
-{
-    const std::vector<Candidate> candidates = candidatesOf(models, classified);
-    return methodsText(candidates, compare(candidates, criteriaOf(askedKeys)), program);
 }
 
 // The main window's Calculate: the result text, or the first field that
@@ -393,44 +289,176 @@ std::string criteriaList()
     return out + "]";
 }
 
-// The keys of a model's texts in the order the packed models give them.
-std::string modelKeys()
-{
-    std::vector<std::string> keys;
-    for (const Field& field : fields())
-        keys.emplace_back(field.key);
-    return jsonTexts(keys);
-}
-
 std::string help()
 {
     return helpText();
 }
 
-// A session file's bytes (a Uint8Array, so that bytes that are no UTF-8 are
-// judged as the desktop judges them) or the text kept in the browser: the
-// session as the core writes it again, or {"problem": ...} naming the file.
-std::string readSession(const val& contents, const std::string& name)
+// A file's bytes from a Uint8Array, byte for byte.
+std::string bytesOf(const val& contents)
 {
-    std::string bytes;
-    if (contents.isString()) {
-        bytes = contents.as<std::string>();
-    } else {
-        bytes.resize(contents["length"].as<std::size_t>());
-        val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<unsigned char*>(
-                                                            bytes.data())))
-            .call<void>("set", contents);
-    }
-    const SessionRead read = readSessionText(bytes, name);
-    if (!read.problem.empty())
-        return "{\"problem\":" + jsonString(read.problem) + "}";
-    return sessionText(read.candidates);
+    if (contents.isString())
+        return contents.as<std::string>();
+    std::string bytes(contents["length"].as<std::size_t>(), '\0');
+    val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<unsigned char*>(bytes.data())))
+        .call<void>("set", contents);
+    return bytes;
 }
 
-std::string sessionOf(const std::string& models, const val& classified)
+std::optional<ModelColumn> typedColumnOf(const std::string& key)
 {
-    return sessionText(candidatesOf(models, classified));
+    for (const ModelColumnInfo& column : typedColumns()) {
+        if (key == column.key)
+            return column.column;
+    }
+    return std::nullopt;
 }
+
+// The page's table of models: the core's ModelSet, with the paste and the
+// session that wait for the user's word before they change it.
+class Table
+{
+public:
+    int size() const { return int(set_.size()); }
+    bool canUndo() const { return set_.canUndo(); }
+    void undo() { set_.undo(); }
+
+    bool setCell(int row, const std::string& key, const std::string& text)
+    {
+        const std::optional<ModelColumn> column = typedColumnOf(key);
+        return row >= 0 && column && set_.setText(std::size_t(row), *column, text);
+    }
+
+    std::string cell(int row, const std::string& key) const
+    {
+        const std::optional<ModelColumn> column = typedColumnOf(key);
+        if (row < 0 || std::size_t(row) >= set_.size() || !column)
+            return {};
+        return set_.candidates()[std::size_t(row)].*columnInfo(*column).field;
+    }
+
+    void addTyped()
+    {
+        Candidate row;
+        row.source = "typed";
+        set_.insert(set_.size(), {row}, "Add row");
+    }
+
+    int remove(const val& rows)
+    {
+        std::vector<std::size_t> at;
+        const std::size_t count = rows.isArray() ? rows["length"].as<std::size_t>() : 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (rows[i].isNumber() && rows[i].as<double>() >= 0)
+                at.push_back(std::size_t(rows[i].as<double>()));
+        }
+        const std::size_t before = set_.size();
+        set_.remove(std::move(at));
+        return int(before - set_.size());
+    }
+
+    bool addCalculated(const std::string& n, const std::string& k, const std::string& bic,
+                       const std::string& entropy)
+    {
+        return set_.addCalculated(n, k, bic, entropy);
+    }
+
+    void setCriteria(const val& keys) { set_.setAskedCriteria(criteriaOf(keys)); }
+
+    // The comparison's text as bytes in the module's memory, valid until the
+    // next call: the page decodes them at once with the browser's own decoder,
+    // far faster than a conversion byte by byte for the large texts of long tables.
+    val view(const val& plotN)
+    {
+        text_ = comparisonText(set_, plotN);
+        return val(emscripten::typed_memory_view(
+            text_.size(), reinterpret_cast<const unsigned char*>(text_.data())));
+    }
+
+    // Reads a pasted table as the desktop's preview reads it, and keeps it
+    // for addPasted.
+    std::string readPaste(const std::string& text, const val& options)
+    {
+        paste_ = readTable(text, options);
+        held_ = set_.held(paste_.rows);
+        return previewJson(paste_, held_);
+    }
+
+    // The rows the paste would add, with those the table holds or without.
+    int pasteCount(bool again) const
+    {
+        return int(std::count_if(held_.begin(), held_.end(),
+                                 [again](bool held) { return again || !held; }));
+    }
+
+    // Why the paste cannot be added for the size of the table, or nothing.
+    std::string pasteRoom(bool again) const { return set_.roomFor(std::size_t(pasteCount(again))); }
+
+    int addPasted(bool again)
+    {
+        std::vector<Candidate> rows;
+        for (std::size_t i = 0; i < paste_.rows.size(); ++i) {
+            if (again || !held_[i])
+                rows.push_back(paste_.rows[i]);
+        }
+        const int count = int(rows.size());
+        if (!set_.insert(set_.size(), std::move(rows), "Paste table").empty())
+            return 0;
+        paste_ = {};
+        held_.clear();
+        return count;
+    }
+
+    // A session file read by the desktop's reader: {"problem": ...}, or the
+    // number of its models, which acceptSession then puts in the table.
+    std::string openSession(const val& contents, const std::string& name)
+    {
+        SessionRead read = readSessionText(bytesOf(contents), name);
+        if (!read.problem.empty())
+            return "{\"problem\":" + jsonString(read.problem) + "}";
+        session_ = std::move(read.candidates);
+        return "{\"models\":" + std::to_string(session_.size()) + "}";
+    }
+
+    void acceptSession()
+    {
+        set_.replaceRows(std::move(session_), "Open session");
+        session_.clear();
+    }
+
+    // The models kept in the browser, brought back with no undo: the problem, or nothing.
+    std::string restore(const val& contents, const std::string& name)
+    {
+        SessionRead read = readSessionText(bytesOf(contents), name);
+        if (read.problem.empty())
+            set_.replaceAll(std::move(read.candidates));
+        return read.problem;
+    }
+
+    std::string session() const { return sessionText(set_.candidates()); }
+
+    std::string exportTable(const std::string& format, bool plain) const
+    {
+        const std::optional<ReportFormat> chosen = reportFormatFromName(format);
+        if (!chosen)
+            return {};
+        ReportSelection selection;
+        selection.figures = plain ? Figures::plain : Figures::printed;
+        return report(set_.candidates(), set_.comparison(), *chosen, selection);
+    }
+
+    std::string methods(const std::string& program) const
+    {
+        return methodsText(set_.candidates(), set_.comparison(), program);
+    }
+
+private:
+    ModelSet set_;
+    TableReading paste_;
+    std::vector<bool> held_;
+    std::vector<Candidate> session_;
+    std::string text_;
+};
 
 } // namespace
 
@@ -438,14 +466,28 @@ EMSCRIPTEN_BINDINGS(tarnex)
 {
     emscripten::function("calculate", &calculate);
     emscripten::function("keyAccepted", &keyAccepted);
-    emscripten::function("comparisonView", &comparisonView);
-    emscripten::function("readTable", &readTable);
-    emscripten::function("alreadyHeld", &alreadyHeldRows);
-    emscripten::function("exportTable", &exportTable);
-    emscripten::function("methodsText", &methodsParagraph);
     emscripten::function("criteria", &criteriaList);
     emscripten::function("helpText", &help);
-    emscripten::function("modelKeys", &modelKeys);
-    emscripten::function("readSession", &readSession);
-    emscripten::function("sessionText", &sessionOf);
+    emscripten::class_<Table>("Table")
+        .constructor<>()
+        .function("size", &Table::size)
+        .function("canUndo", &Table::canUndo)
+        .function("undo", &Table::undo)
+        .function("setCell", &Table::setCell)
+        .function("cell", &Table::cell)
+        .function("addTyped", &Table::addTyped)
+        .function("remove", &Table::remove)
+        .function("addCalculated", &Table::addCalculated)
+        .function("setCriteria", &Table::setCriteria)
+        .function("view", &Table::view)
+        .function("readPaste", &Table::readPaste)
+        .function("pasteCount", &Table::pasteCount)
+        .function("pasteRoom", &Table::pasteRoom)
+        .function("addPasted", &Table::addPasted)
+        .function("openSession", &Table::openSession)
+        .function("acceptSession", &Table::acceptSession)
+        .function("restore", &Table::restore)
+        .function("session", &Table::session)
+        .function("exportTable", &Table::exportTable)
+        .function("methodsText", &Table::methods);
 }

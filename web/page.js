@@ -5,7 +5,6 @@
 
 const storageKey = "tarnex.session";
 const criteriaKey = "tarnex.criteria";
-const mostModels = 100000;
 // Far beyond any fit table; a larger paste is refused before it is shown.
 const largestPaste = 16 * 1024 * 1024;
 const palette = ["#d55e00", "#0072b2", "#009e73", "#cc79a7", "#e69f00", "#56b4e9", "#f0e442",
@@ -16,12 +15,10 @@ const $ = (id) => document.getElementById(id);
 
 const state = {
   core: null,
-  models: [],      // objects keyed as in session files, numbers as typed
+  table: null,     // the core's table of models, with its undo: the page holds no rows
   criteria: [],    // the criteria on request that are computed
   view: null,      // the core's comparison of the models
   plotN: null,     // the N the plot shows: the row in hand's
-  keys: [],        // the keys of a model's texts, in the core's order
-  undo: [],        // earlier tables, for Undo
   shownKey: "",    // the columns and rows the grid was built for
   drawn: [],       // what each row of the grid shows, to redraw only what changed
   lastEdit: 0,     // milliseconds the last recomputation and redraw took
@@ -29,46 +26,12 @@ const state = {
 };
 
 const decoder = new TextDecoder();
-const encoder = new TextEncoder();
 
-// The core's comparison: the models go in as UTF-8 bytes and the text comes
-// back read straight from the module's memory, both by the browser's own
-// coders (embind's conversions go character by character).
+// The core's comparison of its table: the text is read straight from the
+// module's memory by the browser's own decoder (embind's conversions go
+// character by character).
 function comparison() {
-  const bytes = state.core.comparisonView(encoder.encode(packed(state.models)), classified(state.models),
-                                          state.criteria, state.plotN);
-  return JSON.parse(decoder.decode(bytes));
-}
-
-// The models as the core takes them: one string (see the binding), with the
-// few classifications apart. A separator inside a text reaches the core as a space.
-const separators = /[\x1d-\x1f]/g;
-
-// Each model's packed text is kept until the model is edited: an edit packs one.
-const packedModels = new WeakMap();
-
-function packedModel(model) {
-  let text = packedModels.get(model);
-  if (text === undefined) {
-    const texts = state.keys.map((key) => (model[key] || "").replace(separators, " "));
-    texts.push((model.conversions || []).map((c) => c.replace(separators, " ")).join("\x1d"));
-    text = texts.join("\x1f");
-    packedModels.set(model, text);
-  }
-  return text;
-}
-
-function packed(models) {
-  return models.map(packedModel).join("\x1e");
-}
-
-function classified(models) {
-  const pairs = [];
-  models.forEach((model, i) => {
-    if (model.classification)
-      pairs.push([i, model.classification]);
-  });
-  return pairs;
+  return JSON.parse(decoder.decode(state.table.view(state.plotN)));
 }
 
 // ----- the calculator ------------------------------------------------------
@@ -88,12 +51,8 @@ function calculate(event) {
   $("TarnexFld").textContent = outcome.result;
   $("resultLine").hidden = false;
   // Every calculated model is kept for the comparison; the same four texts once.
-  const same = state.models.some((m) => m.source === "calculated" && m.N === texts[0] &&
-                                         m.K === texts[1] && m.BIC === texts[2] &&
-                                         m.entropy === texts[3]);
-  if (!same)
-    change(() => state.models.push({N: texts[0], K: texts[1], BIC: texts[2], entropy: texts[3],
-                                    source: "calculated"}));
+  if (state.table.addCalculated(texts[0], texts[1], texts[2], texts[3]))
+    changed();
 }
 
 function clearCalculator() {
@@ -120,28 +79,17 @@ function withdrawResult() {
 
 // ----- the models ------------------------------------------------------------
 
-function pushUndo() {
-  state.undo.push(JSON.stringify(state.models));
-  if (state.undo.length > 100)
-    state.undo.shift();
-  $("undoBtn").disabled = false;
-}
-
-// Every change of the table: one step of Undo, then saved and shown.
-function change(edit) {
-  pushUndo();
-  edit();
+// After every change of the table: shown, then kept.
+function changed() {
   refresh();
   store();
 }
 
 function undo() {
-  if (!state.undo.length)
+  if (!state.table.canUndo())
     return;
-  state.models = JSON.parse(state.undo.pop());
-  $("undoBtn").disabled = state.undo.length === 0;
-  refresh();
-  store();
+  state.table.undo();
+  changed();
 }
 
 function setStatus(text, error) {
@@ -153,7 +101,7 @@ function store() {
   if (state.storageLost)
     return;
   try {
-    localStorage.setItem(storageKey, sessionText(state.models));
+    localStorage.setItem(storageKey, state.table.session());
   } catch (problem) {
     setStatus("The models could not be kept in this browser's storage (" + problem.message +
               "); save them with Save as.", true);
@@ -180,7 +128,7 @@ function headerCell(column) {
 function drawGrid() {
   const view = state.view;
   const shown = view.shown;
-  const key = shown.join(",") + "/" + state.models.length;
+  const key = shown.join(",") + "/" + view.rows.length;
   const body = $("grid").tBodies[0];
   if (key !== state.shownKey) {
     state.shownKey = key;
@@ -193,7 +141,7 @@ function drawGrid() {
     for (const c of shown)
       head.append(headerCell(view.columns[c]));
     const rows = document.createDocumentFragment();
-    state.models.forEach((model, r) => {
+    view.rows.forEach((row, r) => {
       const tr = document.createElement("tr");
       const select = document.createElement("td");
       select.className = "select";
@@ -203,6 +151,7 @@ function drawGrid() {
       box.setAttribute("aria-label", "Select row " + (r + 1));
       select.append(box, " " + (r + 1));
       tr.append(select);
+      let typed = 0;
       for (const c of shown) {
         const column = view.columns[c];
         const td = document.createElement("td");
@@ -215,7 +164,7 @@ function drawGrid() {
           td.classList.add("count");
         if (!column.computed) {
           const input = document.createElement("input");
-          input.value = model[column.key] || "";
+          input.value = row.texts[typed++];
           input.dataset.row = r;
           input.dataset.key = column.key;
           input.setAttribute("aria-label", column.name + ", row " + (r + 1));
@@ -234,12 +183,11 @@ function drawGrid() {
   const computedAt = new Map(shown.filter((c) => view.columns[c].computed).map((c, i) => [c, i]));
   if (state.drawn.length !== view.rows.length)
     state.drawn = new Array(view.rows.length).fill(null);
+  const typedAt = new Map(shown.filter((c) => !view.columns[c].computed).map((c, i) => [c, i]));
   view.rows.forEach((row, r) => {
-    const model = state.models[r];
-    const text = packedModel(model);
-    if (sameRow(state.drawn[r], row, text))
+    if (sameRow(state.drawn[r], row))
       return;
-    state.drawn[r] = {row, text};
+    state.drawn[r] = row;
     const tr = body.rows[r];
     tr.classList.toggle("preferred", row.preferred);
     const problems = new Map(row.problems);
@@ -254,13 +202,13 @@ function drawGrid() {
           td.textContent = text;
       } else {
         const input = td.firstChild;
-        text = model[view.columns[c].key] || "";
+        text = row.texts[typedAt.get(c)];
         if (input.value !== text && document.activeElement !== input)
           input.value = text;
       }
       const problem = problems.get(c);
       td.classList.toggle("problem", problem !== undefined);
-      td.title = problem !== undefined ? problem : c === 0 ? labelTip(model) : "";
+      td.title = problem !== undefined ? problem : c === 0 ? row.tip : "";
       td.classList.toggle("best", text !== "" && row.best.includes(c));
     }
   });
@@ -271,19 +219,11 @@ function sameArray(a, b, same = (x, y) => x === y) {
 }
 
 // Whether a row of the grid already shows these figures, marks and texts.
-function sameRow(drawn, row, text) {
-  return drawn !== null && drawn.text === text && drawn.row.preferred === row.preferred &&
-         sameArray(drawn.row.cells, row.cells) && sameArray(drawn.row.best, row.best) &&
-         sameArray(drawn.row.problems, row.problems, (x, y) => x[0] === y[0] && x[1] === y[1]);
-}
-
-function labelTip(model) {
-  const lines = [];
-  if (model.source)
-    lines.push("From: " + model.source);
-  for (const conversion of model.conversions || [])
-    lines.push("Converted: " + conversion);
-  return lines.join("\n");
+function sameRow(drawn, row) {
+  return drawn !== null && drawn.preferred === row.preferred && drawn.tip === row.tip &&
+         sameArray(drawn.texts, row.texts) && sameArray(drawn.cells, row.cells) &&
+         sameArray(drawn.best, row.best) &&
+         sameArray(drawn.problems, row.problems, (x, y) => x[0] === y[0] && x[1] === y[1]);
 }
 
 function drawSummary() {
@@ -387,7 +327,8 @@ function refresh() {
   drawGrid();
   drawSummary();
   drawPlot();
-  $("deleteBtn").disabled = state.models.length === 0;
+  $("deleteBtn").disabled = state.table.size() === 0;
+  $("undoBtn").disabled = !state.table.canUndo();
   state.lastEdit = performance.now() - started;
 }
 
@@ -395,11 +336,8 @@ function gridInput(event) {
   const input = event.target;
   if (input.dataset.key === undefined)
     return;
-  const row = Number(input.dataset.row);
-  change(() => {
-    state.models[row][input.dataset.key] = input.value;
-    packedModels.delete(state.models[row]);
-  });
+  if (state.table.setCell(Number(input.dataset.row), input.dataset.key, input.value))
+    changed();
 }
 
 function selectedRows() {
@@ -417,14 +355,14 @@ function deleteRows() {
     setStatus("Tick the rows to delete, or put the cursor in one.", true);
     return;
   }
-  change(() => {
-    state.models = state.models.filter((_, r) => !rows.has(r));
-  });
+  state.table.remove([...rows]);
+  changed();
   setStatus(`${rows.size} row(s) deleted; Undo brings them back.`);
 }
 
 function addRow() {
-  change(() => state.models.push({source: "typed"}));
+  state.table.addTyped();
+  changed();
   const inputs = $("grid").tBodies[0].lastElementChild.querySelectorAll("input[data-key]");
   if (inputs.length)
     inputs[0].focus();
@@ -435,7 +373,7 @@ function followRow(event) {
   const row = event.target.dataset ? event.target.dataset.row : undefined;
   if (row === undefined)
     return;
-  const n = Number(state.models[Number(row)].N);
+  const n = Number(state.table.cell(Number(row), "N"));
   if (Number.isInteger(n) && n > 0 && n !== state.plotN) {
     state.plotN = n;
     state.view = comparison();
@@ -460,6 +398,7 @@ function buildCriteriaMenu() {
   list.addEventListener("change", () => {
     state.criteria = [...list.querySelectorAll("input:checked")].map((box) => box.value);
     localStorage.setItem(criteriaKey, JSON.stringify(state.criteria));
+    state.table.setCriteria(state.criteria);
     refresh();
   });
 }
@@ -506,9 +445,9 @@ function readPaste() {
     n: $("pasteN").value,
     meanings: [...paste.meanings].map(([header, meaning]) => ({header, meaning})),
   };
-  const reading = JSON.parse(state.core.readTable(paste.text, options));
+  const reading = JSON.parse(state.table.readPaste(paste.text, options));
   paste.reading = reading;
-  paste.held = JSON.parse(state.core.alreadyHeld(packed(state.models), packed(reading.rows)));
+  paste.held = reading.held;
   $("mclustScale").checked = reading.mclust;
 
   const columns = $("pasteColumns").tBodies[0];
@@ -544,7 +483,7 @@ function readPaste() {
     th.textContent = name;
     headRow.append(th);
   }
-  for (const row of reading.rows.slice(0, 200)) {
+  for (const row of reading.rows) {
     const tr = body.insertRow();
     for (const column of typed)
       tr.insertCell().textContent = row[column.key] || "";
@@ -576,41 +515,35 @@ function readPaste() {
     lines.push(`${heldRows.length === 1 ? "1 model is" : heldRows.length + " models are"} already in the table ` +
                `with the same label, N, K and numbers (${heldRows.length === 1 ? "row" : "rows"} ${heldRows.join(", ")} below); ` +
                ($("addAgain").checked ? "they are added again." : "they are left out."));
-  if (reading.rows.length > 200)
-    lines.push(`The first 200 of the ${reading.rows.length} models are shown.`);
+  if (reading.count > reading.rows.length)
+    lines.push(`The first ${reading.rows.length} of the ${reading.count} models are shown.`);
   for (const problem of reading.problems.slice(0, 20))
     lines.push(`Line ${problem.line} ${problem.reason}.`);
   if (reading.problems.length > 20)
     lines.push(`\u2026 and ${reading.problems.length - 20} more lines that cannot be read.`);
-  const adding = pasteRows().length;
-  const room = state.models.length + adding <= mostModels;
-  if (!room)
-    lines.push(`The table would hold ${state.models.length + adding} models; Tarnex keeps at most ` +
-               `${mostModels} models, so none of these can be added.`);
+  const adding = state.table.pasteCount($("addAgain").checked);
+  const full = state.table.pasteRoom($("addAgain").checked);
+  const room = !full;
+  if (full)
+    lines.push(full + ", so none of these can be added.");
   $("pasteProblems").textContent = lines.join("\n");
   $("pasteOk").textContent = `Add ${adding} model(s)`;
   $("pasteOk").disabled = !(adding > 0 && !unsettled && room);
 }
 
-function pasteRows() {
-  if (!paste.reading)
-    return [];
-  return paste.reading.rows.filter((_, i) => $("addAgain").checked || !paste.held[i]);
-}
-
 function acceptPaste() {
-  const rows = pasteRows();
-  change(() => state.models.push(...rows));
+  const added = state.table.addPasted($("addAgain").checked);
+  changed();
   $("pasteDlg").close();
-  setStatus(`${rows.length} model(s) added from the pasted table.`);
+  setStatus(`${added} model(s) added from the pasted table.`);
   $("pasteBtn").focus();
 }
 
 // ----- copy, export, methods text ------------------------------------------
 
 async function copyTable() {
-  const html = state.core.exportTable(packed(state.models), classified(state.models), state.criteria, "html", false);
-  const text = state.core.exportTable(packed(state.models), classified(state.models), state.criteria, "tsv", true);
+  const html = state.table.exportTable("html", false);
+  const text = state.table.exportTable("tsv", true);
   try {
     await navigator.clipboard.write([new ClipboardItem({
       "text/html": new Blob([html], {type: "text/html"}),
@@ -638,7 +571,7 @@ function copyByHand(text, html) {
 }
 
 function copyMethods() {
-  const text = state.core.methodsText(packed(state.models), classified(state.models), state.criteria, "Tarnex " + document.body.dataset.version);
+  const text = state.table.methodsText("Tarnex " + document.body.dataset.version);
   navigator.clipboard.writeText(text).then(
     () => setStatus("The methods paragraph is on the clipboard."),
     () => copyByHand(text));
@@ -661,38 +594,28 @@ function download(name, text, type) {
 function exportTable() {
   const format = $("exportFormat").value;
   const [ending, type] = endings[format];
-  download("models." + ending, state.core.exportTable(packed(state.models), classified(state.models), state.criteria, format, false), type);
+  download("models." + ending, state.table.exportTable(format, false), type);
   setStatus(`Exported as models.${ending}.`);
 }
 
 // ----- sessions ------------------------------------------------------------
 
-// The session file the desktop program writes, written by the same core.
-function sessionText(models) {
-  return state.core.sessionText(packed(models), classified(models));
-}
-
-// A session file's models, or why it cannot be one: the desktop's reader and
-// its verdict. Nothing changes when there is a problem.
-function readSession(contents, name) {
-  return JSON.parse(state.core.readSession(contents, name));
-}
-
 function openSession(file) {
   const reader = new FileReader();
   reader.onload = () => {
-    const read = readSession(new Uint8Array(reader.result), file.name);
+    // The desktop's reader and its verdict: nothing changes when there is a problem.
+    const read = JSON.parse(state.table.openSession(new Uint8Array(reader.result), file.name));
     if (read.problem) {
       setStatus(read.problem, true);
       return;
     }
-    if (state.models.length && !confirm(`Replace the ${state.models.length} models in the table by the ${read.models.length} of ${file.name}? (Undo brings them back.)`))
+    const held = state.table.size();
+    if (held && !confirm(`Replace the ${held} models in the table by the ${read.models} of ${file.name}? (Undo brings them back.)`))
       return;
     state.storageLost = false;
-    change(() => {
-      state.models = read.models;
-    });
-    setStatus(`${file.name}: ${read.models.length} model(s) opened.`);
+    state.table.acceptSession();
+    changed();
+    setStatus(`${file.name}: ${read.models} model(s) opened.`);
   };
   reader.onerror = () => setStatus(file.name + ": cannot be read.", true);
   reader.readAsArrayBuffer(file);
@@ -701,23 +624,21 @@ function openSession(file) {
 function restore() {
   const text = localStorage.getItem(storageKey);
   if (text) {
-    const read = readSession(text, "the storage");
-    if (read.problem) {
+    const problem = state.table.restore(text, "the storage");
+    if (problem) {
       // Kept aside before anything is saved over it: nothing is lost unasked.
       const aside = storageKey + ".damaged";
       let kept = false;
       try {
         localStorage.setItem(aside, text);
         kept = true;
-      } catch (problem) {
+      } catch (failure) {
         kept = false;
       }
-      setStatus("The models kept in this browser could not be read back: " + read.problem +
+      setStatus("The models kept in this browser could not be read back: " + problem +
                 (kept ? ` It is kept aside in this browser's storage as “${aside}”.`
                       : " It could not be kept aside, so nothing is saved over it until you save or open a session."), true);
       state.storageLost = !kept;
-    } else {
-      state.models = read.models;
     }
   }
   try {
@@ -806,7 +727,7 @@ function wire() {
   $("copyMethodsBtn").addEventListener("click", copyMethods);
   $("exportBtn").addEventListener("click", exportTable);
   $("saveAsBtn").addEventListener("click", () => {
-    download("models.json", sessionText(state.models), "application/json");
+    download("models.json", state.table.session(), "application/json");
     state.storageLost = false;
     setStatus("Saved as models.json.");
   });
@@ -822,9 +743,10 @@ function wire() {
 
 createTarnexCore().then((core) => {
   state.core = core;
-  state.keys = JSON.parse(core.modelKeys());
+  state.table = new core.Table();
   document.body.dataset.version = document.getElementById("about").textContent.match(/Tarnex ([0-9.]+)/)[1];
   restore();
+  state.table.setCriteria(state.criteria);
   wire();
   buildCriteriaMenu();
   refresh();
