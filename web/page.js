@@ -97,15 +97,29 @@ function setStatus(text, error) {
   $("status").classList.toggle("error", Boolean(error));
 }
 
+// Keeps the models in the browser. A failure stays shown, apart from the
+// status line, until the models are kept again; what was kept before stays.
 function store() {
   if (state.storageLost)
     return;
+  let problem = "";
   try {
     localStorage.setItem(storageKey, state.table.session());
-  } catch (problem) {
-    setStatus("The models could not be kept in this browser's storage (" + problem.message +
-              "); save them with Save as.", true);
+  } catch (failure) {
+    problem = "The models are not kept in this browser's storage (" + failure.message +
+              "): a reload would lose what changed since they last were. Save them with Save as.";
   }
+  $("storageProblem").textContent = problem;
+  $("storageProblem").hidden = !problem;
+}
+
+// A storage key for a damaged copy that holds none yet: copies are numbered,
+// never written over.
+function asideKey() {
+  let key = storageKey + ".damaged";
+  for (let i = 2; localStorage.getItem(key) !== null; ++i)
+    key = storageKey + ".damaged-" + i;
+  return key;
 }
 
 // ----- the grid --------------------------------------------------------------
@@ -627,7 +641,7 @@ function restore() {
     const problem = state.table.restore(text, "the storage");
     if (problem) {
       // Kept aside before anything is saved over it: nothing is lost unasked.
-      const aside = storageKey + ".damaged";
+      const aside = asideKey();
       let kept = false;
       try {
         localStorage.setItem(aside, text);

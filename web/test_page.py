@@ -270,6 +270,40 @@ class Page(unittest.TestCase):
                          '{"format": "Tarnex session", "models": [')
         self.assertEqual(len(json.loads(self.js("return localStorage.getItem('tarnex.session')"))["models"]), 1)
 
+    def test_5c_storage_that_fails_is_said_until_it_works(self):
+        self.open()
+        self.el("nFld").send_keys("1377\t2\t32062\t.747\n")
+        kept = self.js("return localStorage.getItem('tarnex.session')")
+        # The browser's storage is full: the models stay in the page, the notice stays up.
+        self.js("window.realSetItem = Storage.prototype.setItem;"
+                "Storage.prototype.setItem = function () { throw new DOMException('the quota is exceeded', 'QuotaExceededError'); };")
+        self.el("nFld").send_keys(Keys.CONTROL, "a")
+        self.el("nFld").send_keys("500\t2\t9000\t.9\n")
+        self.assertIn("not kept in this browser's storage", self.el("storageProblem").text)
+        self.el("exportBtn").click()
+        self.downloaded("models.md")
+        self.assertIn("Exported", self.el("status").text)
+        self.assertTrue(self.el("storageProblem").is_displayed())
+        self.assertEqual(self.js("return localStorage.getItem('tarnex.session')"), kept)
+        # Room again: the next change keeps every model, and the notice goes.
+        self.js("Storage.prototype.setItem = window.realSetItem;")
+        self.el("addBtn").click()
+        self.assertFalse(self.el("storageProblem").is_displayed())
+        self.assertEqual(len(json.loads(self.js("return localStorage.getItem('tarnex.session')"))["models"]), 3)
+
+    def test_5d_damaged_copies_are_numbered(self):
+        self.open()
+        for damage in ('{"format": "Tarnex session", "models": [', '{"format": "Tarnex session", "version": 9}'):
+            self.js("localStorage.setItem('tarnex.session', arguments[0])", damage)
+            self.open(fresh=False)
+            self.el("nFld").send_keys(Keys.CONTROL, "a")
+            self.el("nFld").send_keys("1377\t2\t32062\t.747\n")
+        self.assertIn("tarnex.session.damaged-2", self.el("status").text)
+        self.assertEqual(self.js("return localStorage.getItem('tarnex.session.damaged')"),
+                         '{"format": "Tarnex session", "models": [')
+        self.assertEqual(self.js("return localStorage.getItem('tarnex.session.damaged-2')"),
+                         '{"format": "Tarnex session", "version": 9}')
+
     def test_6_sessions_shared_with_the_desktop(self):
         self.open()
         self.el("openFile").send_keys(SESSION_FIXTURE)
