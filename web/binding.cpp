@@ -3,6 +3,7 @@
 // desktop program and tarnex-cli, called from JavaScript. The models live here,
 // in a ModelSet; the page holds none of them and shows what comes back as JSON.
 #include "axis.h"
+#include "cellview.h"
 #include "columns.h"
 #include "comparison.h"
 #include "criterion.h"
@@ -13,6 +14,7 @@
 #include "methodstext.h"
 #include "modelset.h"
 #include "plotdata.h"
+#include "plotstyle.h"
 #include "posteriors.h"
 #include "report.h"
 #include "reportcheck.h"
@@ -68,17 +70,6 @@ std::string candidateJson(const Candidate& candidate)
     return out + "}";
 }
 
-// What the label's tooltip says: where the model came from and how it was read.
-std::string labelTip(const Candidate& candidate)
-{
-    std::string tip;
-    if (!candidate.source.empty())
-        tip = "From: " + candidate.source;
-    for (const std::string& conversion : candidate.conversions)
-        tip += (tip.empty() ? "" : "\n") + std::string("Converted: ") + conversion;
-    return tip;
-}
-
 // What the page's grid, summary and plot show, as the Models window shows it.
 std::string comparisonText(const ModelSet& set, const val& plotN)
 {
@@ -87,12 +78,9 @@ std::string comparisonText(const ModelSet& set, const val& plotN)
     const Comparison& comparison = set.comparison();
     std::string out = "{\"columns\":[";
     for (const ModelColumnInfo& column : modelColumns()) {
-        std::string tip = std::string(column.description) + ".";
-        if (column.criterion)
-            tip += " Smaller is better.";
         out += std::string(column.column == ModelColumn::label ? "" : ",") + "{\"name\":" +
                jsonString(column.name) + ",\"key\":" + jsonString(column.key) +
-               ",\"tip\":" + jsonString(tip) + ",\"computed\":" +
+               ",\"tip\":" + jsonString(columnTip(column.column)) + ",\"computed\":" +
                (isComputed(column.column) ? "true" : "false") + ",\"criterion\":" +
                (column.criterion ? "true" : "false") + ",\"onRequest\":" +
                (column.onRequest ? "true" : "false") + ",\"text\":" +
@@ -128,10 +116,7 @@ std::string comparisonText(const ModelSet& set, const val& plotN)
         for (const ModelColumn column : shown) {
             if (!isComputed(column))
                 continue;
-            std::string text = cellText(candidates[row], result, column);
-            if (column == ModelColumn::rank && result.preferred)
-                text = "1 \u2605 preferred";
-            out += (firstCell ? "" : ",") + jsonString(text);
+            out += (firstCell ? "" : ",") + jsonString(shownText(candidates[row], result, column));
             firstCell = false;
         }
         // The typed cells of the shown columns, in their order, and the label's tip.
@@ -175,17 +160,19 @@ std::string comparisonText(const ModelSet& set, const val& plotN)
     out += "],\"series\":[";
     for (std::size_t s = 0; s < plot.series.size(); ++s) {
         const PlotSeries& series = plot.series[s];
-        out += std::string(s ? "," : "") + "{\"label\":" + jsonString(series.label) +
-               ",\"criterion\":" + jsonString(criterionName(series.criterion)) +
-               ",\"colour\":" + std::to_string(series.criterionIndex) +
-               ",\"dashes\":" + std::to_string(series.labelIndex) +
+        const SeriesStyle style = seriesStyle(series);
+        std::vector<double> dashes = style.dashes;
+        for (double& length : dashes)
+            length *= 2; // the page's lines are two pixels wide
+        out += std::string(s ? "," : "") + "{\"name\":" + jsonString(seriesName(series)) +
+               ",\"colour\":" + jsonString(style.colour) + ",\"dashes\":" + jsonNumbers(dashes) +
+               ",\"marker\":" + std::to_string(int(style.marker)) +
                ",\"minimum\":" + std::to_string(series.minimum) + ",\"points\":[";
         for (std::size_t p = 0; p < series.points.size(); ++p) {
             const PlotPoint& point = series.points[p];
             out += std::string(p ? "," : "") + "[" + std::to_string(point.k) + "," +
                    jsonNumber(point.value) + "," + jsonNumber(point.band) + "," +
-                   std::to_string(point.row) + ",\"" + printedValue(series.criterion, point.value) +
-                   "\"]";
+                   std::to_string(point.row) + "," + jsonString(pointText(series, point)) + "]";
         }
         out += "]}";
     }

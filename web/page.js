@@ -7,9 +7,6 @@ const storageKey = "tarnex.session";
 const criteriaKey = "tarnex.criteria";
 // Far beyond any fit table; a larger paste is refused before it is shown.
 const largestPaste = 16 * 1024 * 1024;
-const palette = ["#d55e00", "#0072b2", "#009e73", "#cc79a7", "#e69f00", "#56b4e9", "#f0e442",
-                 "#000000"];
-const dashes = ["", "7 4", "2 3", "9 3 2 3", "4 4", "12 4"];
 
 const $ = (id) => document.getElementById(id);
 
@@ -262,7 +259,7 @@ function svg(name, attributes, text) {
 function marker(kind, x, y, colour) {
   const r = 4;
   const style = {fill: colour, stroke: colour, "stroke-width": 1.6};
-  switch (kind % 7) {
+  switch (kind) { // the core's markers, in their order
   case 0: return svg("circle", {cx: x, cy: y, r, ...style});
   case 1: return svg("rect", {x: x - r, y: y - r, width: 2 * r, height: 2 * r, ...style});
   case 2: return svg("polygon", {points: `${x},${y - r - 1} ${x + r + 1},${y + r} ${x - r - 1},${y + r}`, ...style});
@@ -298,29 +295,29 @@ function drawPlot() {
   root.append(svg("text", {x: (left + right) / 2, y: bottom + 34, "text-anchor": "middle"}, "K (classes)"));
   const legend = [];
   for (const series of plot.series) {
-    const colour = palette[series.colour % palette.length];
+    const colour = series.colour;
     const points = series.points.map((p) => `${x(p[0])},${y(p[1])}`).join(" ");
     const line = svg("polyline", {points, fill: "none", stroke: colour, "stroke-width": 2});
-    if (dashes[series.dashes % dashes.length])
-      line.setAttribute("stroke-dasharray", dashes[series.dashes % dashes.length]);
+    if (series.dashes.length)
+      line.setAttribute("stroke-dasharray", series.dashes.join(" "));
     root.append(line);
     series.points.forEach((p, i) => {
       if (p[2] > 0) // Tarnex's rounding band
         root.append(svg("line", {x1: x(p[0]), x2: x(p[0]), y1: y(p[1] - p[2]), y2: y(p[1] + p[2]), stroke: colour}));
-      const dot = marker(series.dashes, x(p[0]), y(p[1]), colour);
-      dot.append(svg("title", {}, `${series.criterion}${series.label ? " (" + series.label + ")" : ""}, K = ${p[0]}: ${p[4]}`));
+      const dot = marker(series.marker, x(p[0]), y(p[1]), colour);
+      dot.append(svg("title", {}, p[4]));
       root.append(dot);
       if (i === series.minimum)
         root.append(svg("circle", {cx: x(p[0]), cy: y(p[1]), r: 8, fill: "none", stroke: colour, "stroke-width": 1.5}));
     });
-    legend.push([series.criterion + (series.label ? " \u2013 " + series.label : ""), colour, series.dashes]);
+    legend.push([series.name, colour, series.dashes]);
   }
   const shown = legend.slice(0, 8);
   shown.forEach(([name, colour, dash], i) => {
     const lx = left + (i % 2) * 280, ly = bottom + 52 + Math.floor(i / 2) * 16;
     const line = svg("line", {x1: lx, x2: lx + 26, y1: ly - 4, y2: ly - 4, stroke: colour, "stroke-width": 2});
-    if (dashes[dash % dashes.length])
-      line.setAttribute("stroke-dasharray", dashes[dash % dashes.length]);
+    if (dash.length)
+      line.setAttribute("stroke-dasharray", dash.join(" "));
     root.append(line, svg("text", {x: lx + 32, y: ly}, name));
   });
   root.setAttribute("viewBox", `0 0 640 ${bottom + 60 + Math.ceil(shown.length / 2) * 16}`);

@@ -174,6 +174,10 @@ class Page(unittest.TestCase):
         self.assertIn("Before reporting", self.el("reportCheck").text)
         # The plot: a line and ringed minimum for each criterion, drawn from the core's data.
         self.assertGreaterEqual(len(self.d.find_elements(By.CSS_SELECTOR, "#plot polyline")), 2)
+        # Named, coloured and dashed as the desktop's plot names them, by the same core.
+        legend = self.js("return [...document.querySelectorAll('#plot > text')].map((t) => t.textContent)")
+        self.assertIn("Tarnex, equal", legend)
+        self.assertIn("#d55e00", self.js("return document.querySelector('#plot polyline').getAttribute('stroke')"))
 
     def test_3_exports_equal_tarnex_cli(self):
         self.open()

@@ -18,22 +18,7 @@
 
 namespace {
 
-// Okabe and Ito's palette, which readers with any colour-vision deficiency tell
-// apart: vermillion (Tarnex), blue, bluish green, reddish purple, orange, sky
-// blue, yellow and black, in the order of the criteria.
-QColor colourOf(std::size_t criterionIndex)
-{
-    static const QColor palette[] = {{213, 94, 0},  {0, 114, 178},  {0, 158, 115}, {204, 121, 167},
-                                     {230, 159, 0}, {86, 180, 233}, {240, 228, 66}, {0, 0, 0}};
-    return palette[criterionIndex % std::size(palette)];
-}
-
-constexpr ElbowPlot::Marker markers[] = {ElbowPlot::Marker::disc,     ElbowPlot::Marker::square,
-                                         ElbowPlot::Marker::triangle, ElbowPlot::Marker::diamond,
-                                         ElbowPlot::Marker::cross,    ElbowPlot::Marker::plus,
-                                         ElbowPlot::Marker::ring};
-
-void drawMarker(QPainter& painter, ElbowPlot::Marker marker, const QPointF& at,
+void drawMarker(QPainter& painter, PlotMarker marker, const QPointF& at,
                 const QColor& colour)
 {
     constexpr double r = 4;
@@ -41,29 +26,29 @@ void drawMarker(QPainter& painter, ElbowPlot::Marker marker, const QPointF& at,
     painter.setPen(QPen(colour, 1.6));
     painter.setBrush(colour);
     switch (marker) {
-    case ElbowPlot::Marker::disc:
+    case PlotMarker::disc:
         painter.drawEllipse(at, r, r);
         break;
-    case ElbowPlot::Marker::square:
+    case PlotMarker::square:
         painter.drawRect(QRectF(at - QPointF(r, r), QSizeF(2 * r, 2 * r)));
         break;
-    case ElbowPlot::Marker::triangle:
+    case PlotMarker::triangle:
         painter.drawPolygon(
             QPolygonF{at + QPointF(0, -r - 1), at + QPointF(r + 1, r), at + QPointF(-r - 1, r)});
         break;
-    case ElbowPlot::Marker::diamond:
+    case PlotMarker::diamond:
         painter.drawPolygon(QPolygonF{at + QPointF(0, -r - 1), at + QPointF(r + 1, 0),
                                       at + QPointF(0, r + 1), at + QPointF(-r - 1, 0)});
         break;
-    case ElbowPlot::Marker::cross:
+    case PlotMarker::cross:
         painter.drawLine(at + QPointF(-r, -r), at + QPointF(r, r));
         painter.drawLine(at + QPointF(-r, r), at + QPointF(r, -r));
         break;
-    case ElbowPlot::Marker::plus:
+    case PlotMarker::plus:
         painter.drawLine(at + QPointF(-r - 1, 0), at + QPointF(r + 1, 0));
         painter.drawLine(at + QPointF(0, -r - 1), at + QPointF(0, r + 1));
         break;
-    case ElbowPlot::Marker::ring:
+    case PlotMarker::ring:
         painter.setBrush(Qt::white);
         painter.drawEllipse(at, r, r);
         break;
@@ -74,7 +59,7 @@ void drawMarker(QPainter& painter, ElbowPlot::Marker marker, const QPointF& at,
 // A marker drawn once into a small picture and then copied: on screen and in
 // PNG files hundreds of models draw as fast as a few. Vector output (SVG) draws
 // each marker as itself.
-void drawMarkers(QPainter& painter, ElbowPlot::Marker marker, const QPolygonF& at,
+void drawMarkers(QPainter& painter, PlotMarker marker, const QPolygonF& at,
                  const QColor& colour)
 {
     if (painter.paintEngine()->type() != QPaintEngine::Raster) {
@@ -101,28 +86,11 @@ void drawMarkers(QPainter& painter, ElbowPlot::Marker marker, const QPolygonF& a
         painter.drawPixmap(point - QPointF(half, half), sprite);
 }
 
-// The segments a dashed pen draws along a line, in Qt's patterns (in pen
-// widths), to be drawn solid in one call: the stroker's own dashing costs more
-// than all the rest of the plot.
-QVector<QLineF> dashed(const QPolygonF& line, Qt::PenStyle style, double width)
+// The segments a dashed pen draws along a line, its pattern in pen widths, to
+// be drawn solid in one call: the stroker's own dashing costs more than all
+// the rest of the plot.
+QVector<QLineF> dashed(const QPolygonF& line, const std::vector<double>& pattern, double width)
 {
-    std::vector<double> pattern;
-    switch (style) {
-    case Qt::DashLine:
-        pattern = {4, 2};
-        break;
-    case Qt::DotLine:
-        pattern = {1, 2};
-        break;
-    case Qt::DashDotLine:
-        pattern = {4, 2, 1, 2};
-        break;
-    case Qt::DashDotDotLine:
-        pattern = {4, 2, 1, 2, 1, 2};
-        break;
-    default:
-        break;
-    }
     QVector<QLineF> segments;
     std::size_t dash = 0;
     double left = pattern.empty() ? 0 : pattern.front() * width;
@@ -150,14 +118,6 @@ QVector<QLineF> dashed(const QPolygonF& line, Qt::PenStyle style, double width)
 
 constexpr double legendRow = 18;
 
-// Labels are told apart by the line's dashes, criteria by colour and name.
-Qt::PenStyle dashesOf(std::size_t labelIndex)
-{
-    constexpr Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                       Qt::DashDotDotLine};
-    return styles[labelIndex % std::size(styles)];
-}
-
 QString valueText(double value)
 {
     return QString::fromStdString(formatOneDecimal(value));
@@ -169,10 +129,7 @@ constexpr double legendWidth = 200;
 
 QString ElbowPlot::seriesName(const Series& series) const
 {
-    QString name = QString::fromUtf8(criterionName(series.criterion));
-    if (!series.label.empty())
-        name += QStringLiteral(", ") + QString::fromStdString(series.label);
-    return name;
+    return QString::fromStdString(::seriesName(series));
 }
 
 ElbowPlot::ElbowPlot(ModelsTable* table, QWidget* parent) : QWidget(parent), table_(table)
@@ -200,8 +157,8 @@ void ElbowPlot::rebuild()
         Series series{data};
         // Each label its dashes and marker (35 labels before a pair repeats),
         // each criterion its colour: no two series drawn alike.
-        series.style = {colourOf(data.criterionIndex), dashesOf(data.labelIndex),
-                        markers[data.labelIndex % std::size(markers)]};
+        const SeriesStyle style = seriesStyle(data);
+        series.style = {QColor(QLatin1String(style.colour)), style.dashes, style.marker};
         series_.push_back(std::move(series));
     }
     setAccessibleDescription(textAlternative());
@@ -288,15 +245,14 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
     for (const std::size_t index : drawingOrder) {
         const Series& series = series_[index];
         const QColor colour = series.style.colour;
-        QPen pen(colour, 2, series.style.dashes);
         painter.setPen(QPen(colour, 2));
         QPolygonF line;
         for (std::size_t i = 0; i < series.points.size(); ++i)
             line << position(series, i, area);
-        if (series.style.dashes == Qt::SolidLine)
+        if (series.style.dashes.empty())
             painter.drawPolyline(line);
         else
-            painter.drawLines(dashed(line, series.style.dashes, pen.widthF()));
+            painter.drawLines(dashed(line, series.style.dashes, 2));
         painter.setPen(QPen(colour, 1.5));
         QVector<QLineF> bars; // in one call: a thousand models draw as fast as ten
         for (std::size_t i = 0; i < series.points.size(); ++i) {
@@ -322,7 +278,9 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
     for (std::size_t index = 0; index < series_.size(); ++index) {
         const Series& series = series_[index];
         const QColor colour = series.style.colour;
-        const QPen pen(colour, 2, series.style.dashes);
+        QPen pen(colour, 2);
+        if (!series.style.dashes.empty())
+            pen.setDashPattern(QList<qreal>(series.style.dashes.begin(), series.style.dashes.end()));
         // The legend names what fits beside the plot, and counts the rest.
         if (index < named) {
             painter.setPen(pen);
@@ -360,14 +318,9 @@ void ElbowPlot::mouseMoveEvent(QMouseEvent* event)
     for (const Series& series : series_) {
         for (std::size_t i = 0; i < series.points.size(); ++i) {
             if (QLineF(position(series, i, rect()), at).length() <= 6) {
-                const Point& point = series.points[i];
-                QString text = QStringLiteral("%1\nK = %2: %3")
-                                   .arg(seriesName(series))
-                                   .arg(point.k)
-                                   .arg(valueText(point.value));
-                if (point.band > 0)
-                    text += QStringLiteral(" \u00b1 %1").arg(valueText(point.band));
-                QToolTip::showText(event->globalPosition().toPoint(), text, this);
+                QToolTip::showText(event->globalPosition().toPoint(),
+                                   QString::fromStdString(pointText(series, series.points[i])),
+                                   this);
                 return;
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plotdata.h"
+#include "plotstyle.h"
 
 #include <QWidget>
 
@@ -22,12 +23,11 @@ public:
     // How a series is drawn: the criterion's colour (from a palette that
     // colour-blind readers tell apart), the label's dashes and marker, so
     // that every series differs also in greyscale print.
-    enum class Marker { disc, square, triangle, diamond, cross, plus, ring };
     struct Style
     {
         QColor colour;
-        Qt::PenStyle dashes;
-        Marker marker;
+        std::vector<double> dashes; // in line widths; empty for a solid line
+        PlotMarker marker;
         bool operator==(const Style&) const = default;
     };
     struct Series : PlotSeries

@@ -1,5 +1,6 @@
 #include "modelstable.h"
 
+#include "cellview.h"
 #include "columns.h"
 #include "plaintext.h"
 
@@ -94,12 +95,12 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
     case Qt::EditRole: {
         if (!isComputed(ModelColumn(column)))
             return typedText(row, column);
-        const QVariant value = computed(row, column);
-        if (!value.isValid() || role == Qt::EditRole)
+        if (role == Qt::EditRole) {
+            const QVariant value = computed(row, column);
             return value.isValid() ? value : QVariant(QString());
-        if (column == section(ModelColumn::rank) && result.preferred)
-            return QStringLiteral("1 \u2605 preferred");
-        return QString::fromStdString(printedValue(ModelColumn(column), value.toDouble()));
+        }
+        return QString::fromStdString(
+            shownText(candidates()[std::size_t(row)], result, ModelColumn(column)));
     }
     case numberRole:
         // The number as the comparison read it; text where there is none.
@@ -112,14 +113,9 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
         if (problem)
             return framework::plainToolTip(QString::fromStdString(problem->reason));
         if (column == section(ModelColumn::label)) {
-            const Candidate& candidate = candidates()[std::size_t(row)];
-            QStringList lines;
-            if (!candidate.source.empty())
-                lines << QStringLiteral("From: %1").arg(QString::fromStdString(candidate.source));
-            for (const std::string& conversion : candidate.conversions)
-                lines << QStringLiteral("Converted: %1").arg(QString::fromStdString(conversion));
-            if (!lines.isEmpty())
-                return framework::plainToolTip(lines.join(QLatin1Char('\n')));
+            const std::string tip = labelTip(candidates()[std::size_t(row)]);
+            if (!tip.empty())
+                return framework::plainToolTip(QString::fromStdString(tip));
         }
         return {};
     case Qt::BackgroundRole:
@@ -173,15 +169,12 @@ QVariant ModelsTable::headerData(int section, Qt::Orientation orientation, int r
     if (section < 0 || section >= columnTotal)
         return {};
     if (role == Qt::DisplayRole)
-        return isCriterion(ModelColumn(section)) ? columnName(section) + QStringLiteral("\nsmaller is better")
-                                                 : onTwoLines(columnName(section));
-    if (role == Qt::ToolTipRole) {
-        QString tip = QString::fromUtf8(info(section).description) + QLatin1Char('.');
-        if (isCriterion(ModelColumn(section)))
-            tip += QStringLiteral(" Smaller is better.");
-        return tip +
+        return isCriterion(ModelColumn(section))
+                   ? columnName(section) + QLatin1Char('\n') + QLatin1String(smallerIsBetter)
+                   : onTwoLines(columnName(section));
+    if (role == Qt::ToolTipRole)
+        return QString::fromStdString(columnTip(ModelColumn(section))) +
                QStringLiteral("\nClick to sort: \u25b2 smallest first, \u25bc largest first.");
-    }
     return {};
 }
 
