@@ -4,6 +4,7 @@
 #include "number.h"
 #include "textlines.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -18,7 +19,7 @@ std::optional<double> resultValue(const ModelResult& result)
     return value ? std::optional<double>(double(*value)) : std::nullopt;
 }
 
-const std::vector<ModelColumnInfo> columns{
+const std::array<ModelColumnInfo, modelColumnCount> columns{{
     {C::label, "Label", "label", "label", "What sets the model apart (equal or free variances, ...)",
      K::text, {"model", "label"}, &Candidate::label},
     {C::n, "N", "N", "N", "The number of subjects the model was fitted to", K::count,
@@ -98,47 +99,77 @@ const std::vector<ModelColumnInfo> columns{
     {C::caic, "CAIC", "CAIC", "CAIC",
      "Consistent AIC: \u22122LL + p (ln N + 1) (Bozdogan, 1987)", K::oneDecimal, {}, nullptr,
      resultValue<&ModelResult::caic>, true, true, true,
-     "Bozdogan, 1987", "LL and p (or a BIC that gives p)"},
+     "Bozdogan, 1987", "LL and p (or a BIC that gives p)", "-2 LL + p (log N + 1)"},
     {C::aic3, "AIC3", "AIC3", "AIC3", "\u22122LL + 3p (Bozdogan, 1994)", K::oneDecimal, {},
      nullptr, resultValue<&ModelResult::aic3>, true, true, true,
-     "Bozdogan, 1994", "LL and p (or a BIC that gives p)"},
+     "Bozdogan, 1994", "LL and p (or a BIC that gives p)", "-2 LL + 3 p"},
     {C::aicc, "AICc", "AICc", "AICc",
      "Corrected AIC: AIC + 2p (p + 1) / (N \u2212 p \u2212 1), AIC = \u22122LL + 2p "
      "(Hurvich & Tsai, 1989); none where N \u2264 p + 1",
      K::oneDecimal, {}, nullptr, resultValue<&ModelResult::aicc>, true, true, true,
-     "Hurvich & Tsai, 1989", "LL and p (or a BIC that gives p)"},
+     "Hurvich & Tsai, 1989", "LL and p (or a BIC that gives p)",
+     "AIC + 2 p (p + 1) / (N - p - 1), none where N <= p + 1"},
     {C::hq, "HQ", "HQ", "HQ", "\u22122LL + 2p ln ln N (Hannan & Quinn, 1979)", K::oneDecimal, {},
      nullptr, resultValue<&ModelResult::hq>, true, true, true,
-     "Hannan & Quinn, 1979", "LL and p (or a BIC that gives p)"},
+     "Hannan & Quinn, 1979", "LL and p (or a BIC that gives p)", "-2 LL + 2 p log log N"},
     {C::kic, "KIC", "KIC", "KIC", "\u22122LL + 3 (p + 1) (Cavanaugh, 1999)", K::oneDecimal, {},
      nullptr, resultValue<&ModelResult::kic>, true, true, true,
-     "Cavanaugh, 1999", "LL and p (or a BIC that gives p)"},
+     "Cavanaugh, 1999", "LL and p (or a BIC that gives p)", "-2 LL + 3 (p + 1)"},
     {C::clc, "CLC", "CLC", "CLC",
      "Classification likelihood criterion: \u22122LL + 2EN, EN = (1 \u2212 entropy) N ln K "
      "(Biernacki & Govaert, 1997)",
      K::oneDecimal, {}, nullptr, resultValue<&ModelResult::clc>, true, true, true,
-     "Biernacki & Govaert, 1997", "LL and the entropy"},
+     "Biernacki & Govaert, 1997", "LL and the entropy", "-2 LL + 2 EN"},
     {C::awe, "AWE", "AWE", "AWE",
      "Approximate weight of evidence: \u22122LL + 2EN + 2p (3/2 + ln N) (Banfield & Raftery, "
      "1993)",
      K::oneDecimal, {}, nullptr, resultValue<&ModelResult::awe>, true, true, true,
-     "Banfield & Raftery, 1993", "LL, p and the entropy"},
+     "Banfield & Raftery, 1993", "LL, p and the entropy", "-2 LL + 2 EN + 2 p (3/2 + log N)"},
     {C::aweWithoutEn, "AWE (no EN)", "AWE_no_EN", "AWE without EN",
      "\u22122LL + 2p (3/2 + ln N): AWE without its classification term 2EN, as Masyn (2013) "
      "tabulates it; not to be compared with AWE",
      K::oneDecimal, {}, nullptr, resultValue<&ModelResult::aweWithoutEn>, true, true, true,
-     "Masyn, 2013", "LL and p (or a BIC that gives p)"},
+     "Masyn, 2013", "LL and p (or a BIC that gives p)",
+     "-2 LL + 2 p (3/2 + log N), the form Masyn (2013) tabulates; it lacks the classification "
+     "term, so never compare it with AWE"},
     {C::nec, "NEC", "NEC", "NEC",
      "Normalised entropy criterion: EN(K) / (LL(K) \u2212 LL(1)) within a label, and 1 for "
      "K = 1, so that one class is kept unless some K has NEC below 1 (Biernacki, Celeux & "
      "Govaert, 1999)",
      K::factor, {}, nullptr, resultValue<&ModelResult::nec>, true, true, true,
      "Biernacki et al., 1999",
-     "LL, the entropy and a one-class model of the same label with its LL"},
-};
+     "LL, the entropy and a one-class model of the same label with its LL",
+     "EN(K) / (LL(K) - LL(1)) within a label, and 1 for K = 1: one class is kept unless some "
+     "K has NEC below 1"},
+}};
 
 
 } // namespace
+
+std::vector<std::string> criteriaHelpLines()
+{
+    std::vector<std::string> lines;
+    for (const ModelColumn criterion : criteriaOnRequest()) {
+        const ModelColumnInfo& info = columnInfo(criterion);
+        std::string line = "     " + std::string(info.name) + " = " + info.helpFormula;
+        const std::string_view author = std::string_view(info.citation).substr(
+            0, std::string_view(info.citation).find_first_of(" ,"));
+        if (line.find(author) == std::string::npos)
+            line += " (" + std::string(info.citation) + ")";
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string criteriaOnRequestNames()
+{
+    const std::vector<ModelColumn> criteria = criteriaOnRequest();
+    std::string names;
+    for (std::size_t i = 0; i < criteria.size(); ++i)
+        names += std::string(i == 0 ? "" : i + 1 == criteria.size() ? " and " : ", ") +
+                 columnInfo(criteria[i]).name;
+    return names;
+}
 
 std::span<const ModelColumnInfo> modelColumns()
 {

@@ -51,8 +51,11 @@ enum class ModelColumn {
     awe,
     aweWithoutEn,
     nec,
+    // Not a column: the number of them. Each value above has its entry in the
+    // registry (columns.cpp), which holds exactly this many.
+    count
 };
-constexpr int modelColumnCount = int(ModelColumn::nec) + 1;
+constexpr int modelColumnCount = int(ModelColumn::count);
 constexpr int typedColumnCount = int(ModelColumn::tarnex); // those before it are typed
 
 // How a column's cells are read or printed.
@@ -85,6 +88,9 @@ struct ModelColumnInfo
     bool onRequest = false; // a criterion computed only when the user asks for it
     const char* citation = nullptr; // where it comes from, as a text cites it
     const char* needs = nullptr;    // what a model must give for a value ("LL and p")
+    // A criterion on request as the help gives it, after "NAME = " (its
+    // citation is added where the formula does not name the work itself).
+    const char* helpFormula = nullptr;
 };
 
 // Every column, in the order of ModelColumn; the typed ones, the first part of it.
@@ -95,6 +101,11 @@ bool isComputed(ModelColumn column);
 bool isCriterion(ModelColumn column);
 // The criteria computed only on request, in the order of the columns.
 std::vector<ModelColumn> criteriaOnRequest();
+// The help's lines for the criteria on request: "     CAIC = -2 LL + p (log N + 1)
+// (Bozdogan, 1987)", one each, in the order of the columns.
+std::vector<std::string> criteriaHelpLines();
+// Their names as a sentence lists them: "CAIC, AIC3, …, AWE (no EN) and NEC".
+std::string criteriaOnRequestNames();
 // A criterion on request by its key or name, in any case ("caic", "AWE_no_EN").
 std::optional<ModelColumn> criterionOnRequest(std::string_view name);
 

@@ -1,5 +1,6 @@
 #include "helptext.h"
 
+#include "columns.h"
 #include "references.h"
 
 #include <vector>
@@ -56,17 +57,9 @@ std::string helpText()
         "Further criteria, on request (Criteria in the Models window), from the log-likelihood "
         "LL, the number of parameters p (given, or (BIC + 2 LL) / ln N when that is whole), N "
         "and EN = (1 - entropy) * N * log K; for each, the smallest value is preferred:",
-        "     CAIC = -2 LL + p (log N + 1) (Bozdogan, 1987)",
-        "     AIC3 = -2 LL + 3 p (Bozdogan, 1994)",
-        "     AICc = AIC + 2 p (p + 1) / (N - p - 1), none where N <= p + 1 (Hurvich & Tsai, 1989)",
-        "     HQ = -2 LL + 2 p log log N (Hannan & Quinn, 1979)",
-        "     KIC = -2 LL + 3 (p + 1) (Cavanaugh, 1999)",
-        "     CLC = -2 LL + 2 EN (Biernacki & Govaert, 1997)",
-        "     AWE = -2 LL + 2 EN + 2 p (3/2 + log N) (Banfield & Raftery, 1993)",
-        "     AWE (no EN) = -2 LL + 2 p (3/2 + log N), the form Masyn (2013) tabulates; it "
-        "lacks the classification term, so never compare it with AWE",
-        "     NEC = EN(K) / (LL(K) - LL(1)) within a label, and 1 for K = 1: one class is kept "
-        "unless some K has NEC below 1 (Biernacki et al., 1999)",
+    };
+    // The criteria's formulas come from their entries in the column registry.
+    static const std::vector<std::string> afterCriteria{
         "The BIC weight is what the class-enumeration literature tabulates as cmP, and BF K:K+1 "
         "its Bayes factor BF.",
         "",
@@ -87,8 +80,11 @@ std::string helpText()
         "miscalculation or from misuse.",
     };
     std::vector<std::string> text = lines;
-    for (const char* reference : references) {
-        text.emplace_back(reference);
+    for (const std::string& line : criteriaHelpLines())
+        text.push_back(line);
+    text.insert(text.end(), afterCriteria.begin(), afterCriteria.end());
+    for (const Reference& reference : references) {
+        text.emplace_back(reference.entry);
         text.emplace_back();
     }
     text.insert(text.end(), tail.begin(), tail.end());

@@ -207,9 +207,9 @@ std::string methodsText(const std::vector<Candidate>& candidates, const Comparis
             "the number of mixture components (Baudry, 2015), and entropy describes how "
             "precisely persons are assigned to classes, not how many classes there are (Masyn, "
             "2013).\n\nReferences\n";
-    for (std::size_t i = 0; i < references.size(); ++i) {
-        if (text.find(citations[i]) != std::string::npos)
-            text += std::string(references[i]) + "\n";
+    for (const Reference& reference : references) {
+        if (text.find(reference.citation) != std::string::npos)
+            text += std::string(reference.entry) + "\n";
     }
     text += "The Tarnex authors (2026). " + std::string(program) + " [Computer software].\n";
     return text;

@@ -1,11 +1,14 @@
 #include "axis.h"
 #include "comparison.h"
 #include "fittable.h"
+#include "helptext.h"
 #include "plotdata.h"
+#include "references.h"
 #include "stdtext.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -92,8 +95,10 @@ void TestModels::columnRegistry()
 {
     std::set<std::string> names, keys, readingNames, synonyms;
     for (int c = 0; c < modelColumnCount; ++c) {
+        // Every value of the enum has its own entry: one added without it fails here.
         const ModelColumnInfo& info = modelColumns()[std::size_t(c)];
         QCOMPARE(int(info.column), c);
+        QVERIFY(info.name && info.key && info.readingName && info.description);
         QVERIFY(names.insert(info.name).second);
         QVERIFY(keys.insert(info.key).second);
         QVERIFY(readingNames.insert(info.readingName).second);
@@ -104,7 +109,14 @@ void TestModels::columnRegistry()
         if (!isComputed(info.column))
             QCOMPARE(meaningFromName(info.readingName), std::optional<Meaning>(info.column));
         if (info.onRequest) {
-            QVERIFY(info.criterion && info.optional && info.citation);
+            QVERIFY(info.criterion && info.optional && info.citation && info.needs &&
+                    info.helpFormula);
+            // The help gives its formula, and the reference list the work it cites.
+            QVERIFY(helpText().find(std::string(info.name) + " = " + info.helpFormula) !=
+                    std::string::npos);
+            QVERIFY(std::any_of(references.begin(), references.end(), [&](const Reference& r) {
+                return r.citation == info.citation;
+            }));
             QCOMPARE(criterionOnRequest(QByteArray(info.key).toLower().constData()),
                      std::optional<ModelColumn>(info.column));
         }

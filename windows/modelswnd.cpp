@@ -989,9 +989,8 @@ void ModelsWnd::addCriteriaChoice(QHBoxLayout* buttons)
     auto* choose = new QPushButton(QStringLiteral("Cr&iteria"), content());
     add(QStringLiteral("criteriaBtn"), choose);
     choose->setAutoDefault(false);
-    choose->setAccessibleDescription(
-        QStringLiteral("Chooses further criteria to compute: CAIC, AIC3, AICc, HQ, KIC, CLC, "
-                       "AWE and NEC"));
+    choose->setAccessibleDescription(QStringLiteral("Chooses further criteria to compute: ") +
+                                     QString::fromStdString(criteriaOnRequestNames()));
     auto* menu = new QMenu(choose);
     for (const Criterion criterion : criteriaOnRequest()) {
         const ModelColumnInfo& info = columnInfo(criterion);
