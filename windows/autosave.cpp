@@ -1,6 +1,7 @@
 #include "autosave.h"
 
 #include "modelstable.h"
+#include "pooled.h"
 #include "sessionfile.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QTemporaryFile>
 #include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent>
 
 namespace {
 
@@ -113,7 +113,7 @@ void Autosave::save()
     const QByteArray data = sessionData(table_->candidates());
     if (data.size() <= writtenAtOnce)
         return announce(failed(writeSessionData(path_, data)));
-    written_.setFuture(QtConcurrent::run(
+    written_.setFuture(framework::runPooled(
         &writers_, [path = path_, data] { return writeSessionData(path, data); }));
 }
 

@@ -12,6 +12,7 @@
 #include "number.h"
 #include "pastetabledlg.h"
 #include "plaintext.h"
+#include "pooled.h"
 #include "posteriormatch.h"
 #include "report.h"
 #include "reportcheck.h"
@@ -40,7 +41,6 @@
 #include <QTableWidget>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 namespace {
 
@@ -794,14 +794,10 @@ void ModelsWnd::loadPosteriorFiles(const QStringList& paths)
         if (!problems.isEmpty())
             framework::MsgBox(problems.join(QLatin1Char('\n')), this);
     });
-    watcher->setFuture(QtConcurrent::run(&readers_, [paths](QPromise<PosteriorFile>& promise) {
-        promise.setProgressRange(0, int(paths.size()));
-        for (int i = 0; i < paths.size() && !promise.isCanceled(); ++i) {
-            promise.addResult(
-                readPosteriorFile(paths[i], [&promise] { return promise.isCanceled(); }));
-            promise.setProgressValue(i + 1);
-        }
-    }));
+    watcher->setFuture(framework::mapPooled<PosteriorFile>(
+        &readers_, paths.size(), [paths](qsizetype i, const std::function<bool()>& cancelled) {
+            return readPosteriorFile(paths[i], cancelled);
+        }));
 }
 
 QStringList ModelsWnd::posteriorsRead(const QString& path, const PosteriorFile& file)
@@ -948,7 +944,9 @@ void ModelsWnd::loadOutputFiles(const QStringList& paths)
             framework::MsgBox(problems.join(QLatin1Char('\n')), this);
         }
     });
-    reading_ = QtConcurrent::mapped(&readers_, files, readOutputFile);
+    reading_ = framework::mapPooled<OutputFile>(
+        &readers_, files.size(),
+        [files](qsizetype i, const std::function<bool()>&) { return readOutputFile(files[i]); });
     watcher->setFuture(reading_);
 }
 

@@ -3,9 +3,9 @@
 #include "backgroundwait.h"
 #include "comparison.h"
 #include "modelset.h"
+#include "pooled.h"
 #include "textlines.h"
 
-#include <QtConcurrent>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,7 +102,8 @@ void PasteTableDlg::reread()
 {
     if (cancelled_)
         return;
-    QFuture<TableReading> reading = QtConcurrent::run(
+    QFuture<TableReading> reading = framework::runPooled(
+        QThreadPool::globalInstance(),
         [text = text_, options = options_] { return readFitTable(*text, options); });
     if (!waitInBackground(isVisible() ? this : parentWidget(),
                           QStringLiteral("Reading the table\u2026"), QFuture<void>(reading))) {
