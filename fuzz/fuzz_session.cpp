@@ -1,7 +1,7 @@
 // libFuzzer harness for the session reader: any bytes give either models or a
 // problem, never a crash; what was read is written back and read again to the
 // same models, every text exactly as it stood.
-#include "sessionfile.h"
+#include "sessionformat.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -9,18 +9,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const SessionContents read = readSessionData(bytes, QStringLiteral("fuzzed.json"));
-    if (!read.problem.isEmpty()) {
-        if (!read.candidates.empty() || !read.problem.startsWith(QLatin1String("fuzzed.json: "))) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const SessionRead read = readSessionText(bytes, "fuzzed.json");
+    if (!read.problem.empty()) {
+        if (!read.candidates.empty() || !read.problem.starts_with("fuzzed.json: ")) {
             std::fprintf(stderr, "a problem came with models, or without the file's name\n");
             std::abort();
         }
         return 0;
     }
-    const SessionContents again =
-        readSessionData(sessionData(read.candidates), QStringLiteral("again.json"));
-    if (!again.problem.isEmpty() || again.candidates.size() != read.candidates.size()) {
+    const SessionRead again = readSessionText(sessionText(read.candidates), "again.json");
+    if (!again.problem.empty() || again.candidates.size() != read.candidates.size()) {
         std::fprintf(stderr, "a session written back could not be read again\n");
         std::abort();
     }
@@ -30,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (a.label != b.label || a.n != b.n || a.k != b.k || a.bic != b.bic ||
             a.entropy != b.entropy || a.ll != b.ll || a.parameters != b.parameters ||
             a.sabic != b.sabic || a.aic != b.aic || a.smallestClass != b.smallestClass ||
-            a.lmrP != b.lmrP || a.blrtP != b.blrtP || a.notes != b.notes || a.source != b.source) {
+            a.lmrP != b.lmrP || a.blrtP != b.blrtP || a.notes != b.notes || a.source != b.source ||
+            a.conversions != b.conversions || a.classification.has_value() !=
+                                                  b.classification.has_value()) {
             std::fprintf(stderr, "model %zu changed on its way through a session file\n", i);
             std::abort();
         }

@@ -14,6 +14,16 @@ inline constexpr const char* mclustNegation = "BIC negated from mclust's larger-
 // session may hold, and so what is always saved and read back.
 inline constexpr std::size_t mostModels = 100'000;
 
+// Why a table of `held` models cannot take `adding` more ("The table would hold
+// 100001 models; Tarnex keeps at most 100000 models"), or nothing.
+inline std::string tooManyModels(std::size_t held, std::size_t adding)
+{
+    if (held + adding <= mostModels)
+        return {};
+    return "The table would hold " + std::to_string(held + adding) +
+           " models; Tarnex keeps at most " + std::to_string(mostModels) + " models";
+}
+
 // One candidate model as the user gave it. Every number is kept exactly as it
 // was typed or read, so that nothing is reinterpreted and the rounding of what
 // was printed can be judged; empty means "not given".

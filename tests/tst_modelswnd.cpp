@@ -11,6 +11,7 @@
 #include "modelswnd.h"
 #include "pastetabledlg.h"
 #include "report.h"
+#include "pastepreview.h"
 #include "sessionfile.h"
 #include "sessiontable.h"
 #include "sortheader.h"
@@ -1041,11 +1042,11 @@ void TestModelsWnd::largePasteIsPreviewedInPart()
     QApplication::clipboard()->setText(text);
     whenShown([](PasteTableDlg* dialog) {
         // The preview shows a part and says so; every row is still added.
-        QCOMPARE(dialog->rowsTable()->rowCount(), PasteTableDlg::previewRows);
+        QCOMPARE(dialog->rowsTable()->rowCount(), int(previewRows));
         const QString problems = dialog->problemsText()->text();
         QVERIFY(problems.contains(QStringLiteral("The first 500 of the 100000 models are shown.")));
         QVERIFY(problems.contains(QStringLiteral("\u2026 and 70 more lines that cannot be read.")));
-        QCOMPARE(problems.count(QStringLiteral("Line ")), PasteTableDlg::listedProblems);
+        QCOMPARE(problems.count(QStringLiteral("Line ")), int(listedProblems));
         QTest::mouseClick(dialog->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     click(models->button("pasteBtn"));

@@ -13,6 +13,7 @@
 #include "keyfilter.h"
 #include "methodstext.h"
 #include "modelset.h"
+#include "pastepreview.h"
 #include "plotdata.h"
 #include "plotstyle.h"
 #include "posteriors.h"
@@ -205,9 +206,9 @@ TableReading readTable(const std::string& text, const val& options)
     return readFitTable(text, settings);
 }
 
-// The paste preview's reading: its columns, the first rows, what it could not
-// read, and which rows the table holds already.
-std::string previewJson(const TableReading& reading, const std::vector<bool>& held)
+// The paste preview: the reading's columns and first rows, and what the core's
+// preview says of it (its notes, how many models Add adds, whether it may).
+std::string previewJson(const TableReading& reading, const PastePreview& preview)
 {
     std::string out = "{\"columns\":[";
     for (std::size_t c = 0; c < reading.columns.size(); ++c) {
@@ -217,23 +218,15 @@ std::string previewJson(const TableReading& reading, const std::vector<bool>& he
                ",\"why\":" + jsonString(column.why) +
                ",\"unclear\":" + (column.unclear ? "true" : "false") + "}";
     }
-    out += "],\"count\":" + std::to_string(reading.rows.size()) + ",\"rows\":[";
-    for (std::size_t r = 0; r < std::min<std::size_t>(reading.rows.size(), 200); ++r)
+    out += "],\"rows\":[";
+    for (std::size_t r = 0; r < std::min(reading.rows.size(), previewRows); ++r)
         out += (r ? "," : "") + candidateJson(reading.rows[r]);
-    out += "],\"held\":[";
-    for (std::size_t i = 0; i < held.size(); ++i)
-        out += std::string(i ? "," : "") + (held[i] ? "true" : "false");
-    out += "],\"problems\":[";
-    for (std::size_t p = 0; p < reading.problems.size(); ++p)
-        out += std::string(p ? "," : "") + "{\"line\":" + std::to_string(reading.problems[p].line) +
-               ",\"reason\":" + jsonString(reading.problems[p].reason) + "}";
-    out += "],\"missing\":" + jsonTexts(reading.missing) +
-           ",\"decimalMarkAmbiguous\":" + (reading.decimalMarkAmbiguous ? "true" : "false") +
-           ",\"decimalMarkReadings\":" + jsonString(reading.decimalMarkReadings) +
+    out += "],\"notes\":" + jsonTexts(preview.notes) +
+           ",\"adding\":" + std::to_string(preview.adding) +
+           ",\"acceptable\":" + (preview.acceptable ? "true" : "false") +
+           ",\"held\":" + (preview.heldRows.empty() ? "false" : "true") +
            ",\"mclust\":" + (reading.bicScale == BicScale::mclust ? "true" : "false") +
-           ",\"bicScaleEvidence\":" + jsonString(reading.bicScaleEvidence) +
-           ",\"transposed\":" + (reading.transposed ? "true" : "false") +
-           ",\"kFromLabels\":" + (reading.kFromLabels ? "true" : "false") + ",\"meaningNames\":[";
+           ",\"meaningNames\":[";
     bool first = true;
     for (const Meaning meaning : allMeanings()) {
         out += (first ? "" : ",") + jsonString(meaningName(meaning));
@@ -362,24 +355,18 @@ public:
             text_.size(), reinterpret_cast<const unsigned char*>(text_.data())));
     }
 
-    // Reads a pasted table as the desktop's preview reads it, and keeps it
-    // for addPasted.
-    std::string readPaste(const std::string& text, const val& options)
+    // Reads a pasted table as the desktop's preview reads it, keeps it for
+    // addPasted, and says what the preview says of it.
+    std::string readPaste(const std::string& text, const val& options, bool again)
     {
         paste_ = readTable(text, options);
         held_ = set_.held(paste_.rows);
-        return previewJson(paste_, held_);
+        PasteChoices choices;
+        choices.tableSize = set_.size();
+        choices.decimalMarkChosen = textOf(options, "decimalMark") != "automatic";
+        choices.addAgain = again;
+        return previewJson(paste_, pastePreview(paste_, held_, choices));
     }
-
-    // The rows the paste would add, with those the table holds or without.
-    int pasteCount(bool again) const
-    {
-        return int(std::count_if(held_.begin(), held_.end(),
-                                 [again](bool held) { return again || !held; }));
-    }
-
-    // Why the paste cannot be added for the size of the table, or nothing.
-    std::string pasteRoom(bool again) const { return set_.roomFor(std::size_t(pasteCount(again))); }
 
     int addPasted(bool again)
     {
@@ -468,8 +455,6 @@ EMSCRIPTEN_BINDINGS(tarnex)
         .function("setCriteria", &Table::setCriteria)
         .function("view", &Table::view)
         .function("readPaste", &Table::readPaste)
-        .function("pasteCount", &Table::pasteCount)
-        .function("pasteRoom", &Table::pasteRoom)
         .function("addPasted", &Table::addPasted)
         .function("openSession", &Table::openSession)
         .function("acceptSession", &Table::acceptSession)

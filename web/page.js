@@ -416,7 +416,7 @@ function buildCriteriaMenu() {
 
 // ----- paste -----------------------------------------------------------------
 
-const paste = {reading: null, text: "", meanings: new Map(), held: []};
+const paste = {reading: null, text: "", meanings: new Map()};
 
 function openPaste(text) {
   paste.meanings = new Map();
@@ -456,9 +456,8 @@ function readPaste() {
     n: $("pasteN").value,
     meanings: [...paste.meanings].map(([header, meaning]) => ({header, meaning})),
   };
-  const reading = JSON.parse(state.table.readPaste(paste.text, options));
+  const reading = JSON.parse(state.table.readPaste(paste.text, options, $("addAgain").checked));
   paste.reading = reading;
-  paste.held = reading.held;
   $("mclustScale").checked = reading.mclust;
 
   const columns = $("pasteColumns").tBodies[0];
@@ -501,45 +500,11 @@ function readPaste() {
     tr.insertCell().textContent = (row.conversions || []).join("; ");
   }
 
-  const lines = [];
-  if (reading.missing.length) {
-    const onlyEntropy = reading.missing.length === 1 && reading.missing[0] === "entropy";
-    lines.push("No column gives " + reading.missing.join(", ") +
-               (reading.missing.includes("N") ? " (give N for every row above)"
-                : onlyEntropy ? ": the models are added without it; type it in the table" : "") + ".");
-  }
-  if (reading.transposed)
-    lines.push("Read turned: the first column names the quantities, and each further column is a model.");
-  if (reading.kFromLabels)
-    lines.push("No column gives K: it is read from the labels (\u201cThree-class model\u201d is K = 3), " +
-               "which then name the series; each row's Conversions say so.");
-  const unsettled = reading.decimalMarkAmbiguous && $("decimalMark").value === "automatic";
-  if (unsettled)
-    lines.push(reading.decimalMarkReadings.charAt(0).toUpperCase() + reading.decimalMarkReadings.slice(1) +
-               ": choose the decimal mark above.");
-  if (reading.bicScaleEvidence)
-    lines.push("BIC read on mclust's scale: " + reading.bicScaleEvidence +
-               " (untick the box to insist on the usual scale).");
-  const heldRows = paste.held.map((held, i) => (held ? i + 1 : 0)).filter(Boolean);
-  $("againLabel").hidden = heldRows.length === 0;
-  if (heldRows.length)
-    lines.push(`${heldRows.length === 1 ? "1 model is" : heldRows.length + " models are"} already in the table ` +
-               `with the same label, N, K and numbers (${heldRows.length === 1 ? "row" : "rows"} ${heldRows.join(", ")} below); ` +
-               ($("addAgain").checked ? "they are added again." : "they are left out."));
-  if (reading.count > reading.rows.length)
-    lines.push(`The first ${reading.rows.length} of the ${reading.count} models are shown.`);
-  for (const problem of reading.problems.slice(0, 20))
-    lines.push(`Line ${problem.line} ${problem.reason}.`);
-  if (reading.problems.length > 20)
-    lines.push(`\u2026 and ${reading.problems.length - 20} more lines that cannot be read.`);
-  const adding = state.table.pasteCount($("addAgain").checked);
-  const full = state.table.pasteRoom($("addAgain").checked);
-  const room = !full;
-  if (full)
-    lines.push(full + ", so none of these can be added.");
-  $("pasteProblems").textContent = lines.join("\n");
-  $("pasteOk").textContent = `Add ${adding} model(s)`;
-  $("pasteOk").disabled = !(adding > 0 && !unsettled && room);
+  // The notes and whether the models may be added are the core's, as in the desktop's preview.
+  $("againLabel").hidden = !reading.held;
+  $("pasteProblems").textContent = reading.notes.join("\n");
+  $("pasteOk").textContent = `Add ${reading.adding} model(s)`;
+  $("pasteOk").disabled = !reading.acceptable;
 }
 
 function acceptPaste() {

@@ -2,7 +2,7 @@
 
 #include "backgroundwait.h"
 #include "comparison.h"
-#include "modelset.h"
+#include "pastepreview.h"
 #include "pooled.h"
 #include "textlines.h"
 
@@ -160,7 +160,7 @@ void PasteTableDlg::showReading()
     headers << QStringLiteral("Source") << QStringLiteral("Conversions");
     preview_->setColumnCount(int(headers.size()));
     preview_->setHorizontalHeaderLabels(headers);
-    preview_->setRowCount(int(std::min(reading_.rows.size(), std::size_t(previewRows))));
+    preview_->setRowCount(int(std::min(reading_.rows.size(), previewRows)));
     for (int row = 0; row < preview_->rowCount(); ++row) {
         const Candidate& c = reading_.rows[std::size_t(row)];
         std::vector<std::string> cells;
@@ -172,84 +172,23 @@ void PasteTableDlg::showReading()
             preview_->setItem(row, column, new QTableWidgetItem(fromStd(cells[std::size_t(column)])));
     }
 
-    QStringList lines;
-    if (!reading_.missing.empty()) {
-        QStringList missing;
-        for (const std::string& name : reading_.missing)
-            missing << fromStd(name);
-        // Posterior probabilities give the entropy that many packages never print.
-        const bool onlyEntropy =
-            missing == QStringList{fromStd(meaningName(ModelColumn::entropy))};
-        lines << QStringLiteral("No column gives %1%2.")
-                     .arg(missing.join(QStringLiteral(", ")),
-                          missing.contains(QStringLiteral("N"))
-                              ? QStringLiteral(" (give N for every row above)")
-                          : onlyEntropy
-                              ? QStringLiteral(": the models are added without it; Open "
-                                               "posteriors\u2026 gives each its entropy from its "
-                                               "posterior probabilities, or type it in the table")
-                              : QString());
-    }
-    if (reading_.transposed)
-        lines << QStringLiteral("Read turned: the first column names the quantities, and each "
-                                "further column is a model.");
-    if (reading_.kFromLabels)
-        lines << QStringLiteral("No column gives K: it is read from the labels (\u201cThree-class "
-                                "model\u201d is K = 3), which then name the series; each row's "
-                                "Conversions say so.");
-    // A comma read two ways is settled by the user before anything is added.
-    const bool unsettled =
-        reading_.decimalMarkAmbiguous && options_.decimalMark == DecimalMark::automatic;
-    if (unsettled) {
-        QString readings = fromStd(reading_.decimalMarkReadings);
-        readings[0] = readings[0].toUpper();
-        lines << readings + QStringLiteral(": choose the decimal mark above.");
-    }
     {
         const QSignalBlocker quiet(mclust_);
         mclust_->setChecked(reading_.bicScale == BicScale::mclust);
     }
-    if (!reading_.bicScaleEvidence.empty())
-        lines << QStringLiteral("BIC read on mclust's scale: %1 (untick the box to insist on the "
-                                "usual scale).")
-                     .arg(fromStd(reading_.bicScaleEvidence));
-    QStringList knownRows;
-    for (std::size_t row = 0; row < known_.size(); ++row) {
-        if (known_[row])
-            knownRows << QString::number(row + 1);
-    }
-    again_->setVisible(!knownRows.isEmpty());
-    if (!knownRows.isEmpty()) {
-        const bool one = knownRows.size() == 1;
-        lines << QStringLiteral("%1 already in the table with the same label, N, K and numbers "
-                                "(%2 %3 below); %4.")
-                     .arg(one ? QStringLiteral("1 model is")
-                              : QStringLiteral("%1 models are").arg(knownRows.size()),
-                          one ? QStringLiteral("row") : QStringLiteral("rows"),
-                          knownRows.join(QStringLiteral(", ")),
-                          again_->isChecked() ? QStringLiteral("they are added again")
-                                              : QStringLiteral("they are left out"));
-    }
-    if (reading_.rows.size() > std::size_t(previewRows))
-        lines << QStringLiteral("The first %1 of the %2 models are shown.")
-                     .arg(previewRows)
-                     .arg(reading_.rows.size());
-    for (std::size_t i = 0; i < reading_.problems.size() && i < std::size_t(listedProblems); ++i)
-        lines << QStringLiteral("Line %1 %2.")
-                     .arg(reading_.problems[i].line)
-                     .arg(fromStd(reading_.problems[i].reason));
-    if (reading_.problems.size() > std::size_t(listedProblems))
-        lines << QStringLiteral("\u2026 and %1 more lines that cannot be read.")
-                     .arg(reading_.problems.size() - std::size_t(listedProblems));
+    PasteChoices choices;
+    choices.tableSize = existing_.size();
+    choices.decimalMarkChosen = options_.decimalMark != DecimalMark::automatic;
+    choices.addAgain = again_->isChecked();
+    choices.posteriorsOffered = true;
+    const PastePreview preview = pastePreview(reading_, known_, choices);
+    again_->setVisible(!preview.heldRows.empty());
+    QStringList lines;
+    for (const std::string& note : preview.notes)
+        lines << fromStd(note);
     QPushButton* ok = buttons_->button(QDialogButtonBox::Ok);
-    const std::size_t adding = rows().size();
-    // The table holds what a session can save and read back, and no more.
-    const std::string full = tooManyModels(existing_.size(), adding);
-    const bool room = full.empty();
-    if (!room)
-        lines << QString::fromStdString(full) + QStringLiteral(", so none of these can be added.");
     problems_->setText(lines.join(QLatin1Char('\n')));
     problems_->setVisible(!lines.isEmpty());
-    ok->setText(QStringLiteral("Add %1 model(s)").arg(adding));
-    ok->setEnabled(adding > 0 && !unsettled && room);
+    ok->setText(QStringLiteral("Add %1 model(s)").arg(preview.adding));
+    ok->setEnabled(preview.acceptable);
 }

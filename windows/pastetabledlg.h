@@ -32,10 +32,6 @@ public:
     std::vector<Candidate> rows() const;
     bool cancelled() const { return cancelled_; }
 
-    // Rows shown in the preview, and unreadable lines listed; the rest are counted.
-    static constexpr int previewRows = 500;
-    static constexpr int listedProblems = 50;
-
     // The controls, for screen readers and tests.
     QTableWidget* columnsTable() const { return columns_; }
     QTableWidget* rowsTable() const { return preview_; }

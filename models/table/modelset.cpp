@@ -5,14 +5,6 @@
 
 #include <algorithm>
 
-std::string tooManyModels(std::size_t held, std::size_t adding)
-{
-    if (held + adding <= mostModels)
-        return {};
-    return "The table would hold " + std::to_string(held + adding) +
-           " models; Tarnex keeps at most " + std::to_string(mostModels) + " models";
-}
-
 void ModelRows::insert(std::size_t at, const std::vector<Candidate>& rows)
 {
     if (rows.empty())

@@ -9,10 +9,6 @@
 #include <string>
 #include <vector>
 
-// Why a table of `held` models cannot take `adding` more ("The table would hold
-// 100001 models; Tarnex keeps at most 100000 models"), or nothing.
-std::string tooManyModels(std::size_t held, std::size_t adding);
-
 // Told of every change of a ModelSet's rows, before and after, so that a view
 // (the desktop's grid, the page) can keep its selection and redraw only what
 // changed. Indices are those of the rows at the moment of the call.
