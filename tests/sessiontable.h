@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QTest>
 
 // The one table of valid and damaged sessions (fixtures/sessions/sessions.tsv)
 // that every surface reading a session is held against.
@@ -26,4 +27,14 @@ inline QList<SessionCase> sessionTable(const QString& fixtures)
         cases.append({QString::fromUtf8(cells[0]), cells[1].toInt(), QString::fromUtf8(cells[2])});
     }
     return cases;
+}
+
+// The table as a test's data: the columns file, models and problem, a row each.
+inline void sessionTableData(const QString& fixtures)
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("models");
+    QTest::addColumn<QString>("problem");
+    for (const SessionCase& session : sessionTable(fixtures))
+        QTest::newRow(qPrintable(session.file)) << session.file << session.models << session.problem;
 }

@@ -697,11 +697,7 @@ void TestCli::tablesAsPackagesWriteThem()
 
 void TestCli::sessionsAsTheWindowSavesThem_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<int>("models");
-    QTest::addColumn<QString>("problem");
-    for (const SessionCase& session : sessionTable(QStringLiteral(TARNEX_FIXTURES)))
-        QTest::newRow(qPrintable(session.file)) << session.file << session.models << session.problem;
+    sessionTableData(QStringLiteral(TARNEX_FIXTURES));
 }
 
 // A session file is read by the window's own reader: the same models, or the

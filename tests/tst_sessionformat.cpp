@@ -39,11 +39,7 @@ private slots:
 
 void TestSessionFormat::everySessionOfTheTable_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<int>("models");
-    QTest::addColumn<QString>("problem");
-    for (const SessionCase& session : sessionTable(QStringLiteral(TARNEX_FIXTURES)))
-        QTest::newRow(qPrintable(session.file)) << session.file << session.models << session.problem;
+    sessionTableData(QStringLiteral(TARNEX_FIXTURES));
 }
 
 void TestSessionFormat::everySessionOfTheTable()
