@@ -2,6 +2,7 @@
 
 #include "classcount.h"
 #include "number.h"
+#include "posteriormatch.h"
 #include "textlines.h"
 
 #include <algorithm>
@@ -396,4 +397,68 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
         model.source += "; " + warning;
     reading.model = std::move(model);
     return reading;
+}
+
+std::string saveFileName(const MplusReading& reading)
+{
+    if (!reading.read() || !reading.saveFile)
+        return {};
+    std::string name = reading.saveFile->file;
+    const std::size_t folder = name.find_last_of("/\\");
+    return folder == std::string::npos ? name : name.substr(folder + 1);
+}
+
+bool saveFileWanting(MplusReading& reading, const std::string& missing)
+{
+    if (!reading.read())
+        return true;
+    if (!reading.saveFileProblem.empty()) {
+        reading.warnings.push_back(reading.saveFileProblem);
+        return true;
+    }
+    if (!reading.saveFile)
+        return true;
+    if (saveFileName(reading).empty() || !missing.empty()) {
+        reading.warnings.push_back("the save file " + saveFileName(reading) + " " + missing +
+                                   "; the output's class tables are used");
+        return true;
+    }
+    return false;
+}
+
+void useSaveFile(MplusReading& reading, const std::string& name, const PosteriorReading& file)
+{
+    const std::string shown = "the save file " + name;
+    Candidate& model = *reading.model;
+    if (!file.problems.empty()) {
+        const PosteriorProblem& first = file.problems.front();
+        const std::size_t more = file.problems.size() - 1;
+        reading.warnings.push_back(
+            shown + ": line " + std::to_string(first.line) + " " + first.reason +
+            (more ? " (and " + std::to_string(more) + " more rows refused)" : std::string()) +
+            (file.quality ? "" : "; the output's class tables are used"));
+    }
+    if (!file.quality)
+        return;
+    const ClassQuality& quality = *file.quality;
+    if (!posteriorsFit(model, quality)) {
+        reading.warnings.push_back(shown + " holds " + casesText(quality.cases) + " cases of " +
+                                   std::to_string(quality.classes) +
+                                   " classes, not the model's N and K; it is not used");
+        return;
+    }
+    // The posteriors' figures take the place of the tables'.
+    const std::string warning = attachClassQuality(model, quality, name);
+    if (!warning.empty())
+        reading.warnings.push_back(warning);
+}
+
+std::vector<std::string> outputFileLines(const std::string& name, const MplusReading& reading)
+{
+    if (!reading.read())
+        return {name + ": " + reading.problem};
+    std::vector<std::string> lines;
+    for (const std::string& warning : reading.warnings)
+        lines.push_back(name + ": loaded, but " + warning);
+    return lines;
 }

@@ -32,3 +32,22 @@ struct MplusReading
 // counts by posterior probabilities and by most likely class, the average
 // posterior probabilities) and its entropy, goes with the model.
 MplusReading readMplusOutput(std::string_view text, std::string_view fileName);
+
+// The name of the save file an output describes, without its folders (Mplus
+// writes it beside its input, and a path inside an output is not followed);
+// empty when the output describes none it can read.
+std::string saveFileName(const MplusReading& reading);
+// Gives the output's model the posterior probabilities read from its save file
+// (called `name` for the user), where they are of its N and K; what stands in
+// the way is among the reading's warnings, and the output's class tables stay.
+void useSaveFile(MplusReading& reading, const std::string& name, const PosteriorReading& file);
+// Why the save file an output describes cannot be used at all (its
+// description, or `missing` when it was not found), as one of the reading's
+// warnings; false when there is a save file to read.
+bool saveFileWanting(MplusReading& reading, const std::string& missing);
+
+// What the user is told about an output read, in the Models window, by
+// tarnex-cli and by the page alike: why it gave no model ("a.out: did not
+// terminate normally (...)"), or each warning of the model it gave ("b.out:
+// loaded, but ...").
+std::vector<std::string> outputFileLines(const std::string& name, const MplusReading& reading);

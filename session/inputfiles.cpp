@@ -119,53 +119,18 @@ OutputFile readOutputFile(const QString& path)
 void readSaveFileOf(const QString& outputPath, MplusReading& reading,
                     const std::function<bool()>& cancelled)
 {
-    if (!reading.read())
-        return;
-    if (!reading.saveFileProblem.empty()) {
-        reading.warnings.push_back(reading.saveFileProblem);
-        return;
-    }
-    if (!reading.saveFile)
-        return;
-    // Only the name, beside the output: Mplus writes it beside its input, and a
-    // path inside an output is not followed.
-    const QString described = QString::fromStdString(reading.saveFile->file);
-    const QString name = QFileInfo(QString(described).replace(QLatin1Char('\\'), QLatin1Char('/')))
-                             .fileName();
+    const QString name = QString::fromStdString(saveFileName(reading));
     const QString path = QFileInfo(outputPath).dir().filePath(name);
-    const std::string shown = "the save file " + name.toStdString();
-    if (name.isEmpty() || !QFileInfo::exists(path)) {
-        reading.warnings.push_back(shown + " is not beside the output; the output's class "
-                                           "tables are used");
+    const bool beside = !name.isEmpty() && QFileInfo::exists(path);
+    if (saveFileWanting(reading, beside ? "" : "is not beside the output"))
         return;
-    }
     const PosteriorFile file = readPosteriorFile(path, cancelled, reading.saveFile->columns);
     if (!file.problem.empty()) {
-        reading.warnings.push_back(shown + " " + file.problem + "; the output's class tables are used");
+        reading.warnings.push_back("the save file " + name.toStdString() + " " + file.problem +
+                                   "; the output's class tables are used");
         return;
     }
-    Candidate& model = *reading.model;
-    if (!file.reading.problems.empty()) {
-        const PosteriorProblem& first = file.reading.problems.front();
-        const std::size_t more = file.reading.problems.size() - 1;
-        reading.warnings.push_back(
-            shown + ": line " + std::to_string(first.line) + " " + first.reason +
-            (more ? " (and " + std::to_string(more) + " more rows refused)" : std::string()) +
-            (file.reading.quality ? "" : "; the output's class tables are used"));
-    }
-    if (!file.reading.quality)
-        return;
-    const ClassQuality& quality = *file.reading.quality;
-    if (!posteriorsFit(model, quality)) {
-        reading.warnings.push_back(shown + " holds " + casesText(quality.cases) +
-                                   " cases of " + std::to_string(quality.classes) +
-                                   " classes, not the model's N and K; it is not used");
-        return;
-    }
-    // The posteriors' figures take the place of the tables'.
-    const std::string warning = attachClassQuality(model, quality, name.toStdString());
-    if (!warning.empty())
-        reading.warnings.push_back(warning);
+    useSaveFile(reading, name.toStdString(), file.reading);
 }
 
 bool isTableFile(const QString& path)
@@ -252,12 +217,3 @@ QStringList outputFilesAmong(const QStringList& paths)
     return files;
 }
 
-std::vector<std::string> outputFileLines(const std::string& name, const MplusReading& reading)
-{
-    if (!reading.read())
-        return {name + ": " + reading.problem};
-    std::vector<std::string> lines;
-    for (const std::string& warning : reading.warnings)
-        lines.push_back(name + ": loaded, but " + warning);
-    return lines;
-}

@@ -68,9 +68,5 @@ void readSaveFileOf(const QString& outputPath, MplusReading& reading,
 // on the Models window, they are read as posterior probabilities.
 bool isTableFile(const QString& path);
 
-// What the user is told about an output read, in the Models window and by
-// tarnex-cli alike: why it gave no model ("a.out: did not terminate normally
-// (...)"), or each warning of the model it gave ("b.out: loaded, but ...").
-std::vector<std::string> outputFileLines(const std::string& name, const MplusReading& reading);
 // The .out files among these paths, folders opened one level deep, in order.
 QStringList outputFilesAmong(const QStringList& paths);
