@@ -12,6 +12,7 @@
 #include "jsontext.h"
 #include "keyfilter.h"
 #include "methodstext.h"
+#include "mplusoutput.h"
 #include "modelset.h"
 #include "pastepreview.h"
 #include "plotdata.h"
@@ -20,6 +21,7 @@
 #include "report.h"
 #include "reportcheck.h"
 #include "sessionformat.h"
+#include "textlines.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -294,6 +296,25 @@ std::optional<ModelColumn> typedColumnOf(const std::string& key)
     return std::nullopt;
 }
 
+bool endsWithOut(const std::string& name)
+{
+    return name.size() > 4 && (name.ends_with(".out") || name.ends_with(".OUT") ||
+                                name.ends_with(".Out"));
+}
+
+// A save file's posterior probabilities, in the columns its output describes.
+PosteriorReading posteriorsOf(const std::string& bytes, const MplusReading& output)
+{
+    PosteriorReader reader(output.saveFile->columns);
+    const char lineEnd = lineEndOf(bytes);
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find(lineEnd, start)) != std::string::npos; start = end + 1)
+        reader.addLine(std::string_view(bytes).substr(start, end - start));
+    if (start < bytes.size())
+        reader.addLine(std::string_view(bytes).substr(start));
+    return reader.finish();
+}
+
 // The page's table of models: the core's ModelSet, with the paste and the
 // session that wait for the user's word before they change it.
 class Table
@@ -411,6 +432,58 @@ public:
 
     std::string session() const { return sessionText(set_.candidates()); }
 
+    // Mplus outputs chosen in the page ([{name, bytes}]), with the save files
+    // chosen with them: each output read as the window reads it, its save file
+    // used where it is among the files. {"added": n, "lines": [...]}: what the
+    // window would say of each file.
+    std::string addOutputs(const val& files)
+    {
+        std::vector<std::pair<std::string, std::string>> chosen;
+        const std::size_t count = files.isArray() ? files["length"].as<std::size_t>() : 0;
+        for (std::size_t i = 0; i < count; ++i)
+            chosen.emplace_back(textOf(files[i], "name"), bytesOf(files[i]["bytes"]));
+        std::vector<bool> used(chosen.size());
+        std::vector<Candidate> models;
+        std::vector<std::string> lines;
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            const auto& [name, bytes] = chosen[i];
+            if (!endsWithOut(name))
+                continue;
+            used[i] = true;
+            try {
+                MplusReading reading = readMplusOutput(bytes, name);
+                const std::string saveName = saveFileName(reading);
+                const auto saved = std::find_if(chosen.begin(), chosen.end(), [&](const auto& file) {
+                    return !saveName.empty() && file.first == saveName;
+                });
+                if (!saveFileWanting(reading, saved == chosen.end() ? "was not chosen with the output"
+                                                                    : "")) {
+                    used[std::size_t(saved - chosen.begin())] = true;
+                    useSaveFile(reading, saveName, posteriorsOf(saved->second, reading));
+                }
+                if (reading.read())
+                    models.push_back(*reading.model);
+                for (std::string& line : outputFileLines(name, reading))
+                    lines.push_back(std::move(line));
+            } catch (const std::exception& failure) {
+                lines.push_back(name + ": could not be read: " + failure.what());
+            }
+        }
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            if (!used[i])
+                lines.push_back(chosen[i].first + ": neither an Mplus output (.out) nor the save "
+                                                  "file of one chosen with it; not read");
+        }
+        std::size_t added = models.size();
+        if (const std::string full = set_.roomFor(models.size()); !full.empty()) {
+            lines.push_back(full + ", so none of these were added.");
+            added = 0;
+        } else {
+            set_.insert(set_.size(), std::move(models), "Add models from Mplus outputs");
+        }
+        return "{\"added\":" + std::to_string(added) + ",\"lines\":" + jsonTexts(lines) + "}";
+    }
+
     std::string exportTable(const std::string& format, bool plain) const
     {
         const std::optional<ReportFormat> chosen = reportFormatFromName(format);
@@ -460,6 +533,7 @@ EMSCRIPTEN_BINDINGS(tarnex)
         .function("acceptSession", &Table::acceptSession)
         .function("restore", &Table::restore)
         .function("session", &Table::session)
+        .function("addOutputs", &Table::addOutputs)
         .function("exportTable", &Table::exportTable)
         .function("methodsText", &Table::methods);
 }

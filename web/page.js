@@ -576,6 +576,20 @@ function exportTable() {
 
 // ----- sessions ------------------------------------------------------------
 
+// Mplus outputs, read by the core as the window reads them, with the save
+// files chosen with them; what it says of each file is shown.
+async function openOutputs(files) {
+  if (!files.length)
+    return;
+  const chosen = await Promise.all(files.map(async (file) => ({name: file.name, bytes: new Uint8Array(await file.arrayBuffer())})));
+  const read = JSON.parse(state.table.addOutputs(chosen));
+  changed();
+  const lines = read.lines.slice(0, 20);
+  if (read.lines.length > lines.length)
+    lines.push(`\u2026 and ${read.lines.length - lines.length} more.`);
+  setStatus([`${read.added} model(s) added from Mplus outputs.`, ...lines].join("\n"), read.added === 0);
+}
+
 function openSession(file) {
   const reader = new FileReader();
   reader.onload = () => {
@@ -708,6 +722,11 @@ function wire() {
     setStatus("Saved as models.json.");
   });
   $("openBtn").addEventListener("click", () => $("openFile").click());
+  $("openOutputsBtn").addEventListener("click", () => $("outputFiles").click());
+  $("outputFiles").addEventListener("change", () => {
+    openOutputs([...$("outputFiles").files]);
+    $("outputFiles").value = "";
+  });
   $("openFile").addEventListener("change", () => {
     const file = $("openFile").files[0];
     if (file)

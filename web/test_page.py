@@ -8,6 +8,7 @@ Prints the page's size, how soon it is ready for input, and how long an edit
 of 1,000 models takes to recompute and redraw; exits non-zero on any failure.
 """
 import json
+import math
 import os
 import re
 import subprocess
@@ -196,6 +197,59 @@ class Page(unittest.TestCase):
                         self.assertEqual(without_sources(page), without_sources(expected))
                     else:
                         self.assertEqual(page, expected)
+
+    def test_3b_mplus_outputs_as_the_desktop_reads_them(self):
+        self.open()
+        output = os.path.normpath(os.path.join(os.path.dirname(SESSION_FIXTURE), "..", "three-classes.out"))
+        stray = os.path.join(DOWNLOADS, "notes.txt")
+        with open(stray, "w") as f:
+            f.write("not an output")
+        self.el("outputFiles").send_keys(output + "\n" + stray)
+        WebDriverWait(self.d, 5).until(lambda d: "added from Mplus outputs" in self.el("status").text)
+        self.assertIn("1 model(s) added", self.el("status").text)
+        self.assertIn("notes.txt: neither an Mplus output", self.el("status").text)
+        Select(self.el("exportFormat")).select_by_value("json")
+        self.el("exportBtn").click()
+        page = self.downloaded("models.json")
+        expected = subprocess.run([CLI, "--format", "json", output], capture_output=True, text=True,
+                                  env=dict(os.environ, LC_ALL="C")).stdout
+        self.assertEqual(without_sources(page), without_sources(expected))
+        # Undo takes them back, as any edit.
+        self.el("undoBtn").click()
+        self.assertEqual(len(self.el("grid").find_elements(By.CSS_SELECTOR, "tbody tr")), 0)
+
+        # An output whose SAVEDATA describes a file of posteriors, chosen with it.
+        folder = tempfile.mkdtemp(prefix="tarnex-output-")
+        z = [[0.9 if c == i % 3 else 0.05 for c in range(3)] for i in range(300)]
+        entropy = 1 - sum(-sum(v * math.log(v) for v in row) for row in z) / (300 * math.log(3))
+        with open(output, encoding="utf-8") as f:
+            text = f.read()
+        text = text.replace("Number of observations                                         850",
+                            "Number of observations                                         300")
+        text = text.replace("0.774", f"{entropy:.3f}") + (
+            "\nSAVEDATA INFORMATION\n\n  Order and format of variables\n\n"
+            "    Y1             F10.3\n    CPROB1         F10.3\n    CPROB2         F10.3\n"
+            "    CPROB3         F10.3\n    C              F10.3\n    ID             I6\n\n"
+            "  Save file\n    C:\\analyses\\cprobs.dat\n\n  Save file format\n    5F10.3 I6\n\n"
+            "  Save file record length    10000\n\n  Save missing symbol        *\n\n")
+        with open(os.path.join(folder, "lca3.out"), "w", encoding="utf-8") as f:
+            f.write(text)
+        with open(os.path.join(folder, "cprobs.dat"), "w") as f:
+            for i, row in enumerate(z):
+                f.write("".join(f"{v:10.3f}" for v in [i / 100, *row, i % 3 + 1]) + f"{i + 1:6d}\r\n")
+        self.el("outputFiles").send_keys(os.path.join(folder, "lca3.out"))
+        WebDriverWait(self.d, 5).until(lambda d: "lca3.out" in self.el("status").text)
+        self.assertIn("the save file cprobs.dat was not chosen with the output", self.el("status").text)
+        self.el("undoBtn").click()
+        self.el("outputFiles").send_keys(os.path.join(folder, "lca3.out") + "\n" + os.path.join(folder, "cprobs.dat"))
+        WebDriverWait(self.d, 5).until(lambda d: "1 model(s) added" in self.el("status").text)
+        self.assertNotIn("cprobs.dat", self.el("status").text)
+        self.el("exportBtn").click()
+        page = json.loads(self.downloaded("models.json"))
+        expected = json.loads(subprocess.run([CLI, "--format", "json", os.path.join(folder, "lca3.out")],
+                                             capture_output=True, text=True, env=dict(os.environ, LC_ALL="C")).stdout)
+        self.assertEqual(page["models"][0]["classification"], expected["models"][0]["classification"])
+        self.assertEqual(page["models"][0]["classification"]["source"], "cprobs.dat")
 
     def test_4_criteria_kept_and_equal(self):
         self.open()
