@@ -4,6 +4,7 @@
 // in a ModelSet; the page holds none of them and shows what comes back as JSON.
 #include "axis.h"
 #include "cellview.h"
+#include "classtable.h"
 #include "columns.h"
 #include "comparison.h"
 #include "criterion.h"
@@ -17,6 +18,7 @@
 #include "pastepreview.h"
 #include "plotdata.h"
 #include "plotstyle.h"
+#include "posteriormatch.h"
 #include "posteriors.h"
 #include "report.h"
 #include "reportcheck.h"
@@ -302,10 +304,9 @@ bool endsWithOut(const std::string& name)
                                 name.ends_with(".Out"));
 }
 
-// A save file's posterior probabilities, in the columns its output describes.
-PosteriorReading posteriorsOf(const std::string& bytes, const MplusReading& output)
+// A file's posterior probabilities, read a line at a time as the window reads a file.
+PosteriorReading posteriorsOf(const std::string& bytes, PosteriorReader reader = {})
 {
-    PosteriorReader reader(output.saveFile->columns);
     const char lineEnd = lineEndOf(bytes);
     std::size_t start = 0;
     for (std::size_t end; (end = bytes.find(lineEnd, start)) != std::string::npos; start = end + 1)
@@ -432,6 +433,79 @@ public:
 
     std::string session() const { return sessionText(set_.candidates()); }
 
+    // A file of posterior probabilities chosen in the page, read as the window
+    // reads one: {"lines": [...], "rows": [...], "choices": [...], "question": ...},
+    // the rows of the models it may belong to (several: the page asks which).
+    // It waits for attachPosteriors.
+    std::string readPosteriorFile(const std::string& name, const val& contents)
+    {
+        pending_.reset();
+        pendingName_ = name;
+        std::vector<std::string> lines;
+        PosteriorReading reading;
+        try {
+            reading = posteriorsOf(bytesOf(contents));
+        } catch (const std::exception& failure) {
+            lines.push_back(name + ": could not be read: " + failure.what() + ".");
+        }
+        for (std::size_t i = 0; i < reading.problems.size() && i < listedProblems; ++i)
+            lines.push_back(name + ", line " + std::to_string(reading.problems[i].line) + ": " +
+                            reading.problems[i].reason + ".");
+        if (reading.problems.size() > listedProblems)
+            lines.push_back("\u2026 and " + std::to_string(reading.problems.size() - listedProblems) +
+                            " more rows refused.");
+        std::string out = "{\"rows\":[";
+        std::vector<std::string> choices;
+        std::string question;
+        if (reading.quality) {
+            const PosteriorTarget target = modelsForPosteriors(set_.candidates(), *reading.quality);
+            for (std::size_t i = 0; i < target.rows.size(); ++i) {
+                out += (i ? "," : "") + std::to_string(target.rows[i]);
+                choices.push_back(modelChoiceText(target.rows[i], set_.candidates()[target.rows[i]]));
+            }
+            if (target.rows.size() > 1)
+                question = std::to_string(target.rows.size()) + " models have " +
+                           casesAndClasses(*reading.quality) + ", as " + name +
+                           " has. Whose posteriors are they?";
+            if (!target.problem.empty())
+                lines.push_back(name + ": " + target.problem + ".");
+            pending_ = reading.quality;
+        }
+        return out + "],\"choices\":" + jsonTexts(choices) + ",\"question\":" +
+               jsonString(question) + ",\"lines\":" + jsonTexts(lines) + "}";
+    }
+
+    // Gives the model of a row the posteriors read last, as one step of undo;
+    // the warning when they cannot be of that model, or nothing.
+    std::string attachPosteriors(int row)
+    {
+        if (!pending_ || row < 0 || std::size_t(row) >= set_.size())
+            return {};
+        const std::string warning = set_.attachPosteriors(std::size_t(row), *pending_, pendingName_);
+        pending_.reset();
+        return warning.empty() ? warning : warning + ".";
+    }
+
+    // The class table of a row's model: {"headers", "rows": [[{text, flag}]], "summary"}, or null.
+    std::string classes(int row) const
+    {
+        if (row < 0 || std::size_t(row) >= set_.size())
+            return "null";
+        const std::optional<ClassTable> table = classTable(set_.candidates()[std::size_t(row)]);
+        if (!table)
+            return "null";
+        std::vector<std::string> headers(classTableHeaders.begin(), classTableHeaders.end());
+        std::string out = "{\"headers\":" + jsonTexts(headers) + ",\"rows\":[";
+        for (std::size_t r = 0; r < table->rows.size(); ++r) {
+            out += r ? ",[" : "[";
+            for (std::size_t c = 0; c < table->rows[r].size(); ++c)
+                out += std::string(c ? "," : "") + "{\"text\":" + jsonString(table->rows[r][c].text) +
+                       ",\"flag\":" + jsonString(table->rows[r][c].flag) + "}";
+            out += "]";
+        }
+        return out + "],\"summary\":" + jsonString(table->summary) + "}";
+    }
+
     // Mplus outputs chosen in the page ([{name, bytes}]), with the save files
     // chosen with them: each output read as the window reads it, its save file
     // used where it is among the files. {"added": n, "lines": [...]}: what the
@@ -459,7 +533,8 @@ public:
                 if (!saveFileWanting(reading, saved == chosen.end() ? "was not chosen with the output"
                                                                     : "")) {
                     used[std::size_t(saved - chosen.begin())] = true;
-                    useSaveFile(reading, saveName, posteriorsOf(saved->second, reading));
+                    useSaveFile(reading, saveName,
+                                posteriorsOf(saved->second, PosteriorReader(reading.saveFile->columns)));
                 }
                 if (reading.read())
                     models.push_back(*reading.model);
@@ -504,6 +579,8 @@ private:
     TableReading paste_;
     std::vector<bool> held_;
     std::vector<Candidate> session_;
+    std::optional<ClassQuality> pending_; // posteriors read, waiting for their model
+    std::string pendingName_;
     std::string text_;
 };
 
@@ -534,6 +611,9 @@ EMSCRIPTEN_BINDINGS(tarnex)
         .function("restore", &Table::restore)
         .function("session", &Table::session)
         .function("addOutputs", &Table::addOutputs)
+        .function("readPosteriorFile", &Table::readPosteriorFile)
+        .function("attachPosteriors", &Table::attachPosteriors)
+        .function("classes", &Table::classes)
         .function("exportTable", &Table::exportTable)
         .function("methodsText", &Table::methods);
 }

@@ -16,6 +16,7 @@ const state = {
   criteria: [],    // the criteria on request that are computed
   view: null,      // the core's comparison of the models
   plotN: null,     // the N the plot shows: the row in hand's
+  classRow: -1,    // the row whose classes are shown: the row in hand's
   shownKey: "",    // the columns and rows the grid was built for
   drawn: [],       // what each row of the grid shows, to redraw only what changed
   lastEdit: 0,     // milliseconds the last recomputation and redraw took
@@ -338,6 +339,7 @@ function refresh() {
   drawGrid();
   drawSummary();
   drawPlot();
+  drawClasses();
   $("deleteBtn").disabled = state.table.size() === 0;
   $("undoBtn").disabled = !state.table.canUndo();
   state.lastEdit = performance.now() - started;
@@ -384,6 +386,10 @@ function followRow(event) {
   const row = event.target.dataset ? event.target.dataset.row : undefined;
   if (row === undefined)
     return;
+  if (Number(row) !== state.classRow) {
+    state.classRow = Number(row);
+    drawClasses();
+  }
   const n = Number(state.table.cell(Number(row), "N"));
   if (Number.isInteger(n) && n > 0 && n !== state.plotN) {
     state.plotN = n;
@@ -590,6 +596,70 @@ async function openOutputs(files) {
   setStatus([`${read.added} model(s) added from Mplus outputs.`, ...lines].join("\n"), read.added === 0);
 }
 
+// Which of several models a file of posteriors belongs to, asked as the window asks.
+function askModel(question, choices) {
+  return new Promise((resolve) => {
+    $("chooseText").textContent = question;
+    $("chooseModel").replaceChildren(...choices.map((choice, i) => new Option(choice, String(i))));
+    $("chooseDlg").addEventListener("close", () => {
+      resolve($("chooseDlg").returnValue === "ok" ? Number($("chooseModel").value) : -1);
+    }, {once: true});
+    $("chooseDlg").returnValue = "";
+    $("chooseDlg").showModal();
+  });
+}
+
+// Files of posterior probabilities, each to the model of its N and K (asking
+// when several have them), read by the core as the window reads them.
+async function openPosteriors(files) {
+  const lines = [];
+  let attached = 0;
+  for (const file of files) {
+    const read = JSON.parse(state.table.readPosteriorFile(file.name, new Uint8Array(await file.arrayBuffer())));
+    lines.push(...read.lines);
+    let row = read.rows.length === 1 ? read.rows[0] : -1;
+    if (read.rows.length > 1) {
+      const chosen = await askModel(read.question, read.choices);
+      row = chosen >= 0 ? read.rows[chosen] : -1;
+    }
+    if (row >= 0) {
+      const warning = state.table.attachPosteriors(row);
+      if (warning)
+        lines.push(warning);
+      state.classRow = row;
+      ++attached;
+    }
+  }
+  changed();
+  setStatus([`${attached} file(s) of posterior probabilities attached.`, ...lines].join("\n"), attached === 0);
+}
+
+// The class table of the model in hand, where it has posteriors.
+function drawClasses() {
+  const table = JSON.parse(state.table.classes(state.classRow));
+  $("classes").hidden = !table;
+  if (!table)
+    return;
+  const head = $("classes").tHead.rows[0];
+  head.replaceChildren(...table.headers.map((name) => {
+    const th = document.createElement("th");
+    th.scope = "col";
+    th.textContent = name;
+    return th;
+  }));
+  $("classes").tBodies[0].replaceChildren(...table.rows.map((cells) => {
+    const tr = document.createElement("tr");
+    for (const cell of cells) {
+      const td = tr.insertCell();
+      td.textContent = cell.text;
+      td.classList.toggle("flagged", Boolean(cell.flag));
+      td.title = cell.flag;
+    }
+    return tr;
+  }));
+  $("classes").title = table.summary;
+}
+
 function openSession(file) {
   const reader = new FileReader();
   reader.onload = () => {
@@ -723,6 +793,11 @@ function wire() {
   });
   $("openBtn").addEventListener("click", () => $("openFile").click());
   $("openOutputsBtn").addEventListener("click", () => $("outputFiles").click());
+  $("openPosteriorsBtn").addEventListener("click", () => $("posteriorFiles").click());
+  $("posteriorFiles").addEventListener("change", () => {
+    openPosteriors([...$("posteriorFiles").files]);
+    $("posteriorFiles").value = "";
+  });
   $("outputFiles").addEventListener("change", () => {
     openOutputs([...$("outputFiles").files]);
     $("outputFiles").value = "";

@@ -251,6 +251,33 @@ class Page(unittest.TestCase):
         self.assertEqual(page["models"][0]["classification"], expected["models"][0]["classification"])
         self.assertEqual(page["models"][0]["classification"]["source"], "cprobs.dat")
 
+    def test_3c_posteriors_as_tarnex_cli_attaches_them(self):
+        self.open()
+        fixture = os.path.normpath(os.path.join(os.path.dirname(SESSION_FIXTURE), "..", "posteriors",
+                                                "mclust-faithful-z.csv"))
+        table = "Label\tN\tK\tBIC\nVVV\t272\t2\t2322.2\nVVV\t272\t3\t2346.1\nEEE\t272\t3\t2350.0\n"
+        self.paste_table(table)
+        # Two models have N = 272 and K = 3: the page asks, as the window does.
+        self.el("posteriorFiles").send_keys(fixture)
+        WebDriverWait(self.d, 5).until(lambda d: self.el("chooseDlg").is_displayed())
+        self.assertIn("2 models have N = 272 and K = 3, as mclust-faithful-z.csv has", self.el("chooseText").text)
+        Select(self.el("chooseModel")).select_by_visible_text("Row 2: VVV, K = 3, BIC 2346.1")
+        self.el("chooseOk").click()
+        WebDriverWait(self.d, 5).until(lambda d: "attached" in self.el("status").text)
+        self.assertIn("1 file(s) of posterior probabilities attached", self.el("status").text)
+        # The class table of the model in hand, and the JSON that tarnex-cli gives.
+        self.assertTrue(self.el("classes").is_displayed())
+        self.assertEqual(len(self.el("classes").find_elements(By.CSS_SELECTOR, "tbody tr")), 3)
+        Select(self.el("exportFormat")).select_by_value("json")
+        self.el("exportBtn").click()
+        page = json.loads(self.downloaded("models.json"))
+        with tempfile.NamedTemporaryFile("w", suffix=".tsv", delete=False) as f:
+            f.write(table)
+        expected = json.loads(subprocess.run([CLI, "--format", "json", "--posteriors", fixture + "=2", f.name],
+                                             capture_output=True, text=True, env=dict(os.environ, LC_ALL="C")).stdout)
+        os.unlink(f.name)
+        self.assertEqual(without_sources(json.dumps(page)), without_sources(json.dumps(expected)))
+
     def test_4_criteria_kept_and_equal(self):
         self.open()
         # Asked for where no model has an LL: the column is there, empty.

@@ -3,6 +3,7 @@
 #include "application.h"
 #include "autosave.h"
 #include "backgroundwait.h"
+#include "classtable.h"
 #include "editing.h"
 #include "elbowplot.h"
 #include "implicitinstance.h"
@@ -285,9 +286,10 @@ void ModelsWnd::_CreateControls0()
     // How well the model in hand classifies, class by class, when it has posteriors.
     auto* classes = new QTableWidget(0, 6, upper);
     add(QStringLiteral("classesTable"), classes);
-    classes->setHorizontalHeaderLabels({QStringLiteral("Class"), QStringLiteral("\u03c0"),
-                                        QStringLiteral("Modal n"), QStringLiteral("Modal %"),
-                                        QStringLiteral("AvePP"), QStringLiteral("OCC")});
+    QStringList headers;
+    for (const char* header : classTableHeaders)
+        headers << QString::fromUtf8(header);
+    classes->setHorizontalHeaderLabels(headers);
     classes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     classes->verticalHeader()->hide();
     classes->verticalHeader()->setDefaultSectionSize(20);
@@ -701,51 +703,28 @@ void ModelsWnd::showClasses()
 {
     auto* classes = control<QTableWidget>(QStringLiteral("classesTable"));
     const QModelIndex current = sorted_->mapToSource(grid()->currentIndex());
-    const Candidate* model =
-        current.isValid() ? &table_->candidates()[std::size_t(current.row())] : nullptr;
-    if (!model || !model->classification) {
+    const std::optional<ClassTable> table =
+        current.isValid() ? classTable(table_->candidates()[std::size_t(current.row())])
+                          : std::nullopt;
+    if (!table) {
         classes->hide();
         return;
     }
-    const ClassQuality& q = *model->classification;
-    // The usual thresholds (Nagin, 2005): AvePP below 0.70, OCC below 5; and a
-    // class with less than 5 % of the cases, or none.
     const QBrush flagged(QColor(255, 225, 170));
-    classes->setRowCount(int(q.classes));
-    for (std::size_t c = 0; c < q.classes; ++c) {
-        const double share = q.modalCounts[c] / q.cases;
-        const auto number = [](const std::optional<double>& value, int decimals) {
-            return value ? QString::fromStdString(std::isfinite(*value) ? formatFixed(*value, decimals)
-                                                                          : std::string("\u221e"))
-                         : QStringLiteral("\u2014");
-        };
-        const QString cells[] = {QString::number(c + 1),
-                                 number(q.proportions[c], 3),
-                                 number(q.modalCounts[c], 0),
-                                 number(100 * share, 1),
-                                 number(q.avePP[c], 3),
-                                 number(q.occ[c], 1)};
-        const bool flags[] = {false,
-                              false,
-                              share < 0.05,
-                              share < 0.05,
-                              !q.avePP[c] || *q.avePP[c] < 0.70,
-                              !q.occ[c] || *q.occ[c] < 5};
-        const char* why[] = {"", "", "fewer than 5 % of the cases", "fewer than 5 % of the cases",
-                             "below 0.70", "below 5"};
-        for (int column = 0; column < 6; ++column) {
-            auto* item = new QTableWidgetItem(cells[column]);
+    classes->setRowCount(int(table->rows.size()));
+    for (std::size_t c = 0; c < table->rows.size(); ++c) {
+        for (std::size_t column = 0; column < classTableHeaders.size(); ++column) {
+            const ClassCell& cell = table->rows[c][column];
+            auto* item = new QTableWidgetItem(QString::fromStdString(cell.text));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (flags[column]) {
+            if (!cell.flag.empty()) {
                 item->setBackground(flagged);
-                item->setToolTip(QString::fromLatin1(why[column]));
+                item->setToolTip(QString::fromStdString(cell.flag));
             }
-            classes->setItem(int(c), column, item);
+            classes->setItem(int(c), int(column), item);
         }
     }
-    classes->setToolTip(framework::plainToolTip(QString::fromStdString(
-        qualitySummary(q) + ", " + model->classificationSource + "; classification error " +
-        formatFixed(q.classificationError, 3))));
+    classes->setToolTip(framework::plainToolTip(QString::fromStdString(table->summary)));
     classes->show();
 }
 
@@ -818,15 +797,8 @@ QStringList ModelsWnd::posteriorsRead(const QString& path, const PosteriorFile& 
     if (const auto& quality = file.reading.quality) {
         const PosteriorTarget target = modelsForPosteriors(table_->candidates(), *quality);
         QStringList choices;
-        for (const std::size_t row : target.rows) {
-            const Candidate& model = table_->candidates()[row];
-            choices << QStringLiteral("Row %1: %2K = %3, BIC %4")
-                           .arg(row + 1)
-                           .arg(model.label.empty()
-                                    ? QString()
-                                    : QString::fromStdString(model.label) + QStringLiteral(", "))
-                           .arg(QString::fromStdString(model.k), QString::fromStdString(model.bic));
-        }
+        for (const std::size_t row : target.rows)
+            choices << QString::fromStdString(modelChoiceText(row, table_->candidates()[row]));
         int row = target.rows.empty() ? -1 : int(target.rows.front());
         if (target.rows.size() > 1) {
             bool chosen = false;

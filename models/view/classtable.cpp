@@ -1,0 +1,46 @@
+#include "classtable.h"
+
+#include "number.h"
+
+#include <cmath>
+
+namespace {
+
+std::string number(const std::optional<double>& value, int decimals)
+{
+    if (!value)
+        return "\u2014";
+    return std::isfinite(*value) ? formatFixed(*value, decimals) : std::string("\u221e");
+}
+
+} // namespace
+
+std::optional<ClassTable> classTable(const Candidate& model)
+{
+    if (!model.classification)
+        return std::nullopt;
+    const ClassQuality& q = *model.classification;
+    ClassTable table;
+    // The usual thresholds (Nagin, 2005): AvePP below 0.70, OCC below 5; and a
+    // class with less than 5 % of the cases, or none.
+    for (std::size_t c = 0; c < q.classes; ++c) {
+        const double share = q.modalCounts[c] / q.cases;
+        const char* few = share < 0.05 ? "fewer than 5 % of the cases" : "";
+        table.rows.push_back({{{std::to_string(c + 1), ""},
+                               {number(q.proportions[c], 3), ""},
+                               {number(q.modalCounts[c], 0), few},
+                               {number(100 * share, 1), few},
+                               {number(q.avePP[c], 3),
+                                !q.avePP[c] || *q.avePP[c] < 0.70 ? "below 0.70" : ""},
+                               {number(q.occ[c], 1), !q.occ[c] || *q.occ[c] < 5 ? "below 5" : ""}}});
+    }
+    table.summary = qualitySummary(q) + ", " + model.classificationSource +
+                    "; classification error " + formatFixed(q.classificationError, 3);
+    return table;
+}
+
+std::string modelChoiceText(std::size_t row, const Candidate& model)
+{
+    return "Row " + std::to_string(row + 1) + ": " + (model.label.empty() ? "" : model.label + ", ") +
+           "K = " + model.k + ", BIC " + model.bic;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "candidate.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// How well the model in hand classifies, class by class, as the window's class
+// panel and the page's show it.
+
+inline constexpr std::array<const char*, 6> classTableHeaders{"Class",   "\u03c0", "Modal n",
+                                                                "Modal %", "AvePP",  "OCC"};
+
+struct ClassCell
+{
+    std::string text;
+    std::string flag; // why the cell is marked ("below 0.70"); empty when it is not
+};
+
+struct ClassTable
+{
+    std::vector<std::array<ClassCell, 6>> rows; // a class each
+    std::string summary; // the figures of the whole: entropy, source, classification error
+};
+
+// None for a model without a classification.
+std::optional<ClassTable> classTable(const Candidate& model);
+
+// How a question names a model a file of posteriors may belong to:
+// "Row 3: equal, K = 3, BIC 31892" (row counted from 0, shown from 1).
+std::string modelChoiceText(std::size_t row, const Candidate& model);
