@@ -137,9 +137,26 @@ function headerCell(column) {
 
 // Builds the grid for the shown columns, or, when the columns and rows are the
 // same as before, only puts the new figures into the cells it has.
+// At a phone's width the label, K, the Tarnex value and its rank come first,
+// so that the answer is in view without scrolling sideways.
+const phone = window.matchMedia("(max-width: 600px)");
+
+function displayOrder(view) {
+  if (!phone.matches)
+    return view.shown;
+  const front = ["label", "K", "tarnex", "rank"]
+    .map((key) => view.shown.find((c) => view.columns[c].key === key))
+    .filter((c) => c !== undefined);
+  return [...front, ...view.shown.filter((c) => !front.includes(c))];
+}
+
 function drawGrid() {
   const view = state.view;
-  const shown = view.shown;
+  const shown = displayOrder(view);
+  // A row's cells are those of the shown computed columns, and its texts those
+  // of the typed ones, in the core's order of the columns.
+  const computedAt = new Map(view.shown.filter((c) => view.columns[c].computed).map((c, i) => [c, i]));
+  const typedAt = new Map(view.shown.filter((c) => !view.columns[c].computed).map((c, i) => [c, i]));
   const key = shown.join(",") + "/" + view.rows.length;
   const body = $("grid").tBodies[0];
   if (key !== state.shownKey) {
@@ -163,7 +180,6 @@ function drawGrid() {
       box.setAttribute("aria-label", "Select row " + (r + 1));
       select.append(box, " " + (r + 1));
       tr.append(select);
-      let typed = 0;
       for (const c of shown) {
         const column = view.columns[c];
         const td = document.createElement("td");
@@ -176,7 +192,7 @@ function drawGrid() {
           td.classList.add("count");
         if (!column.computed) {
           const input = document.createElement("input");
-          input.value = row.texts[typed++];
+          input.value = row.texts[typedAt.get(c)];
           input.dataset.row = r;
           input.dataset.key = column.key;
           input.setAttribute("aria-label", column.name + ", row " + (r + 1));
@@ -191,11 +207,8 @@ function drawGrid() {
   }
   // Only the rows whose figures, marks or texts changed are touched: an edit
   // changes the rows of one N.
-  // A row's cells are those of the shown computed columns, in their order.
-  const computedAt = new Map(shown.filter((c) => view.columns[c].computed).map((c, i) => [c, i]));
   if (state.drawn.length !== view.rows.length)
     state.drawn = new Array(view.rows.length).fill(null);
-  const typedAt = new Map(shown.filter((c) => !view.columns[c].computed).map((c, i) => [c, i]));
   view.rows.forEach((row, r) => {
     if (sameRow(state.drawn[r], row))
       return;
@@ -280,7 +293,12 @@ function drawPlot() {
     $("plotCaption").textContent = "The plot shows each criterion against K once models can be compared.";
     return;
   }
-  const left = 72, right = 628, top = 16, bottom = 300;
+  // Drawn at the width it is shown at (within 400 to 640 units), its text at
+  // least 11.5 pixels high however narrow the screen.
+  const shownWidth = Math.min(root.parentElement.clientWidth || 640, 760);
+  const width = Math.max(400, Math.min(640, shownWidth));
+  root.style.setProperty("--plot-font", Math.max(12, 11.5 * width / shownWidth).toFixed(1) + "px");
+  const left = 72, right = width - 12, top = 16, bottom = 300;
   const span = plot.lastK - plot.firstK || 1;
   const x = (k) => left + (right - left) * (plot.firstK === plot.lastK ? 0.5 : (k - plot.firstK) / span);
   const y = (v) => bottom - (bottom - top) * (v - plot.low) / (plot.high - plot.low || 1);
@@ -315,13 +333,13 @@ function drawPlot() {
   }
   const shown = legend.slice(0, 8);
   shown.forEach(([name, colour, dash], i) => {
-    const lx = left + (i % 2) * 280, ly = bottom + 52 + Math.floor(i / 2) * 16;
+    const lx = left + (i % 2) * (right - left) / 2, ly = bottom + 52 + Math.floor(i / 2) * 16;
     const line = svg("line", {x1: lx, x2: lx + 26, y1: ly - 4, y2: ly - 4, stroke: colour, "stroke-width": 2});
     if (dash.length)
       line.setAttribute("stroke-dasharray", dash.join(" "));
     root.append(line, svg("text", {x: lx + 32, y: ly}, name));
   });
-  root.setAttribute("viewBox", `0 0 640 ${bottom + 60 + Math.ceil(shown.length / 2) * 16}`);
+  root.setAttribute("viewBox", `0 0 ${width} ${bottom + 60 + Math.ceil(shown.length / 2) * 16}`);
   $("plotCaption").textContent = `N = ${plot.n}: each criterion against K; the smallest of each line ringed` +
       (legend.length > shown.length ? `; ${legend.length - shown.length} more lines not in the legend` : "") +
       (plot.severalN ? "; the table holds models of other N too (choose a row of that N to see them)" : "") + ".";
@@ -818,6 +836,10 @@ createTarnexCore().then((core) => {
   restore();
   state.table.setCriteria(state.criteria);
   wire();
+  phone.addEventListener("change", () => {
+    state.shownKey = "";
+    refresh();
+  });
   buildCriteriaMenu();
   refresh();
   document.body.dataset.ready = String(performance.now());

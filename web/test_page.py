@@ -422,6 +422,39 @@ class Page(unittest.TestCase):
                 self.assertEqual(len(self.el("grid").find_elements(By.CSS_SELECTOR, "tbody tr")),
                                  int(models))
 
+    def test_7b_a_phone_shows_the_answer(self):
+        """At 390 x 844 (mobile emulation) the top row's label, K, Tarnex value
+        and star are in view without scrolling sideways, and the plot's text is
+        at least 11 px high."""
+        phone = browser(500, 844)
+        try:
+            phone.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                  {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+            phone.get("file://" + PAGE)
+            phone.execute_script("localStorage.clear()")
+            phone.get("file://" + PAGE)
+            WebDriverWait(phone, 10).until(lambda d: d.execute_script("return document.body.dataset.ready"))
+            phone.execute_script("openPaste(''); setPasteText(arguments[0]); acceptPaste();", PAPER_TABLE)
+            places = phone.execute_script("""
+                const width = document.documentElement.clientWidth;
+                const row = document.querySelector('#grid tbody tr');
+                const cell = (key) => [...row.cells].find((td) => td.dataset.column !== undefined &&
+                    state.view.columns[Number(td.dataset.column)].key === key).getBoundingClientRect();
+                const rank = [...row.cells].find((td) => td.textContent.includes('\u2605'));
+                const range = document.createRange();
+                const text = rank.firstChild;
+                const star = text.textContent.indexOf('\u2605');
+                range.setStart(text, star); range.setEnd(text, star + 1);
+                const plotText = [...document.querySelectorAll('#plot text')].map((t) => t.getBoundingClientRect().height);
+                return {width, label: cell('label').right, k: cell('K').right, tarnex: cell('tarnex').right,
+                        star: range.getBoundingClientRect().right, smallest: Math.min(...plotText)};
+            """)
+            for what in ("label", "k", "tarnex", "star"):
+                self.assertLessEqual(places[what], places["width"], f"{what} is out of view: {places}")
+            self.assertGreaterEqual(places["smallest"], 11, places)
+        finally:
+            phone.quit()
+
     def test_7_keyboard_alone(self):
         self.open()
         body = self.d.find_element(By.TAG_NAME, "body")
