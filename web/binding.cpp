@@ -339,6 +339,13 @@ public:
         return set_.candidates()[std::size_t(row)].*columnInfo(*column).field;
     }
 
+    bool moveBy(int row, int by) { return row >= 0 && set_.moveBy(std::size_t(row), by); }
+
+    bool renameSeries(const std::string& from, const std::string& to)
+    {
+        return set_.renameSeries(from, to);
+    }
+
     void addTyped()
     {
         Candidate row;
@@ -600,6 +607,8 @@ EMSCRIPTEN_BINDINGS(tarnex)
         .function("setCell", &Table::setCell)
         .function("cell", &Table::cell)
         .function("addTyped", &Table::addTyped)
+        .function("moveBy", &Table::moveBy)
+        .function("renameSeries", &Table::renameSeries)
         .function("remove", &Table::remove)
         .function("addCalculated", &Table::addCalculated)
         .function("setCriteria", &Table::setCriteria)

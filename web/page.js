@@ -17,6 +17,7 @@ const state = {
   view: null,      // the core's comparison of the models
   plotN: null,     // the N the plot shows: the row in hand's
   classRow: -1,    // the row whose classes are shown: the row in hand's
+  plotWidth: 0,    // the plot's width on screen, kept by a ResizeObserver (reading it would lay the page out)
   shownKey: "",    // the columns and rows the grid was built for
   drawn: [],       // what each row of the grid shows, to redraw only what changed
   lastEdit: 0,     // milliseconds the last recomputation and redraw took
@@ -295,7 +296,7 @@ function drawPlot() {
   }
   // Drawn at the width it is shown at (within 400 to 640 units), its text at
   // least 11.5 pixels high however narrow the screen.
-  const shownWidth = Math.min(root.parentElement.clientWidth || 640, 760);
+  const shownWidth = Math.min(state.plotWidth || 640, 760);
   const width = Math.max(400, Math.min(640, shownWidth));
   root.style.setProperty("--plot-font", Math.max(12, 11.5 * width / shownWidth).toFixed(1) + "px");
   const left = 72, right = width - 12, top = 16, bottom = 300;
@@ -389,6 +390,46 @@ function deleteRows() {
   state.table.remove([...rows]);
   changed();
   setStatus(`${rows.size} row(s) deleted; Undo brings them back.`);
+}
+
+// The row in hand one place up or down, the cursor going with it.
+function moveRow(by) {
+  const focused = document.activeElement;
+  const rows = selectedRows();
+  if (rows.length !== 1) {
+    setStatus("Put the cursor in the row to move, or tick it alone.", true);
+    return;
+  }
+  // A cell being typed in is committed first, and every cell then redrawn.
+  focused.blur();
+  if (!state.table.moveBy(rows[0], by)) {
+    focused.focus();
+    return;
+  }
+  changed();
+  const key = focused && focused.dataset ? focused.dataset.key : undefined;
+  const to = $("grid").tBodies[0].rows[rows[0] + by];
+  const target = to && (key ? to.querySelector(`input[data-key="${key}"]`) : to.querySelector("input"));
+  if (target)
+    target.focus();
+}
+
+// Every row of the label of the row in hand gets another label, as one step.
+function renameSeries() {
+  const rows = selectedRows();
+  if (rows.length !== 1) {
+    setStatus("Put the cursor in a row of the series to rename.", true);
+    return;
+  }
+  const focused = document.activeElement;
+  focused.blur();
+  const from = state.table.cell(rows[0], "label");
+  const to = prompt(`Rename the series \u201c${from}\u201d to:`, from);
+  if (to !== null && to !== from && state.table.renameSeries(from, to)) {
+    changed();
+    setStatus(`The series \u201c${from}\u201d is now \u201c${to}\u201d; Undo brings the old label back.`);
+  }
+  focused.focus();
 }
 
 function addRow() {
@@ -756,6 +797,11 @@ function wire() {
   }
   $("addBtn").addEventListener("click", addRow);
   $("deleteBtn").addEventListener("click", deleteRows);
+  // Pressed with the mouse, a button would take the focus from the row in hand.
+  for (const [id, action] of [["moveUpBtn", () => moveRow(-1)], ["moveDownBtn", () => moveRow(1)], ["renameBtn", renameSeries]]) {
+    $(id).addEventListener("mousedown", (event) => event.preventDefault());
+    $(id).addEventListener("click", action);
+  }
   $("undoBtn").addEventListener("click", undo);
   $("undoBtn").disabled = true;
   $("pasteBtn").addEventListener("click", () => openPaste(""));
@@ -840,6 +886,13 @@ createTarnexCore().then((core) => {
     state.shownKey = "";
     refresh();
   });
+  new ResizeObserver((entries) => {
+    const width = Math.round(entries[0].contentRect.width);
+    if (width && width !== state.plotWidth) {
+      state.plotWidth = width;
+      drawPlot();
+    }
+  }).observe($("plotFigure"));
   buildCriteriaMenu();
   refresh();
   document.body.dataset.ready = String(performance.now());

@@ -180,6 +180,29 @@ class Page(unittest.TestCase):
         self.assertIn("Tarnex, equal", legend)
         self.assertIn("#d55e00", self.js("return document.querySelector('#plot polyline').getAttribute('stroke')"))
 
+    def test_2b_rows_moved_and_series_renamed(self):
+        self.open()
+        self.paste_table(PAPER_TABLE)
+        k = lambda: [box.get_attribute("value") for box in self.d.find_elements(By.CSS_SELECTOR, "#grid input[data-key=K]")]
+        self.assertEqual(k(), ["1", "2", "3", "4"])
+        self.d.find_elements(By.CSS_SELECTOR, "#grid input[data-key=BIC]")[1].click()
+        self.el("moveUpBtn").click()
+        self.assertEqual(k(), ["2", "1", "3", "4"])
+        # The cursor went with the row: down again brings it back.
+        self.assertEqual(self.js("return document.activeElement.dataset.row"), "0")
+        self.el("moveDownBtn").click()
+        self.assertEqual(k(), ["1", "2", "3", "4"])
+        self.el("undoBtn").click()
+        self.assertEqual(k(), ["2", "1", "3", "4"])
+        self.js("window.prompt = () => 'equal variances';")
+        self.d.find_elements(By.CSS_SELECTOR, "#grid input[data-key=label]")[2].click()
+        self.el("renameBtn").click()
+        labels = [box.get_attribute("value") for box in self.d.find_elements(By.CSS_SELECTOR, "#grid input[data-key=label]")]
+        self.assertEqual(labels, ["equal variances"] * 4)
+        self.el("undoBtn").click()
+        labels = [box.get_attribute("value") for box in self.d.find_elements(By.CSS_SELECTOR, "#grid input[data-key=label]")]
+        self.assertEqual(labels, ["equal"] * 4)
+
     def test_3_exports_equal_tarnex_cli(self):
         self.open()
         for name, text in TABLES.items():
