@@ -136,8 +136,26 @@ void ModelsWnd::_CreateControls0()
 {
     table_ = modelsTable();
     auto* layout = new QVBoxLayout(content());
+    addButtons(layout);
 
-    // Two rows of buttons: the rows of the table, then files and the clipboard.
+    auto* splitter = new QSplitter(Qt::Vertical, content());
+    auto* upper = new QWidget(splitter);
+    auto* upperLayout = new QVBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+    QTableView* view = addGrid(upper);
+    upperLayout->addWidget(view, 1); // the grid takes the room first
+    addUnderGrid(upper, upperLayout, view);
+    addPlot(splitter, view);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter, 1);
+    followTable();
+    grid()->installEventFilter(this);
+}
+
+// Two rows of buttons: the rows of the table, then files and the clipboard.
+void ModelsWnd::addButtons(QVBoxLayout* layout)
+{
     const struct
     {
         const char* name;
@@ -200,12 +218,11 @@ void ModelsWnd::_CreateControls0()
             [this] { pasteTable(QApplication::clipboard()->text()); });
     connect(button("upBtn"), &QPushButton::clicked, this, [this] { moveRow(-1); });
     connect(button("downBtn"), &QPushButton::clicked, this, [this] { moveRow(1); });
+}
 
-    auto* splitter = new QSplitter(Qt::Vertical, content());
-    auto* upper = new QWidget(splitter);
-    auto* upperLayout = new QVBoxLayout(upper);
-    upperLayout->setContentsMargins(0, 0, 0, 0);
-
+// The grid of models, sorted by a click on a header, with its menus.
+QTableView* ModelsWnd::addGrid(QWidget* upper)
+{
     sorted_ = new NumberAwareSort(this);
     sorted_->setSourceModel(table_);
     auto* view = new QTableView(upper);
@@ -261,10 +278,13 @@ void ModelsWnd::_CreateControls0()
     }
     header->addActions(button("criteriaBtn")->menu()->actions());
     view->setAccessibleDescription(formula);
-    upperLayout->addWidget(view, 1); // the grid takes the room first
+    return view;
+}
 
-    // Under the grid: the lines of text on the left, the class panel beside them,
-    // so that the panel takes no rows from the grid.
+// Under the grid: the lines of text on the left, the class panel beside them,
+// so that the panel takes no rows from the grid.
+void ModelsWnd::addUnderGrid(QWidget* upper, QVBoxLayout* upperLayout, QTableView* view)
+{
     auto* underGrid = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
     underGrid->addLayout(texts, 1);
@@ -303,7 +323,10 @@ void ModelsWnd::_CreateControls0()
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ModelsWnd::showClasses);
     connect(table_, &ModelsTable::changed, this, &ModelsWnd::showClasses);
+}
 
+void ModelsWnd::addPlot(QSplitter* splitter, QTableView* view)
+{
     auto* elbow = new ElbowPlot(table_, splitter);
     add(QStringLiteral("plot"), elbow);
     // The plot follows the sample size of the row in hand.
@@ -314,10 +337,11 @@ void ModelsWnd::_CreateControls0()
                     row.isValid() ? table_->comparison().rows[std::size_t(row.row())].numbers.n
                                   : std::nullopt);
             });
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    layout->addWidget(splitter, 1);
+}
 
+// The summary, the columns and the plot follow the table; the keys that act on it.
+void ModelsWnd::followTable()
+{
     setAcceptDrops(true); // Mplus output files and folders
     connect(table_, &ModelsTable::changed, this, &ModelsWnd::refreshSummary);
     connect(table_, &ModelsTable::changed, this, &ModelsWnd::refreshColumns);
@@ -350,7 +374,6 @@ void ModelsWnd::_CreateControls0()
         connect(action, &QAction::triggered, button(name), &QPushButton::click);
         addAction(action);
     }
-    grid()->installEventFilter(this);
 }
 
 void ModelsWnd::AddMenuHandlers()

@@ -25,6 +25,8 @@ class ModelsTable;
 // resizable window, built on first use through framework::implicitInstance and
 // reached by Window > Models; it remembers its size and place between runs.
 class QHBoxLayout;
+class QSplitter;
+class QVBoxLayout;
 
 class ModelsWnd : public framework::Window, public MenuItemAccessors<ModelsWnd>
 {
@@ -87,6 +89,11 @@ protected:
 
 private:
     void _CreateControls0();
+    void addButtons(QVBoxLayout* layout);
+    QTableView* addGrid(QWidget* upper);
+    void addUnderGrid(QWidget* upper, QVBoxLayout* upperLayout, QTableView* view);
+    void addPlot(QSplitter* splitter, QTableView* view);
+    void followTable();
     // True when the grid itself, not a cell being edited, has the focus.
     bool gridHasFocus() const;
     void copyRows();
