@@ -188,7 +188,6 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(area, Qt::white);
     const QRectF frame = frameIn(area);
-    const QFontMetricsF metrics(painter.font());
     painter.setPen(QPen(Qt::darkGray, 1));
     painter.drawRect(frame);
 
@@ -200,9 +199,20 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
         return;
     }
 
-    // Axes: K below, the criterion's value to the left.
+    // The values' range, with room above and below.
     const double padding = (data_.high - data_.low) * 0.06;
     const double bottom = data_.low - padding, top = data_.high + padding;
+    drawAxes(painter, area, frame, bottom, top);
+    drawSeries(painter, area, frame, bottom, top);
+    drawLegend(painter, area, frame);
+    painter.restore();
+}
+
+// Axes: K below, the criterion's value to the left.
+void ElbowPlot::drawAxes(QPainter& painter, const QRectF& area, const QRectF& frame, double bottom,
+                         double top) const
+{
+    const QFontMetricsF metrics(painter.font());
     painter.setPen(Qt::black);
     for (const double tick : axisTicks(bottom, top, 7)) {
         const double y = frame.bottom() - frame.height() * (tick - bottom) / (top - bottom);
@@ -233,7 +243,11 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
                      metrics.elidedText(QStringLiteral("value, smaller is better"), Qt::ElideRight,
                                         frame.height()));
     painter.restore();
+}
 
+void ElbowPlot::drawSeries(QPainter& painter, const QRectF& area, const QRectF& frame,
+                           double bottom, double top) const
+{
     // Tarnex drawn last, over the criteria whose lines meet it; listed first.
     std::vector<std::size_t> drawingOrder;
     for (const bool tarnex : {false, true}) {
@@ -272,7 +286,11 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(position(series, series.minimum, area), 8, 8);
     }
+}
 
+void ElbowPlot::drawLegend(QPainter& painter, const QRectF& area, const QRectF& frame) const
+{
+    const QFontMetricsF metrics(painter.font());
     double legendY = frame.top();
     const std::size_t named = legendEntries(area);
     for (std::size_t index = 0; index < series_.size(); ++index) {
@@ -302,7 +320,6 @@ void ElbowPlot::render(QPainter& painter, const QRectF& area) const
             legendY += legendRow;
         }
     }
-    painter.restore();
 }
 
 void ElbowPlot::paintEvent(QPaintEvent*)

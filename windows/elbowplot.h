@@ -64,6 +64,11 @@ private:
     void rebuild();
     QString seriesName(const Series& series) const;
     QRectF frameIn(const QRectF& area) const;
+    void drawAxes(QPainter& painter, const QRectF& area, const QRectF& frame, double bottom,
+                  double top) const;
+    void drawSeries(QPainter& painter, const QRectF& area, const QRectF& frame, double bottom,
+                    double top) const;
+    void drawLegend(QPainter& painter, const QRectF& area, const QRectF& frame) const;
 
     ModelsTable* table_;
     PlotData data_;                // the numbers; series_ adds how each line is drawn
