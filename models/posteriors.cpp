@@ -449,9 +449,9 @@ std::optional<ClassQuality> storedClassQuality(const StoredValues& stored)
     return q;
 }
 
-PosteriorReading readPosteriors(std::string_view text)
+PosteriorReading readPosteriors(std::string_view text, const std::optional<KnownColumns>& known)
 {
-    PosteriorReader reader;
+    PosteriorReader reader = known ? PosteriorReader(*known) : PosteriorReader();
     for (const std::string_view line : linesOf(text))
         reader.addLine(line);
     return reader.finish();

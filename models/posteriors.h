@@ -119,8 +119,9 @@ struct StoredValues
 // per class where there is one per class; what follows from them worked out again.
 std::optional<ClassQuality> storedClassQuality(const StoredValues& stored);
 
-// The whole text at once, for tests and small files.
-PosteriorReading readPosteriors(std::string_view text);
+// The whole text at once, for tests and for files a page holds whole; known
+// gives the columns beforehand, as an Mplus output describes its save file.
+PosteriorReading readPosteriors(std::string_view text, const std::optional<KnownColumns>& known = {});
 
 struct Candidate;
 

@@ -298,22 +298,10 @@ std::optional<ModelColumn> typedColumnOf(const std::string& key)
     return std::nullopt;
 }
 
+// A name ending in .out, in any case, as the window takes outputs.
 bool endsWithOut(const std::string& name)
 {
-    return name.size() > 4 && (name.ends_with(".out") || name.ends_with(".OUT") ||
-                                name.ends_with(".Out"));
-}
-
-// A file's posterior probabilities, read a line at a time as the window reads a file.
-PosteriorReading posteriorsOf(const std::string& bytes, PosteriorReader reader = {})
-{
-    const char lineEnd = lineEndOf(bytes);
-    std::size_t start = 0;
-    for (std::size_t end; (end = bytes.find(lineEnd, start)) != std::string::npos; start = end + 1)
-        reader.addLine(std::string_view(bytes).substr(start, end - start));
-    if (start < bytes.size())
-        reader.addLine(std::string_view(bytes).substr(start));
-    return reader.finish();
+    return name.size() > 4 && folded(std::string_view(name).substr(name.size() - 4)) == ".out";
 }
 
 // The page's table of models: the core's ModelSet, with the paste and the
@@ -451,16 +439,12 @@ public:
         std::vector<std::string> lines;
         PosteriorReading reading;
         try {
-            reading = posteriorsOf(bytesOf(contents));
+            reading = readPosteriors(bytesOf(contents));
         } catch (const std::exception& failure) {
             lines.push_back(name + ": could not be read: " + failure.what() + ".");
         }
-        for (std::size_t i = 0; i < reading.problems.size() && i < listedProblems; ++i)
-            lines.push_back(name + ", line " + std::to_string(reading.problems[i].line) + ": " +
-                            reading.problems[i].reason + ".");
-        if (reading.problems.size() > listedProblems)
-            lines.push_back("\u2026 and " + std::to_string(reading.problems.size() - listedProblems) +
-                            " more rows refused.");
+        for (std::string& line : posteriorFileLines(name, reading))
+            lines.push_back(std::move(line));
         std::string out = "{\"rows\":[";
         std::vector<std::string> choices;
         std::string question;
@@ -471,9 +455,7 @@ public:
                 choices.push_back(modelChoiceText(target.rows[i], set_.candidates()[target.rows[i]]));
             }
             if (target.rows.size() > 1)
-                question = std::to_string(target.rows.size()) + " models have " +
-                           casesAndClasses(*reading.quality) + ", as " + name +
-                           " has. Whose posteriors are they?";
+                question = posteriorsQuestion(target.rows.size(), *reading.quality, name);
             if (!target.problem.empty())
                 lines.push_back(name + ": " + target.problem + ".");
             pending_ = reading.quality;
@@ -541,7 +523,7 @@ public:
                                                                     : "")) {
                     used[std::size_t(saved - chosen.begin())] = true;
                     useSaveFile(reading, saveName,
-                                posteriorsOf(saved->second, PosteriorReader(reading.saveFile->columns)));
+                                readPosteriors(saved->second, reading.saveFile->columns));
                 }
                 if (reading.read())
                     models.push_back(*reading.model);

@@ -808,15 +808,8 @@ QStringList ModelsWnd::posteriorsRead(const QString& path, const PosteriorFile& 
     QStringList problems;
     if (!file.problem.empty())
         problems << QStringLiteral("%1: %2.").arg(name, QString::fromStdString(file.problem));
-    constexpr std::size_t listed = 20;
-    for (std::size_t i = 0; i < file.reading.problems.size() && i < listed; ++i)
-        problems << QStringLiteral("%1, line %2: %3.")
-                        .arg(name)
-                        .arg(file.reading.problems[i].line)
-                        .arg(QString::fromStdString(file.reading.problems[i].reason));
-    if (file.reading.problems.size() > listed)
-        problems << QStringLiteral("\u2026 and %1 more rows refused.")
-                        .arg(file.reading.problems.size() - listed);
+    for (const std::string& line : posteriorFileLines(name.toStdString(), file.reading))
+        problems << QString::fromStdString(line);
     if (const auto& quality = file.reading.quality) {
         const PosteriorTarget target = modelsForPosteriors(table_->candidates(), *quality);
         QStringList choices;
@@ -827,9 +820,8 @@ QStringList ModelsWnd::posteriorsRead(const QString& path, const PosteriorFile& 
             bool chosen = false;
             const QString choice = framework::askItem(
                 this, QStringLiteral("Posterior probabilities"),
-                QStringLiteral("%1 models have %2, as %3 has. Whose posteriors are they?")
-                    .arg(target.rows.size())
-                    .arg(QString::fromStdString(casesAndClasses(*quality)), name),
+                QString::fromStdString(
+                    posteriorsQuestion(target.rows.size(), *quality, name.toStdString())),
                 choices, &chosen);
             activateWindow(); // the activation the question held comes back here
             row = chosen ? int(target.rows[std::size_t(choices.indexOf(choice))]) : -2;

@@ -1,6 +1,7 @@
 #include "classtable.h"
 
 #include "number.h"
+#include "posteriormatch.h"
 
 #include <cmath>
 
@@ -37,6 +38,26 @@ std::optional<ClassTable> classTable(const Candidate& model)
     table.summary = qualitySummary(q) + ", " + model.classificationSource +
                     "; classification error " + formatFixed(q.classificationError, 3);
     return table;
+}
+
+std::vector<std::string> posteriorFileLines(const std::string& name, const PosteriorReading& reading)
+{
+    constexpr std::size_t listed = 20;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < reading.problems.size() && i < listed; ++i)
+        lines.push_back(name + ", line " + std::to_string(reading.problems[i].line) + ": " +
+                        reading.problems[i].reason + ".");
+    if (reading.problems.size() > listed)
+        lines.push_back("\u2026 and " + std::to_string(reading.problems.size() - listed) +
+                        " more rows refused.");
+    return lines;
+}
+
+std::string posteriorsQuestion(std::size_t models, const ClassQuality& quality,
+                               const std::string& name)
+{
+    return std::to_string(models) + " models have " + casesAndClasses(quality) + ", as " + name +
+           " has. Whose posteriors are they?";
 }
 
 std::string modelChoiceText(std::size_t row, const Candidate& model)
