@@ -8,6 +8,7 @@
 #include "resources.h"
 #include "savefile.h"
 #include "version.h"
+#include "workspace.h"
 
 #include <QIcon>
 #include <QTimer>
@@ -50,9 +51,9 @@ std::unique_ptr<Tarnex> _NewAppInstance(char* programName)
     return app;
 }
 
-void _MakeDefaultView()
+AboutWnd* _MakeDefaultView(Workspace& workspace)
 {
-    framework::implicitInstance<AboutWnd>();
+    return framework::implicitInstance<AboutWnd>(workspace);
 }
 
 } // namespace
@@ -67,9 +68,9 @@ std::unique_ptr<Tarnex> _EarlyStartup(int argc, char** argv)
     return _NewAppInstance(argc > 0 && argv[0] ? argv[0] : unnamed);
 }
 
-void _LateStartup()
+AboutWnd* _LateStartup(Workspace& workspace)
 {
-    _MakeDefaultView();
+    return _MakeDefaultView(workspace);
 }
 
 void useInstalledResources()
@@ -91,7 +92,8 @@ int _Main(int argc, char** argv)
         const auto app = _EarlyStartup(argc, argv);
         useInstalledResources();
         // Runs once the event loop has started, when initialisation is complete.
-        QTimer::singleShot(0, app.get(), &_LateStartup);
+        auto* workspace = new Workspace(app.get());
+        QTimer::singleShot(0, app.get(), [workspace] { _LateStartup(*workspace); });
         return app->exec();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Tarnex stopped after an unexpected error: %s\n", error.what());

@@ -2,14 +2,18 @@
 
 #include "tarnex.h"
 
+class AboutWnd;
+class Workspace;
+
 #include <memory>
 
 // Creates the application object with its version data and menu bar; high-DPI
 // support is declared first. Of the command line only the program's name is used.
 std::unique_ptr<Tarnex> _EarlyStartup(int argc, char** argv);
 
-// Opens the first window, the About window (which later shows the main window).
-void _LateStartup();
+// Opens the first window of the workspace, the About window (which later shows
+// the main window).
+AboutWnd* _LateStartup(Workspace& workspace);
 
 // Points the picture lookup at the folders where the program's files are found
 // relative to the executable.

@@ -15,6 +15,7 @@
 #include "number.h"
 #include "sessionfile.h"
 #include "startup.h"
+#include "workspace.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -59,7 +60,7 @@ public:
     }
 };
 
-template <class W> void buildAndPaint(const char* name)
+template <class W> void buildAndPaint(Workspace& workspace, const char* name)
 {
     std::vector<double> ms;
     double first = 0;
@@ -67,7 +68,7 @@ template <class W> void buildAndPaint(const char* name)
         PaintCounter counter;
         QElapsedTimer clock;
         clock.start();
-        W* window = framework::implicitInstance<W>();
+        W* window = framework::implicitInstance<W>(workspace);
         window->content()->installEventFilter(&counter);
         while (counter.paints == 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -90,7 +91,7 @@ template <class W> void buildAndPaint(const char* name)
 // models per N, no two alike): one cell edited as the grid's editor does it, then what the
 // event loop does next, done at once: the queued work, and one repaint of what
 // the edit changed (grid, summary, plot).
-void largeTableEdit(int count)
+void largeTableEdit(Workspace& workspace, int count)
 {
     std::vector<Candidate> rows;
     for (int i = 0; i < count; ++i) {
@@ -108,15 +109,15 @@ void largeTableEdit(int count)
         c.ll = formatFixed(ll, 2);
         rows.push_back(c);
     }
-    modelsTable()->replaceAll(rows);
-    ModelsWnd* window = framework::implicitInstance<ModelsWnd>();
+    workspace.table()->replaceAll(rows);
+    ModelsWnd* window = framework::implicitInstance<ModelsWnd>(workspace);
     QCoreApplication::processEvents();
     std::vector<double> ms, edit;
     for (int round = 0; round < 40; ++round) {
         QElapsedTimer clock;
         clock.start();
-        modelsTable()->setData(
-            modelsTable()->index(round * 7 % count, ModelsTable::section(ModelColumn::entropy)),
+        workspace.table()->setData(
+            workspace.table()->index(round * 7 % count, ModelsTable::section(ModelColumn::entropy)),
             QStringLiteral(".%1").arg(800 + round), Qt::EditRole);
         edit.push_back(clock.nsecsElapsed() / 1e6);
         QCoreApplication::sendPostedEvents(window, QEvent::MetaCall);
@@ -137,12 +138,12 @@ void largeTableEdit(int count)
     if (count == 1000) {
         QElapsedTimer clock;
         clock.start();
-        writeSession(autosavePath(), modelsTable()->candidates());
+        writeSession(autosavePath(), workspace.table()->candidates());
         std::printf("1,000 models: saved between runs, once the edits pause:  %.2f ms\n",
                     clock.nsecsElapsed() / 1e6);
     }
     window->close();
-    modelsTable()->replaceAll({});
+    workspace.table()->replaceAll({});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -336,9 +337,9 @@ void mplusSaveFile()
         std::printf("  %s\n", warning.c_str());
 }
 
-void keystrokes()
+void keystrokes(Workspace& workspace)
 {
-    ControlWnd* window = framework::implicitInstance<ControlWnd>();
+    ControlWnd* window = framework::implicitInstance<ControlWnd>(workspace);
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
@@ -362,22 +363,23 @@ int main(int argc, char* argv[])
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
     const auto app = _EarlyStartup(argc, argv);
     useInstalledResources();
+    Workspace workspace;
     calculation();
-    buildAndPaint<AboutWnd>("AboutWnd:");
-    buildAndPaint<ControlWnd>("ControlWnd:");
-    buildAndPaint<helpWnd>("helpWnd:");
-    modelsTable()->replaceAll({});
+    buildAndPaint<AboutWnd>(workspace, "AboutWnd:");
+    buildAndPaint<ControlWnd>(workspace, "ControlWnd:");
+    buildAndPaint<helpWnd>(workspace, "helpWnd:");
+    workspace.table()->replaceAll({});
     for (const auto& [k, bic, entropy] : {std::tuple{"1", "32374", "1.00"},
                                           {"2", "32062", ".747"},
                                           {"3", "31892", ".774"},
                                           {"4", "31832", ".794"}})
-        modelsTable()->addCalculated("1377", k, bic, entropy);
-    buildAndPaint<ModelsWnd>("ModelsWnd:");
-    largeTableEdit(1000);
-    largeTableEdit(10000);
+        workspace.table()->addCalculated("1377", k, bic, entropy);
+    buildAndPaint<ModelsWnd>(workspace, "ModelsWnd:");
+    largeTableEdit(workspace, 1000);
+    largeTableEdit(workspace, 10000);
     posteriorFile();
     mplusSaveFile();
     readers();
-    keystrokes();
+    keystrokes(workspace);
     return 0;
 }

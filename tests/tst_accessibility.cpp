@@ -49,7 +49,7 @@ void TestAccessibility::namesAndDescriptions()
     QFETCH(int, role);
     ControlWnd* w = freshMainWindow();
     QWidget* widget = control == QLatin1String("EditField1")
-                          ? framework::implicitInstance<helpWnd>()->EditField1()
+                          ? framework::implicitInstance<helpWnd>(workspace())->EditField1()
                           : w->control<QWidget>(control);
     QVERIFY(widget);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);

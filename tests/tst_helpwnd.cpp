@@ -46,7 +46,7 @@ private:
     helpWnd* openHelp()
     {
         click(w->helpBtn());
-        helpWnd* help = framework::implicitInstance<helpWnd>();
+        helpWnd* help = framework::implicitInstance<helpWnd>(workspace());
         if (!QTest::qWaitForWindowActive(help))
             qWarning("help window did not become active");
         return help;
@@ -58,7 +58,7 @@ void TestHelpWnd::helpButtonKeepsOneWindow()
 {
     press(w->helpBtn()); // opens on the press, before release
     QCOMPARE(windowsOf<helpWnd>(), 1);
-    helpWnd* help = framework::implicitInstance<helpWnd>();
+    helpWnd* help = framework::implicitInstance<helpWnd>(workspace());
     QVERIFY(help->isVisible());
     release(w->helpBtn());
     QTRY_COMPARE(QApplication::activeWindow(), help);
@@ -69,7 +69,7 @@ void TestHelpWnd::helpButtonKeepsOneWindow()
     press(w->helpBtn());
     QTest::mouseRelease(w->content(), Qt::LeftButton, {}, QPoint(300, 350)); // dragged off
     QCOMPARE(windowsOf<helpWnd>(), 1);
-    QCOMPARE(framework::implicitInstance<helpWnd>(), help);
+    QCOMPARE(framework::implicitInstance<helpWnd>(workspace()), help);
     QTRY_COMPARE(QApplication::activeWindow(), help);
 }
 
@@ -190,7 +190,7 @@ void TestHelpWnd::editsStayWhileOpenAndGoWhenClosed()
     QVERIFY(area->toPlainText().startsWith(QStringLiteral("my note Tarnex")));
 
     click(w->helpBtn());
-    QCOMPARE(framework::implicitInstance<helpWnd>(), help);
+    QCOMPARE(framework::implicitInstance<helpWnd>(workspace()), help);
     QVERIFY(help->EditField1()->toPlainText().startsWith(QStringLiteral("my note")));
 
     help->close();

@@ -89,7 +89,7 @@ void TestHostilePictures::windowsWorkWithoutTheirPictures()
 
     ModalWatcher watcher;
     ControlWnd* w = freshMainWindow();
-    auto* about = framework::implicitInstance<AboutWnd>();
+    auto* about = framework::implicitInstance<AboutWnd>(workspace());
     for (framework::Canvas* canvas :
          {w->Canvas1(), w->Canvas2(), about->Canvas1(), about->Canvas2()})
         QVERIFY(canvas->backdrop().isNull());

@@ -49,9 +49,9 @@ void TestMenus::menuTreeMatchesTheTable()
     QFETCH(QString, window);
     QMainWindow* shown = w;
     if (window == QLatin1String("help"))
-        shown = framework::implicitInstance<helpWnd>();
+        shown = framework::implicitInstance<helpWnd>(workspace());
     if (window == QLatin1String("models"))
-        shown = framework::implicitInstance<ModelsWnd>();
+        shown = framework::implicitInstance<ModelsWnd>(workspace());
 
     // Name, text, shortcut, role; separators as "-".
     const QStringList expected{
@@ -107,7 +107,7 @@ void TestMenus::modelsShortcutClashesWithNothing()
 
 void TestMenus::itemAccessorsFindTheirItems()
 {
-    helpWnd* help = framework::implicitInstance<helpWnd>();
+    helpWnd* help = framework::implicitInstance<helpWnd>(workspace());
     QVERIFY(w->FileQuit());
     QVERIFY(w->AboutItem());
     QCOMPARE(w->EditClear()->Text, QStringLiteral("&Delete"));
@@ -121,7 +121,7 @@ void TestMenus::infoShowsOneHelpWindow()
 {
     choose(w, QStringLiteral("InfoItem"));
     QCOMPARE(windowsOf<helpWnd>(), 1);
-    helpWnd* help = framework::implicitInstance<helpWnd>();
+    helpWnd* help = framework::implicitInstance<helpWnd>(workspace());
     QTRY_COMPARE(QApplication::activeWindow(), help);
 
     w->activateWindow();
@@ -133,7 +133,7 @@ void TestMenus::infoShowsOneHelpWindow()
     help->close();
     choose(w, QStringLiteral("InfoItem"));
     QCOMPARE(windowsOf<helpWnd>(), 1);
-    QVERIFY(framework::implicitInstance<helpWnd>() != help);
+    QVERIFY(framework::implicitInstance<helpWnd>(workspace()) != help);
 }
 
 void TestMenus::controlSwitchesToTheMainWindow()
@@ -145,7 +145,7 @@ void TestMenus::controlSwitchesToTheMainWindow()
     QCOMPARE(QApplication::activeWindow(), w);
 
     choose(w, QStringLiteral("InfoItem"));
-    helpWnd* help = framework::implicitInstance<helpWnd>();
+    helpWnd* help = framework::implicitInstance<helpWnd>(workspace());
     QTRY_COMPARE(QApplication::activeWindow(), help);
     choose(help, QStringLiteral("ControlItem"));
     QTRY_COMPARE(QApplication::activeWindow(), w);
@@ -154,13 +154,13 @@ void TestMenus::controlSwitchesToTheMainWindow()
 
 void TestMenus::aboutShowsTheHiddenSplash()
 {
-    AboutWnd* about = framework::implicitInstance<AboutWnd>();
+    AboutWnd* about = framework::implicitInstance<AboutWnd>(workspace());
     QTest::keyClick(about, Qt::Key_Escape);
     QVERIFY(!about->isVisible());
 
     choose(w, QStringLiteral("AboutItem"));
     QVERIFY(about->isVisible());
-    QCOMPARE(framework::implicitInstance<AboutWnd>(), about);
+    QCOMPARE(framework::implicitInstance<AboutWnd>(workspace()), about);
     QCOMPARE(windowsOf<AboutWnd>(), 1);
 }
 
@@ -221,7 +221,7 @@ void TestMenus::pasteByMenuRefusesAnOverlongText()
 
 void TestMenus::editingCommandsInTheHelpText()
 {
-    helpWnd* help = framework::implicitInstance<helpWnd>();
+    helpWnd* help = framework::implicitInstance<helpWnd>(workspace());
     QTRY_COMPARE(QApplication::activeWindow(), help);
     help->EditField1()->setFocus();
     choose(help, QStringLiteral("EditSelectAll"));
@@ -265,7 +265,7 @@ void TestMenus::editMenuReachedByKeyboard()
     QTRY_COMPARE(QApplication::focusWidget(), w->bicFld());
 
     // The help window's text, the same way.
-    helpWnd* help = framework::implicitInstance<helpWnd>();
+    helpWnd* help = framework::implicitInstance<helpWnd>(workspace());
     help->Show();
     QVERIFY(QTest::qWaitForWindowActive(help));
     help->EditField1()->setFocus();

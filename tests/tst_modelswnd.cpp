@@ -158,7 +158,7 @@ private:
     ModelsWnd* openModels()
     {
         choose(w, QStringLiteral("ModelsItem"));
-        auto* models = framework::implicitInstance<ModelsWnd>();
+        auto* models = framework::implicitInstance<ModelsWnd>(workspace());
         if (!QTest::qWaitForWindowActive(models))
             qWarning("Models window did not become active");
         return models;
@@ -197,8 +197,8 @@ void TestModelsWnd::init()
 {
     w = freshMainWindow();
     // A large session of the last test may still be written off the window's thread.
-    finishSaving(modelsTable());
-    modelsTable()->replaceAll({});
+    finishSaving(workspace().table());
+    workspace().table()->replaceAll({});
 }
 
 void TestModelsWnd::calculateAddsARow()
@@ -206,7 +206,7 @@ void TestModelsWnd::calculateAddsARow()
     calculate("1377", "2", "32062", ".747");
     calculate("1377", "2", "32062", ".747");  // the same four texts: no second row
     calculate("1377", "2", "32062", ".7470"); // typed otherwise: a row of its own
-    const std::vector<Candidate>& rows = modelsTable()->candidates();
+    const std::vector<Candidate>& rows = workspace().table()->candidates();
     QCOMPARE(rows.size(), std::size_t(2));
     QCOMPARE(rows[0].n, std::string("1377"));
     QCOMPARE(rows[0].entropy, std::string(".747"));
@@ -216,7 +216,7 @@ void TestModelsWnd::calculateAddsARow()
     click(w->clearBtn());
     ModalWatcher watcher(w);
     click(w->calcBtn());
-    QCOMPARE(modelsTable()->rowCount(), 2);
+    QCOMPARE(workspace().table()->rowCount(), 2);
     // The main window shows what it always showed.
     QCOMPARE(w->TarnexFld()->text(), QString());
 }
@@ -251,7 +251,7 @@ void TestModelsWnd::editingACellRecomputes()
 
     // An entropy of .990 for K = 2 makes it the best: 32062 + 2·0.01·1377·ln 2 = 32081.1.
     typeInCell(models, 1, ModelsTable::section(ModelColumn::entropy), QStringLiteral(".990"));
-    QCOMPARE(modelsTable()->candidates()[1].entropy, std::string(".990"));
+    QCOMPARE(workspace().table()->candidates()[1].entropy, std::string(".990"));
     QCOMPARE(shown->index(1, ModelsTable::section(ModelColumn::tarnex)).data().toString(), QStringLiteral("32081.1"));
     QCOMPARE(shown->index(1, ModelsTable::section(ModelColumn::rank)).data().toString(),
              QStringLiteral("1 \u2605 preferred"));
@@ -261,7 +261,7 @@ void TestModelsWnd::editingACellRecomputes()
 
     // A label typed into the first column.
     typeInCell(models, 0, ModelsTable::section(ModelColumn::label), QStringLiteral("equal variances"));
-    QCOMPARE(modelsTable()->candidates()[0].label, std::string("equal variances"));
+    QCOMPARE(workspace().table()->candidates()[0].label, std::string("equal variances"));
 }
 
 void TestModelsWnd::unreadableCellIsShown()
@@ -288,24 +288,24 @@ void TestModelsWnd::deleteAndUndo()
                       grid->visualRect(grid->model()->index(1, ModelsTable::section(ModelColumn::k))).center());
     grid->setFocus();
     choose(models, QStringLiteral("EditClear"));
-    QCOMPARE(modelsTable()->rowCount(), 3);
-    QCOMPARE(modelsTable()->candidates()[1].k, std::string("3"));
+    QCOMPARE(workspace().table()->rowCount(), 3);
+    QCOMPARE(workspace().table()->candidates()[1].k, std::string("3"));
     grid->setFocus();
     QTest::keySequence(grid, QKeySequence::Undo);
-    QCOMPARE(modelsTable()->rowCount(), 4);
-    QCOMPARE(modelsTable()->candidates()[1].k, std::string("2"));
+    QCOMPARE(workspace().table()->rowCount(), 4);
+    QCOMPARE(workspace().table()->candidates()[1].k, std::string("2"));
 
     // The buttons: delete, add, move.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       grid->visualRect(grid->model()->index(0, ModelsTable::section(ModelColumn::k))).center());
     click(models->button("deleteBtn"));
-    QCOMPARE(modelsTable()->rowCount(), 3);
+    QCOMPARE(workspace().table()->rowCount(), 3);
     click(models->button("addBtn"));
-    QCOMPARE(modelsTable()->rowCount(), 4);
-    QCOMPARE(modelsTable()->candidates()[3].source, std::string("typed"));
+    QCOMPARE(workspace().table()->rowCount(), 4);
+    QCOMPARE(workspace().table()->candidates()[3].source, std::string("typed"));
     click(models->button("upBtn"));
-    QCOMPARE(modelsTable()->candidates()[2].k, std::string());
-    QCOMPARE(modelsTable()->candidates()[3].k, std::string("4"));
+    QCOMPARE(workspace().table()->candidates()[2].k, std::string());
+    QCOMPARE(workspace().table()->candidates()[3].k, std::string("4"));
 }
 
 // Rows go one by one with the Delete key alone: the grid keeps a current row
@@ -331,12 +331,12 @@ void TestModelsWnd::deleteOneByOneKeepsTheCurrentRow()
                  QString::fromLatin1(next));
         QVERIFY(grid->selectionModel()->isRowSelected(1, {}));
     }
-    QCOMPARE(modelsTable()->rowCount(), 2);
+    QCOMPARE(workspace().table()->rowCount(), 2);
     QTest::keySequence(grid, QKeySequence::Undo);
     QTest::keySequence(grid, QKeySequence::Undo);
-    QCOMPARE(modelsTable()->rowCount(), 4);
+    QCOMPARE(workspace().table()->rowCount(), 4);
     for (int row = 0; row < 4; ++row)
-        QCOMPARE(modelsTable()->candidates()[std::size_t(row)].k, std::to_string(row + 1));
+        QCOMPARE(workspace().table()->candidates()[std::size_t(row)].k, std::to_string(row + 1));
     QVERIFY(grid->currentIndex().isValid());
 }
 
@@ -377,7 +377,7 @@ void TestModelsWnd::optionalColumnsShowWhenUsed()
     QVERIFY(grid->isColumnHidden(ModelsTable::section(ModelColumn::sabic)));
     QVERIFY(grid->isColumnHidden(ModelsTable::section(ModelColumn::bayesFactor)) == false); // K = 1 to 4 have one
     // A value typed shows the column, as the exports do; the header's menu shows any.
-    modelsTable()->setData(modelsTable()->index(2, ModelsTable::section(ModelColumn::ll)), QStringLiteral("-15900"),
+    workspace().table()->setData(workspace().table()->index(2, ModelsTable::section(ModelColumn::ll)), QStringLiteral("-15900"),
                            Qt::EditRole);
     QVERIFY(!grid->isColumnHidden(ModelsTable::section(ModelColumn::ll)));
     auto* show = grid->horizontalHeader()->findChild<QAction*>(
@@ -400,9 +400,9 @@ void TestModelsWnd::criteriaChosenByKeyboardAndKept()
     const char* ll[] = {"-16080", "-15860", "-15700", "-15590"};
     const char* p[] = {"30", "47", "64", "81"};
     for (int row = 0; row < 4; ++row) {
-        modelsTable()->setData(modelsTable()->index(row, ModelsTable::section(ModelColumn::ll)),
+        workspace().table()->setData(workspace().table()->index(row, ModelsTable::section(ModelColumn::ll)),
                                QString::fromLatin1(ll[row]), Qt::EditRole);
-        modelsTable()->setData(modelsTable()->index(row, ModelsTable::section(ModelColumn::parameters)),
+        workspace().table()->setData(workspace().table()->index(row, ModelsTable::section(ModelColumn::parameters)),
                                QString::fromLatin1(p[row]), Qt::EditRole);
     }
     ModelsWnd* models = openModels();
@@ -422,7 +422,7 @@ void TestModelsWnd::criteriaChosenByKeyboardAndKept()
     QTest::keyClick(models, Qt::Key_I, Qt::AltModifier);
     QTRY_VERIFY(chosen);
     QTRY_VERIFY(!grid->isColumnHidden(caic));
-    QCOMPARE(modelsTable()->askedCriteria(), std::vector<Criterion>{ModelColumn::caic});
+    QCOMPARE(workspace().table()->askedCriteria(), std::vector<Criterion>{ModelColumn::caic});
     // -2 LL + p (ln N + 1) for K = 3: 31400 + 64 (ln 1377 + 1); K = 4 the best.
     QCOMPARE(grid->model()->index(2, caic).data().toString(), QStringLiteral("31926.6"));
     QVERIFY(grid->model()->index(3, caic).data(Qt::FontRole).value<QFont>().bold());
@@ -439,7 +439,7 @@ void TestModelsWnd::criteriaChosenByKeyboardAndKept()
     QVERIFY(item && grid->horizontalHeader()->actions().contains(item));
     item->trigger();
     QVERIFY(grid->isColumnHidden(caic));
-    QVERIFY(modelsTable()->askedCriteria().empty());
+    QVERIFY(workspace().table()->askedCriteria().empty());
     QVERIFY(QSettings().value(QStringLiteral("Models/criteria")).toStringList().isEmpty());
 }
 
@@ -500,7 +500,7 @@ void TestModelsWnd::plotRingsTheMinimum()
     QVERIFY(!QImage(folder.filePath(QStringLiteral("plot.png"))).isNull());
 
     // The same models again are drawn once: no line runs back at one K.
-    modelsTable()->insertCandidates(4, modelsTable()->candidates(), QStringLiteral("Again"));
+    workspace().table()->insertCandidates(4, workspace().table()->candidates(), QStringLiteral("Again"));
     for (const ElbowPlot::Series& series : plot->series())
         QCOMPARE(series.points.size(), std::size_t(4));
 }
@@ -613,7 +613,7 @@ void TestModelsWnd::openingADamagedSessionChangesNothing()
     models->openSessionFile(damaged);
     QCOMPARE(watcher.texts.size(), 1);
     QVERIFY(watcher.texts[0].contains(QStringLiteral("damaged.json")));
-    QCOMPARE(modelsTable()->rowCount(), 5);
+    QCOMPARE(workspace().table()->rowCount(), 5);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().endsWith("\"5")); // untouched
 
@@ -642,52 +642,52 @@ void TestModelsWnd::openAsksAndCanBeUndone()
     };
     answer(QStringLiteral("Cancel"));
     models->openSessionFile(saved + QStringLiteral(".json"));
-    QCOMPARE(modelsTable()->rowCount(), 5);
+    QCOMPARE(workspace().table()->rowCount(), 5);
     answer(QStringLiteral("Add to the table"));
     models->openSessionFile(saved + QStringLiteral(".json"));
-    QCOMPARE(modelsTable()->rowCount(), 9);
+    QCOMPARE(workspace().table()->rowCount(), 9);
     answer(QStringLiteral("Replace"));
     models->openSessionFile(saved + QStringLiteral(".json"));
-    QCOMPARE(modelsTable()->rowCount(), 4);
-    QCOMPARE(modelsTable()->candidates()[3].entropy, std::string(".794"));
+    QCOMPARE(workspace().table()->rowCount(), 4);
+    QCOMPARE(workspace().table()->candidates()[3].entropy, std::string(".794"));
     // One undoable step, and the autosave follows.
     choose(models, QStringLiteral("EditUndo"));
-    QCOMPARE(modelsTable()->rowCount(), 9);
+    QCOMPARE(workspace().table()->rowCount(), 9);
     QTRY_COMPARE(readSession(autosavePath()).candidates.size(), std::size_t(9));
     // Just opened, the table is in a file: opening again asks nothing.
     models->activateWindow();
     QTRY_VERIFY(models->isActiveWindow());
     QTest::keySequence(models, QKeySequence::Redo);
-    QCOMPARE(modelsTable()->rowCount(), 4);
+    QCOMPARE(workspace().table()->rowCount(), 4);
     models->openSessionFile(saved + QStringLiteral(".json"));
-    QCOMPARE(modelsTable()->rowCount(), 4);
+    QCOMPARE(workspace().table()->rowCount(), 4);
 }
 
 void TestModelsWnd::undoWhateverHasTheFocus()
 {
     workedExample();
-    modelsTable()->replaceAll(modelsTable()->candidates()); // nothing to undo
+    workspace().table()->replaceAll(workspace().table()->candidates()); // nothing to undo
     ModelsWnd* models = openModels();
     QVERIFY(!enabledWhenOpened(models, QStringLiteral("EditUndo"))); // nothing to undo
     QTableView* grid = models->grid();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       grid->visualRect(grid->model()->index(1, ModelsTable::section(ModelColumn::k))).center());
     QTest::mouseClick(models->button("deleteBtn"), Qt::LeftButton);
-    QCOMPARE(modelsTable()->rowCount(), 3);
+    QCOMPARE(workspace().table()->rowCount(), 3);
     QVERIFY(QApplication::focusWidget() != grid);
     QVERIFY(enabledWhenOpened(models, QStringLiteral("EditUndo")));
     choose(models, QStringLiteral("EditUndo"));
-    QCOMPARE(modelsTable()->rowCount(), 4);
+    QCOMPARE(workspace().table()->rowCount(), 4);
     QTest::keySequence(models, QKeySequence::Redo);
-    QCOMPARE(modelsTable()->rowCount(), 3);
+    QCOMPARE(workspace().table()->rowCount(), 3);
     QTest::keySequence(models, QKeySequence::Undo);
-    QCOMPARE(modelsTable()->rowCount(), 4);
+    QCOMPARE(workspace().table()->rowCount(), 4);
     // In a cell being edited, Undo is the text's own.
     grid->setFocus();
     QTest::keyClicks(grid, QStringLiteral("x"));
     QVERIFY(models->cellBeingEdited());
     QTest::keySequence(QApplication::focusWidget(), QKeySequence::Undo);
-    QCOMPARE(modelsTable()->rowCount(), 4);
+    QCOMPARE(workspace().table()->rowCount(), 4);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }
 
@@ -711,7 +711,7 @@ void TestModelsWnd::keyboardAlone()
     QTest::keyClick(grid, Qt::Key_Down);
     grid->selectRow(grid->currentIndex().row());
     QTest::keyClick(grid, Qt::Key_Delete);
-    QCOMPARE(modelsTable()->rowCount(), 3);
+    QCOMPARE(workspace().table()->rowCount(), 3);
     // And Tab leaves the grid again.
     QTest::keyClick(grid, Qt::Key_Tab);
     QVERIFY(QApplication::focusWidget() != grid);
@@ -774,10 +774,10 @@ void TestModelsWnd::readsMplusOutputs()
         {folder.filePath(QStringLiteral("c3.out")), folder.filePath(QStringLiteral("notes.out")),
          folder.filePath(QStringLiteral("more")), folder.filePath(QStringLiteral("missing.out"))});
     QTRY_VERIFY(!models->isLoading());
-    QCOMPARE(modelsTable()->rowCount(), 2);
-    QCOMPARE(modelsTable()->candidates()[0].bic, std::string("8396.164"));
-    QCOMPARE(modelsTable()->candidates()[1].k, std::string("2"));
-    QVERIFY(startsWith(modelsTable()->candidates()[1].source, "c2.out; TITLE: "));
+    QCOMPARE(workspace().table()->rowCount(), 2);
+    QCOMPARE(workspace().table()->candidates()[0].bic, std::string("8396.164"));
+    QCOMPARE(workspace().table()->candidates()[1].k, std::string("2"));
+    QVERIFY(startsWith(workspace().table()->candidates()[1].source, "c2.out; TITLE: "));
     QTRY_COMPARE(watcher.texts.size(), 1);
     QVERIFY(watcher.texts[0].contains(QStringLiteral("notes.out: is not an Mplus output file")));
     QVERIFY(watcher.texts[0].contains(QStringLiteral("missing.out: cannot be read")));
@@ -785,7 +785,7 @@ void TestModelsWnd::readsMplusOutputs()
     QVERIFY(QTest::qWaitForWindowActive(models));
     models->grid()->setFocus();
     QTest::keySequence(models->grid(), QKeySequence::Undo);
-    QCOMPARE(modelsTable()->rowCount(), 0);
+    QCOMPARE(workspace().table()->rowCount(), 0);
 
     // Dropped on the window, as a file manager does it: copied, never moved.
     QMimeData data;
@@ -799,7 +799,7 @@ void TestModelsWnd::readsMplusOutputs()
     QApplication::sendEvent(models, &drop);
     QCOMPARE(drop.dropAction(), Qt::CopyAction);
     QTRY_VERIFY(!models->isLoading());
-    QCOMPARE(modelsTable()->rowCount(), 1);
+    QCOMPARE(workspace().table()->rowCount(), 1);
     QVERIFY(QFile::exists(folder.filePath(QStringLiteral("c3.out"))));
 }
 
@@ -827,7 +827,7 @@ void TestModelsWnd::posteriorsDroppedOnTheWindow()
     models->grid()->setFocus();
     QTest::keySequence(models->grid(), QKeySequence::Paste);
     QVERIFY(previewed);
-    QCOMPARE(modelsTable()->rowCount(), 3);
+    QCOMPARE(workspace().table()->rowCount(), 3);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("z.csv"));
     QVERIFY(QFile::copy(QStringLiteral(TARNEX_FIXTURES "/posteriors/mclust-faithful-z.csv"), path));
@@ -851,10 +851,10 @@ void TestModelsWnd::posteriorsDroppedOnTheWindow()
     QTRY_VERIFY(!asked.isEmpty());
     QVERIFY2(asked[0].contains(QStringLiteral("2 models have N = 272 and K = 3")), qPrintable(asked[0]));
     QCOMPARE(asked.size(), 3); // the question and the two models
-    QTRY_VERIFY(modelsTable()->candidates()[2].classification.has_value());
-    QVERIFY(!modelsTable()->candidates()[1].classification);
-    QCOMPARE(modelsTable()->candidates()[2].entropy, std::string("0.881048034"));
-    const QModelIndex entropy = modelsTable()->index(2, ModelsTable::section(ModelColumn::posteriorEntropy));
+    QTRY_VERIFY(workspace().table()->candidates()[2].classification.has_value());
+    QVERIFY(!workspace().table()->candidates()[1].classification);
+    QCOMPARE(workspace().table()->candidates()[2].entropy, std::string("0.881048034"));
+    const QModelIndex entropy = workspace().table()->index(2, ModelsTable::section(ModelColumn::posteriorEntropy));
     QCOMPARE(entropy.data().toString(), QStringLiteral("0.881"));
 
     // What a reviewer will ask: here, among others, the one-class model.
@@ -874,8 +874,8 @@ void TestModelsWnd::posteriorsDroppedOnTheWindow()
     QVERIFY(!classes->isVisible());
 
     QTest::keySequence(models->grid(), QKeySequence::Undo);
-    QVERIFY(!modelsTable()->candidates()[2].classification);
-    QCOMPARE(modelsTable()->candidates()[2].entropy, std::string());
+    QVERIFY(!workspace().table()->candidates()[2].classification);
+    QCOMPARE(workspace().table()->candidates()[2].entropy, std::string());
 }
 
 void TestModelsWnd::pastesATableAfterAPreview()
@@ -911,17 +911,17 @@ void TestModelsWnd::pastesATableAfterAPreview()
     models->grid()->setFocus();
     QTest::keySequence(models->grid(), QKeySequence::Paste);
     QVERIFY(checked);
-    QCOMPARE(modelsTable()->rowCount(), 2);
-    QCOMPARE(modelsTable()->candidates()[1].n, std::string("1377"));
-    QCOMPARE(modelsTable()->candidates()[1].parameters, std::string("15"));
-    QVERIFY(modelsTable()->candidates()[1].source.find("pasted") == 0);
+    QCOMPARE(workspace().table()->rowCount(), 2);
+    QCOMPARE(workspace().table()->candidates()[1].n, std::string("1377"));
+    QCOMPARE(workspace().table()->candidates()[1].parameters, std::string("15"));
+    QVERIFY(workspace().table()->candidates()[1].source.find("pasted") == 0);
 
     // Cancelled, nothing is added.
     whenShown([](PasteTableDlg* dialog) {
         QTest::mouseClick(dialog->buttons()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
     });
     click(models->button("pasteBtn"));
-    QCOMPARE(modelsTable()->rowCount(), 2);
+    QCOMPARE(workspace().table()->rowCount(), 2);
 }
 
 void TestModelsWnd::conversionsStayWithTheirRow()
@@ -946,12 +946,12 @@ void TestModelsWnd::conversionsStayWithTheirRow()
     });
     models->grid()->setFocus();
     QTest::keySequence(models->grid(), QKeySequence::Paste);
-    QCOMPARE(modelsTable()->rowCount(), 2);
+    QCOMPARE(workspace().table()->rowCount(), 2);
     // 1 - 0.3 * H(.5, .3, .2) / ln 3 = 0.7188; 1 - 0.35 * H(.6, .4) / ln 2 = 0.6602
-    QCOMPARE(modelsTable()->candidates()[0].entropy, std::string("0.660"));
-    QCOMPARE(modelsTable()->candidates()[1].entropy, std::string("0.719"));
+    QCOMPARE(workspace().table()->candidates()[0].entropy, std::string("0.660"));
+    QCOMPARE(workspace().table()->candidates()[1].entropy, std::string("0.719"));
     const QString tip =
-        modelsTable()->index(1, ModelsTable::section(ModelColumn::label)).data(Qt::ToolTipRole).toString();
+        workspace().table()->index(1, ModelsTable::section(ModelColumn::label)).data(Qt::ToolTipRole).toString();
     QVERIFY2(tip.contains(QStringLiteral("Converted: Entropy R\u00b2 0.700 converted to relative "
                                          "entropy 0.719 with the class proportions 0.5/0.3/0.2")),
              qPrintable(tip));
@@ -960,7 +960,7 @@ void TestModelsWnd::conversionsStayWithTheirRow()
     ModelsTable restarted;
     restoreSession(&restarted);
     QCOMPARE(restarted.rowCount(), 2);
-    QCOMPARE(restarted.candidates()[1].conversions, modelsTable()->candidates()[1].conversions);
+    QCOMPARE(restarted.candidates()[1].conversions, workspace().table()->candidates()[1].conversions);
     QCOMPARE(restarted.candidates()[1].source, std::string("pasted"));
 }
 
@@ -969,7 +969,7 @@ void TestModelsWnd::exportsReadBackAndMethodsText()
     workedExample();
     ModelsWnd* models = openModels();
     typeInCell(models, 0, ModelsTable::section(ModelColumn::label), QStringLiteral("equal, diagonal"));
-    const std::vector<Candidate> before = modelsTable()->candidates();
+    const std::vector<Candidate> before = workspace().table()->candidates();
     QTemporaryDir folder;
     const auto exported = [&](const char* name) {
         models->exportTableFile(folder.filePath(QLatin1String(name)));
@@ -985,17 +985,17 @@ void TestModelsWnd::exportsReadBackAndMethodsText()
     QVERIFY(markdown.contains(QStringLiteral("| equal, diagonal | 1377 | 1 |")));
 
     // The Markdown file pasted back gives the same models.
-    modelsTable()->replaceAll({});
+    workspace().table()->replaceAll({});
     QApplication::clipboard()->setText(markdown);
     whenShown([](PasteTableDlg* dialog) {
         QTest::mouseClick(dialog->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     click(models->button("pasteBtn"));
-    QVERIFY2(modelsTable()->rowCount() == 4, qPrintable(markdown));
+    QVERIFY2(workspace().table()->rowCount() == 4, qPrintable(markdown));
     for (std::size_t i = 0; i < before.size(); ++i) {
-        QCOMPARE(modelsTable()->candidates()[i].label, before[i].label);
-        QCOMPARE(modelsTable()->candidates()[i].bic, before[i].bic);
-        QCOMPARE(modelsTable()->candidates()[i].entropy, before[i].entropy);
+        QCOMPARE(workspace().table()->candidates()[i].label, before[i].label);
+        QCOMPARE(workspace().table()->candidates()[i].bic, before[i].bic);
+        QCOMPARE(workspace().table()->candidates()[i].entropy, before[i].entropy);
     }
 
     // A file with an ending no format has is refused, and nothing is written.
@@ -1050,8 +1050,8 @@ void TestModelsWnd::largePasteIsPreviewedInPart()
         QTest::mouseClick(dialog->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     click(models->button("pasteBtn"));
-    QCOMPARE(modelsTable()->rowCount(), 100'000);
-    QCOMPARE(modelsTable()->candidates()[99'999].bic, std::string("39.5"));
+    QCOMPARE(workspace().table()->rowCount(), 100'000);
+    QCOMPARE(workspace().table()->candidates()[99'999].bic, std::string("39.5"));
 }
 
 // A file far too large, a binary one, 500 outputs at once, and a clipboard
@@ -1084,8 +1084,8 @@ void TestModelsWnd::hostileFilesAndTexts()
                              folder.filePath(QStringLiteral("huge.out")),
                              folder.filePath(QStringLiteral("binary.out"))});
     QTRY_VERIFY_WITH_TIMEOUT(!models->isLoading(), 60'000);
-    QCOMPARE(modelsTable()->rowCount(), 500);
-    QVERIFY(startsWith(modelsTable()->candidates()[499].source, "m499.out; TITLE: "));
+    QCOMPARE(workspace().table()->rowCount(), 500);
+    QVERIFY(startsWith(workspace().table()->candidates()[499].source, "m499.out; TITLE: "));
     QTRY_COMPARE(watcher.texts.size(), 1);
     QVERIFY2(watcher.texts[0].contains(QStringLiteral("huge.out: is too large")),
              qPrintable(watcher.texts[0]));
@@ -1096,7 +1096,7 @@ void TestModelsWnd::hostileFilesAndTexts()
     click(models->button("pasteBtn"));
     QTRY_COMPARE(watcher.texts.size(), 2);
     QVERIFY(watcher.texts[1].contains(QStringLiteral("70.0 million characters")));
-    QCOMPARE(modelsTable()->rowCount(), 500);
+    QCOMPARE(workspace().table()->rowCount(), 500);
     QApplication::clipboard()->clear();
 }
 
@@ -1195,7 +1195,7 @@ void TestModelsWnd::labelsAreNeverMarkup()
         rows[i].entropy = ".8";
         rows[i].source = fake;
     }
-    modelsTable()->insertCandidates(0, rows, QStringLiteral("Add"));
+    workspace().table()->insertCandidates(0, rows, QStringLiteral("Add"));
     QCOMPARE(models->summaryText()->textFormat(), Qt::PlainText);
     QVERIFY(models->summaryText()->text().contains(QString::fromStdString(fake)));
     const QAbstractItemModel* shown = models->grid()->model();
@@ -1221,7 +1221,7 @@ void TestModelsWnd::severalPosteriorFilesAtOnce()
         rows[i].k = shape[i][1];
         rows[i].bic = shape[i][2];
     }
-    modelsTable()->insertCandidates(0, rows, QStringLiteral("Add"));
+    workspace().table()->insertCandidates(0, rows, QStringLiteral("Add"));
     QTemporaryDir folder;
     QStringList paths;
     for (const char* name : {"mclust-faithful-z.csv", "sklearn-iris-proba.csv"}) {
@@ -1240,9 +1240,9 @@ void TestModelsWnd::severalPosteriorFilesAtOnce()
     QVERIFY2(watcher.texts[0].contains(QStringLiteral(
                  "one.csv: holds one class: a one-class model has no classification to judge")),
              qPrintable(watcher.texts[0]));
-    QVERIFY(modelsTable()->candidates()[0].classification);
-    QVERIFY(modelsTable()->candidates()[1].classification);
-    QVERIFY(!modelsTable()->candidates()[2].classification);
+    QVERIFY(workspace().table()->candidates()[0].classification);
+    QVERIFY(workspace().table()->candidates()[1].classification);
+    QVERIFY(!workspace().table()->candidates()[2].classification);
 }
 
 void TestModelsWnd::impossibleValuesLeaveTheirRowOut()
@@ -1292,8 +1292,8 @@ void TestModelsWnd::pasteLeavesOutModelsAlreadyThere()
     });
     click(models->button("pasteBtn"));
     QVERIFY(checked);
-    QCOMPARE(modelsTable()->rowCount(), 5);
-    QCOMPARE(modelsTable()->candidates()[4].k, std::string("5"));
+    QCOMPARE(workspace().table()->rowCount(), 5);
+    QCOMPARE(workspace().table()->candidates()[4].k, std::string("5"));
 }
 
 void TestModelsWnd::commaReadTwoWaysMustBeSettled()
@@ -1318,7 +1318,7 @@ void TestModelsWnd::commaReadTwoWaysMustBeSettled()
     });
     click(models->button("pasteBtn"));
     QVERIFY(checked);
-    QCOMPARE(modelsTable()->rowCount(), 0);
+    QCOMPARE(workspace().table()->rowCount(), 0);
 }
 
 void TestModelsWnd::mclustScaleTakenOnEvidence()
@@ -1342,7 +1342,7 @@ void TestModelsWnd::mclustScaleTakenOnEvidence()
     });
     click(models->button("pasteBtn"));
     QVERIFY(checked);
-    QCOMPARE(modelsTable()->candidates()[1].bic, std::string("1676.78"));
+    QCOMPARE(workspace().table()->candidates()[1].bic, std::string("1676.78"));
     QVERIFY(models->summary().contains(QStringLiteral("BIC prefers K = 3")));
 }
 
@@ -1358,7 +1358,7 @@ void TestModelsWnd::renameSeriesInOneStep()
     }
     rows.push_back(rows.back());
     rows.back().label = "other";
-    modelsTable()->insertCandidates(0, rows, QStringLiteral("Add"));
+    workspace().table()->insertCandidates(0, rows, QStringLiteral("Add"));
     ModelsWnd* models = openModels();
     QTableView* grid = models->grid();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
@@ -1374,11 +1374,11 @@ void TestModelsWnd::renameSeriesInOneStep()
     QVERIFY(rename && grid->actions().contains(rename));
     rename->trigger();
     for (int row = 0; row < 3; ++row)
-        QCOMPARE(modelsTable()->candidates()[std::size_t(row)].label,
+        QCOMPARE(workspace().table()->candidates()[std::size_t(row)].label,
                  std::string("LPA, equal variances"));
-    QCOMPARE(modelsTable()->candidates()[3].label, std::string("other"));
-    modelsTable()->undo();
-    QCOMPARE(modelsTable()->candidates()[2].label, std::string("LPA"));
+    QCOMPARE(workspace().table()->candidates()[3].label, std::string("other"));
+    workspace().table()->undo();
+    QCOMPARE(workspace().table()->candidates()[2].label, std::string("LPA"));
 }
 
 void TestModelsWnd::windowAndCliAgree_data()
@@ -1451,9 +1451,9 @@ void TestModelsWnd::windowAndCliAgree()
     if (!n.isEmpty())
         options << QStringLiteral("--n") << n;
     click(models->button("pasteBtn"));
-    QVERIFY(modelsTable()->rowCount() > 0);
+    QVERIFY(workspace().table()->rowCount() > 0);
     const std::string window =
-        report(modelsTable()->candidates(), modelsTable()->comparison(), ReportFormat::json);
+        report(workspace().table()->candidates(), workspace().table()->comparison(), ReportFormat::json);
 
     QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("table.txt")));
@@ -1498,7 +1498,7 @@ void TestModelsWnd::plotSeriesToldApart()
             rows.push_back(c);
         }
     }
-    modelsTable()->insertCandidates(0, rows, QStringLiteral("Add"));
+    workspace().table()->insertCandidates(0, rows, QStringLiteral("Add"));
     ModelsWnd* models = openModels();
     const std::vector<ElbowPlot::Series>& series = models->plot()->series();
     QCOMPARE(series.size(), std::size_t(40));
@@ -1527,7 +1527,7 @@ void TestModelsWnd::plotOfExtremeValuesPaints()
         c.entropy = ".8";
         return c;
     };
-    modelsTable()->insertCandidates(
+    workspace().table()->insertCandidates(
         0, {row("2", "1e16"), row("3", "10000000000000002"), row("2000000000", "5000")},
         QStringLiteral("Add"));
     ModelsWnd* models = openModels();
@@ -1589,19 +1589,19 @@ void TestModelsWnd::fullDiskLeavesTheOldFile()
     const QString session = folder.filePath(QStringLiteral("models.json"));
     const QString table = folder.filePath(QStringLiteral("models.md"));
     const QString plot = folder.filePath(QStringLiteral("plot.png"));
-    QCOMPARE(writeSession(session, modelsTable()->candidates()), QString());
+    QCOMPARE(writeSession(session, workspace().table()->candidates()), QString());
     models->exportTableFile(table);
     QCOMPARE(models->plot()->savePicture(plot), QString());
     const QByteArray sessionBefore = contentsOf(session), tableBefore = contentsOf(table),
                      plotBefore = contentsOf(plot);
     QVERIFY(!sessionBefore.isEmpty() && !tableBefore.isEmpty() && !plotBefore.isEmpty());
-    std::vector<Candidate> many(300, modelsTable()->candidates()[1]);
+    std::vector<Candidate> many(300, workspace().table()->candidates()[1]);
     for (std::size_t i = 0; i < many.size(); ++i)
         many[i].label = "model " + std::to_string(i);
-    modelsTable()->insertCandidates(0, many, QStringLiteral("Add"));
+    workspace().table()->insertCandidates(0, many, QStringLiteral("Add"));
     {
         const FileSizeLimit full(1024);
-        const QString problem = writeSession(session, modelsTable()->candidates());
+        const QString problem = writeSession(session, workspace().table()->candidates());
         QVERIFY2(problem.contains(QStringLiteral("writing failed (File too large); the file "
                                                  "there is unchanged")),
                  qPrintable(problem));
@@ -1653,7 +1653,7 @@ void TestModelsWnd::whatIsAcceptedIsSavedAndReadBack()
     });
     models->pasteTable(QString::fromLatin1(table));
     QVERIFY(checked);
-    QCOMPARE(modelsTable()->rowCount(), 0);
+    QCOMPARE(workspace().table()->rowCount(), 0);
 }
 
 void TestModelsWnd::secondCopyOnTheSameModels()
@@ -1729,7 +1729,7 @@ void TestModelsWnd::outputsThatCannotBeRead()
     QVERIFY(watcher.texts[0].contains(QStringLiteral("its name is not valid UTF-8 text")));
     QVERIFY(watcher.texts[0].contains(QStringLiteral("too few for the 9007199254740992 classes")));
     QVERIFY(!watcher.texts[0].contains(QStringLiteral("cancelled")));
-    QCOMPARE(modelsTable()->rowCount(), 2);
+    QCOMPARE(workspace().table()->rowCount(), 2);
 }
 
 void TestModelsWnd::closingWhileReadingKeepsWhatWasRead()
@@ -1747,7 +1747,7 @@ void TestModelsWnd::closingWhileReadingKeepsWhatWasRead()
     models->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // nothing else
     QVERIFY(!closing);
-    QCOMPARE(modelsTable()->rowCount(), 3);
+    QCOMPARE(workspace().table()->rowCount(), 3);
 }
 
 void TestModelsWnd::undoKeepsWhatChangedNotTheTable()
@@ -1761,10 +1761,10 @@ void TestModelsWnd::undoKeepsWhatChangedNotTheTable()
         rows[i].entropy = ".774";
         rows[i].source = "pasted from a fit table";
     }
-    modelsTable()->insertCandidates(0, rows, QStringLiteral("Add"));
+    workspace().table()->insertCandidates(0, rows, QStringLiteral("Add"));
     const qint64 before = residentKb();
     for (int i = 0; i < 60; ++i)
-        modelsTable()->moveRowBy(100 + i, 1);
+        workspace().table()->moveRowBy(100 + i, 1);
     // Sixty steps of two whole tables each would take hundreds of megabytes.
     // (AddressSanitizer keeps freed memory in quarantine: there the figure says nothing.)
     const qint64 grown = residentKb() - before;
@@ -1774,16 +1774,16 @@ void TestModelsWnd::undoKeepsWhatChangedNotTheTable()
     Q_UNUSED(grown);
 #endif
     for (int i = 0; i < 60; ++i)
-        modelsTable()->undo();
-    QCOMPARE(modelsTable()->candidates()[100].bic, std::string("31892.100"));
-    QCOMPARE(modelsTable()->candidates()[160].bic, std::string("31892.160"));
+        workspace().table()->undo();
+    QCOMPARE(workspace().table()->candidates()[100].bic, std::string("31892.100"));
+    QCOMPARE(workspace().table()->candidates()[160].bic, std::string("31892.160"));
     // Deleting and undoing brings the same rows back in their places.
-    modelsTable()->removeRowsAt({5, 2, 29'999});
-    QCOMPARE(modelsTable()->rowCount(), 29'997);
-    modelsTable()->undo();
-    QCOMPARE(modelsTable()->candidates()[2].bic, std::string("31892.2"));
-    QCOMPARE(modelsTable()->candidates()[5].bic, std::string("31892.5"));
-    QCOMPARE(modelsTable()->candidates()[29'999].bic, std::string("31892.29999"));
+    workspace().table()->removeRowsAt({5, 2, 29'999});
+    QCOMPARE(workspace().table()->rowCount(), 29'997);
+    workspace().table()->undo();
+    QCOMPARE(workspace().table()->candidates()[2].bic, std::string("31892.2"));
+    QCOMPARE(workspace().table()->candidates()[5].bic, std::string("31892.5"));
+    QCOMPARE(workspace().table()->candidates()[29'999].bic, std::string("31892.29999"));
 }
 
 void TestModelsWnd::autosaveNeverWritesThroughALink()

@@ -58,7 +58,7 @@ void TestPictures::picturesStaySharp()
 {
     useResources();
     ControlWnd* w = freshMainWindow();
-    auto* about = framework::implicitInstance<AboutWnd>();
+    auto* about = framework::implicitInstance<AboutWnd>(workspace());
     about->Show();
     QVERIFY(QTest::qWaitForWindowExposed(about));
     const qreal ratio = w->devicePixelRatioF();

@@ -155,7 +155,7 @@ void TestSequences::randomSequences()
             click(w->calcBtn());
             if (expectedMessage.isEmpty()) {
                 expected = {true, true};
-                const auto& rows = modelsTable()->candidates();
+                const auto& rows = workspace().table()->candidates();
                 CHECK(std::any_of(rows.begin(), rows.end(),
                                   [&](const Candidate& c) {
                                       return c.n == before[0].toStdString() &&
@@ -181,7 +181,7 @@ void TestSequences::randomSequences()
             QApplication::clipboard()->setText(clipboardTexts[pick(clipboardTexts.size())]);
             const bool inHelp = windowsOf<helpWnd>() && pick(3) == 0;
             QMainWindow* window =
-                inHelp ? static_cast<QMainWindow*>(framework::implicitInstance<helpWnd>()) : w;
+                inHelp ? static_cast<QMainWindow*>(framework::implicitInstance<helpWnd>(workspace())) : w;
             steps << QStringLiteral("menu %1 in the %2 window (clipboard \"%3\")")
                          .arg(command, inHelp ? "help" : "main", QApplication::clipboard()->text());
             choose(window, command);
@@ -197,7 +197,7 @@ void TestSequences::randomSequences()
                 steps << QStringLiteral("(no About window)");
                 break;
             }
-            AboutWnd* about = framework::implicitInstance<AboutWnd>();
+            AboutWnd* about = framework::implicitInstance<AboutWnd>(workspace());
             const int how = pick(3);
             steps << QStringList{"About timer", "key in About", "click in About"}[how];
             if (how == 0)
@@ -225,7 +225,7 @@ void TestSequences::randomSequences()
             break;
         }
         case 10: { // the Models window: open, type in a cell, delete, undo, close
-            ModelsWnd* models = framework::implicitInstance<ModelsWnd>();
+            ModelsWnd* models = framework::implicitInstance<ModelsWnd>(workspace());
             QTableView* grid = models->grid();
             const int rows = grid->model()->rowCount();
             const int what = rows ? pick(5) : 0;
@@ -275,8 +275,8 @@ void TestSequences::randomSequences()
                 models->close();
             }
             CHECK(windowsOf<ModelsWnd>() <= 1, "more than one Models window");
-            const Comparison& comparison = modelsTable()->comparison();
-            CHECK(comparison.rows.size() == modelsTable()->candidates().size(),
+            const Comparison& comparison = workspace().table()->comparison();
+            CHECK(comparison.rows.size() == workspace().table()->candidates().size(),
                   "the comparison lost step with the table");
             for (const ModelResult& result : comparison.rows)
                 CHECK(result.problems.empty() || (!result.tarnex && !result.rank),
@@ -288,9 +288,9 @@ void TestSequences::randomSequences()
             const bool help = pick(2) == 0;
             steps << (help ? QStringLiteral("close help") : QStringLiteral("close About"));
             if (help && windowsOf<helpWnd>())
-                framework::implicitInstance<helpWnd>()->close();
+                framework::implicitInstance<helpWnd>(workspace())->close();
             else if (!help && windowsOf<AboutWnd>())
-                framework::implicitInstance<AboutWnd>()->close();
+                framework::implicitInstance<AboutWnd>(workspace())->close();
             break;
         }
         }

@@ -42,8 +42,8 @@ void TestSoak::windowsOpenedAndClosed()
     ControlWnd* w = freshMainWindow();
     const auto cycle = [w] {
         click(w->helpBtn());
-        closeAndDelete(framework::implicitInstance<helpWnd>());
-        closeAndDelete(framework::implicitInstance<AboutWnd>());
+        closeAndDelete(framework::implicitInstance<helpWnd>(workspace()));
+        closeAndDelete(framework::implicitInstance<AboutWnd>(workspace()));
     };
     for (int i = 0; i < 50; ++i) // warm up caches and pools
         cycle();

@@ -15,8 +15,8 @@ namespace {
 AboutWnd* startUp()
 {
     removeAllWindows();
-    _LateStartup();
-    auto* about = framework::implicitInstance<AboutWnd>();
+    _LateStartup(workspace());
+    auto* about = framework::implicitInstance<AboutWnd>(workspace());
     about->activateWindow();
     if (!QTest::qWaitForWindowActive(about))
         qWarning("About window did not become active");
@@ -25,7 +25,7 @@ AboutWnd* startUp()
 
 ControlWnd* mainWindow()
 {
-    return windowsOf<ControlWnd>() ? framework::implicitInstance<ControlWnd>() : nullptr;
+    return windowsOf<ControlWnd>() ? framework::implicitInstance<ControlWnd>(workspace()) : nullptr;
 }
 
 } // namespace
@@ -126,10 +126,10 @@ void TestStartup::timerDismissesAndStaysPending()
     QVERIFY(w);
     choose(w, QStringLiteral("AboutItem"));
     QVERIFY(about->isVisible());
-    QCOMPARE(framework::implicitInstance<AboutWnd>(), about);
+    QCOMPARE(framework::implicitInstance<AboutWnd>(workspace()), about);
 
     // The help window comes in front; the pending timer still fires at 4000 ms.
-    framework::implicitInstance<helpWnd>()->Show();
+    framework::implicitInstance<helpWnd>(workspace())->Show();
     QTRY_VERIFY_WITH_TIMEOUT(!about->isVisible(), 5000);
     QVERIFY(clock.elapsed() >= 4000);
     QTRY_COMPARE(QApplication::activeWindow(), w);
@@ -156,7 +156,7 @@ void TestStartup::closedAboutWindowIsBuiltAnew()
     QCOMPARE(windowsOf<AboutWnd>(), 0);
 
     choose(w, QStringLiteral("AboutItem"));
-    AboutWnd* fresh = framework::implicitInstance<AboutWnd>();
+    AboutWnd* fresh = framework::implicitInstance<AboutWnd>(workspace());
     QVERIFY(fresh->isVisible());
     QVERIFY(fresh->Timer1()->isActive());
     QCOMPARE(windowsOf<AboutWnd>(), 1);
@@ -181,7 +181,7 @@ void TestStartup::quitEndsTheLoopWithZero()
     AboutWnd* about = startUp(); // the About window stays, hidden, in every case
     QTest::keyClick(about, Qt::Key_A);
     ControlWnd* w = mainWindow();
-    helpWnd* help = helpOpen ? framework::implicitInstance<helpWnd>() : nullptr;
+    helpWnd* help = helpOpen ? framework::implicitInstance<helpWnd>(workspace()) : nullptr;
 
     QTimer::singleShot(0, w, [&] {
         if (how == QLatin1String("close"))

@@ -5,7 +5,6 @@
 #include "implicitinstance.h"
 #include "modelstable.h"
 #include "modelswnd.h"
-#include "showwindow.h"
 #include "system.h"
 #include "textlines.h"
 #include "windowfixture.h"
@@ -108,11 +107,11 @@ void TestX11::initTestCase()
 void TestX11::titlesAreExactlyTheTitles()
 {
     removeAllWindows();
-    _LateStartup();
-    auto* about = framework::implicitInstance<AboutWnd>();
+    _LateStartup(workspace());
+    auto* about = framework::implicitInstance<AboutWnd>(workspace());
     QVERIFY(QTest::qWaitForWindowExposed(about));
-    ControlWnd* w = framework::implicitInstance<ControlWnd>();
-    auto* help = framework::implicitInstance<helpWnd>();
+    ControlWnd* w = framework::implicitInstance<ControlWnd>(workspace());
+    auto* help = framework::implicitInstance<helpWnd>(workspace());
     QVERIFY(QTest::qWaitForWindowExposed(help));
     xcb_flush(connection());
 
@@ -131,11 +130,11 @@ void TestX11::titlesAreExactlyTheTitles()
 void TestX11::messageBoxStaysAboveItsWindow()
 {
     removeAllWindows();
-    _LateStartup();
-    auto* about = framework::implicitInstance<AboutWnd>();
+    _LateStartup(workspace());
+    auto* about = framework::implicitInstance<AboutWnd>(workspace());
     QVERIFY(QTest::qWaitForWindowExposed(about));
     QTest::keyClick(about, Qt::Key_A); // dismissed early; its timer is still pending
-    ControlWnd* w = framework::implicitInstance<ControlWnd>();
+    ControlWnd* w = framework::implicitInstance<ControlWnd>(workspace());
     QVERIFY(QTest::qWaitForWindowExposed(w));
 
     bool boxOnTop = false;
@@ -199,9 +198,9 @@ void TestX11::refusedDropStaysWithTheSource()
 void TestX11::droppedOutputIsCopiedNeverMoved()
 {
     freshMainWindow();
-    modelsTable()->replaceAll({});
-    showModelsWindow();
-    auto* models = framework::implicitInstance<ModelsWnd>();
+    workspace().table()->replaceAll({});
+    workspace().showModelsWindow();
+    auto* models = framework::implicitInstance<ModelsWnd>(workspace());
     QVERIFY(QTest::qWaitForWindowExposed(models));
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("c3.out"));
@@ -223,8 +222,8 @@ void TestX11::droppedOutputIsCopiedNeverMoved()
         fakePointer(XCB_MOTION_NOTIFY, from + (to - from) * step / 20);
     fakePointer(XCB_BUTTON_RELEASE);
 
-    QTRY_COMPARE(modelsTable()->rowCount(), 1);
-    QVERIFY(startsWith(modelsTable()->candidates()[0].source, "c3.out; TITLE: "));
+    QTRY_COMPARE(workspace().table()->rowCount(), 1);
+    QVERIFY(startsWith(workspace().table()->candidates()[0].source, "c3.out; TITLE: "));
     QTRY_VERIFY((said += source.readAllStandardOutput()).contains("action"));
     QVERIFY2(said.contains(QByteArray("action ") + QByteArray::number(int(Qt::CopyAction))),
              said.constData());

@@ -1,8 +1,7 @@
 #include "aboutwnd.h"
 
-#include "implicitinstance.h"
 #include "pictures.h"
-#include "showwindow.h"
+#include "workspace.h"
 
 using framework::ControlKind;
 
@@ -72,8 +71,8 @@ void AboutWnd::dismiss()
 {
     if (isDiscarded()) // closed, and only waiting to be deleted
         return;
-    framework::implicitInstance<AboutWnd>()->Hide();
-    showMainWindow();
+    Hide();
+    workspace_.showMainWindow();
 }
 
 void AboutWnd::Timer1_Action(framework::Timer*)

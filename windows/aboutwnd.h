@@ -4,13 +4,16 @@
 #include "timer.h"
 #include "window.h"
 
+class Workspace;
+
 // The About window, which is also the start-up splash: two pictures and the
 // rights notice. It hides itself and shows the main window 4000 ms after it was
 // built, or at once on a mouse press or key. Reached through
-// framework::implicitInstance<AboutWnd>(); "About Title" shows it again.
+// the workspace's showAboutWindow(); "About Title" shows it again.
 class AboutWnd : public framework::Window
 {
 public:
+    explicit AboutWnd(Workspace& workspace) : workspace_(workspace) {}
     framework::Label* StaticText2() const
     {
         return control<framework::Label>(QStringLiteral("StaticText2"));
@@ -34,6 +37,7 @@ protected:
     bool Event_KeyDown(const QString& key) override;
 
 private:
+    Workspace& workspace_;
     void _CreateControls0();
     void dismiss();
 };

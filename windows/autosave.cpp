@@ -197,17 +197,3 @@ void finishSaving(ModelsTable* table)
     if (Autosave* autosave = autosaveOf(table))
         autosave->finish();
 }
-
-ModelsTable* modelsTable()
-{
-    // The application object owns the table: it goes with the application, and
-    // a test's new application starts with the models saved in its own folder.
-    const auto name = QStringLiteral("models");
-    auto* table = qApp->findChild<ModelsTable*>(name, Qt::FindDirectChildrenOnly);
-    if (!table) {
-        table = new ModelsTable(qApp);
-        table->setObjectName(name);
-        restoreSession(table);
-    }
-    return table;
-}

@@ -76,7 +76,3 @@ void finishSaving(ModelsTable* table);
 
 // A free name beside the file for keeping a damaged copy aside.
 QString keptName(const QString& path);
-
-// The application's table of candidate models, made on first use with the
-// models saved last time, and saved from then on. The application object owns it.
-ModelsTable* modelsTable();

@@ -1,13 +1,11 @@
 #include "controlwnd.h"
 
-#include "autosave.h"
 #include "criterion.h"
-#include "implicitinstance.h"
 #include "keyfilter.h"
 #include "modelstable.h"
 #include "pictures.h"
-#include "showwindow.h"
 #include "system.h"
+#include "workspace.h"
 
 #include <array>
 
@@ -137,8 +135,8 @@ void ControlWnd::AddMenuHandlers()
     _AddMenuHandler(QStringLiteral("FileQuit"), [this] { return _FileQuit_Action(); });
     _AddMenuHandler(QStringLiteral("InfoItem"), [this] { return _InfoItem_Action(); });
     _AddMenuHandler(QStringLiteral("AboutItem"), [this] { return _AboutItem_Action(); });
-    _AddMenuHandler(QStringLiteral("ModelsItem"), [] {
-        showModelsWindow();
+    _AddMenuHandler(QStringLiteral("ModelsItem"), [this] {
+        workspace_.showModelsWindow();
         return true;
     });
 }
@@ -151,13 +149,13 @@ bool ControlWnd::_FileQuit_Action()
 
 bool ControlWnd::_InfoItem_Action()
 {
-    showHelpWindow();
+    workspace_.showHelpWindow();
     return true;
 }
 
 bool ControlWnd::_AboutItem_Action()
 {
-    showAboutWindow();
+    workspace_.showAboutWindow();
     return true;
 }
 
@@ -183,7 +181,7 @@ bool ControlWnd::clearBtn_MouseDown(PushButton*, qint64, qint64)
 
 bool ControlWnd::helpBtn_MouseDown(PushButton*, qint64, qint64)
 {
-    showHelpWindow();
+    workspace_.showHelpWindow();
     return false;
 }
 
@@ -203,8 +201,8 @@ bool ControlWnd::calcBtn_MouseDown(PushButton*, qint64, qint64)
     TarnexFld()->setVisible(true);
     TarnexFld()->setText(QString::fromStdString(outcome.resultText));
     // Every calculated model is kept for the comparison of the Models window.
-    modelsTable()->addCalculated(nFld()->text(), clasFld()->text(), bicFld()->text(),
-                                 entropyFld()->text());
+    workspace_.table()->addCalculated(nFld()->text(), clasFld()->text(), bicFld()->text(),
+                                      entropyFld()->text());
     return false;
 }
 

@@ -5,13 +5,16 @@
 #include "menuitems.h"
 #include "window.h"
 
+class Workspace;
+
 // The calculator's main window: four inputs, the result pair, two pictures and the
 // Calculate, Help and Clear buttons. Reached through
-// framework::implicitInstance<ControlWnd>(), first when the splash goes away;
+// the workspace's showMainWindow(), first when the splash goes away;
 // closing it ends the program.
 class ControlWnd : public framework::Window, public MenuItemAccessors<ControlWnd>
 {
 public:
+    explicit ControlWnd(Workspace& workspace) : workspace_(workspace) {}
     using Label = framework::Label;
     using TextField = framework::TextField;
     using PushButton = framework::PushButton;
@@ -54,6 +57,7 @@ protected:
     void Event_Close() override;
 
 private:
+    Workspace& workspace_;
     void _CreateControls0();
     // Beeps and returns true when the field's filter refuses the key.
     bool refuseKey(InputField field, const QString& key);

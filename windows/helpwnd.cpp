@@ -1,8 +1,7 @@
 #include "helpwnd.h"
 
 #include "helptext.h"
-#include "implicitinstance.h"
-#include "showwindow.h"
+#include "workspace.h"
 
 namespace {
 
@@ -56,14 +55,14 @@ void helpWnd::EditField1_Open(framework::TextArea*)
 void helpWnd::AddMenuHandlers()
 {
     _AddMenuHandler(QStringLiteral("ControlItem"), [this] { return _ControlItem_Action(); });
-    _AddMenuHandler(QStringLiteral("ModelsItem"), [] {
-        showModelsWindow();
+    _AddMenuHandler(QStringLiteral("ModelsItem"), [this] {
+        workspace_.showModelsWindow();
         return true;
     });
 }
 
 bool helpWnd::_ControlItem_Action()
 {
-    showMainWindow();
+    workspace_.showMainWindow();
     return true;
 }

@@ -4,12 +4,15 @@
 #include "textarea.h"
 #include "window.h"
 
+class Workspace;
+
 // The help window: one editable, scrollable text that explains the criterion.
 // Opened (modeless, at most one) by the main window's "?" button and by the
-// Window menu's "Info", through framework::implicitInstance<helpWnd>().
+// Window menu's "Info", through the workspace's showHelpWindow().
 class helpWnd : public framework::Window, public MenuItemAccessors<helpWnd>
 {
 public:
+    explicit helpWnd(Workspace& workspace) : workspace_(workspace) {}
     framework::TextArea* EditField1() const
     {
         return control<framework::TextArea>(QStringLiteral("EditField1"));
@@ -24,5 +27,6 @@ protected:
     void AddMenuHandlers() override;
 
 private:
+    Workspace& workspace_;
     void _CreateControls0();
 };

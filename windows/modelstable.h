@@ -13,7 +13,7 @@
 // core's ModelSet: the columns the user types, then the columns the comparison
 // computes. Every change is an undoable step of the set; the rows' own signals
 // keep the views' selection and current row. The window and the main window's
-// Calculate share the one table of the process (modelsTable(), autosave.h).
+// Calculate share the one table of their workspace (workspace.h).
 class ModelsTable : public QAbstractTableModel, private ModelSetObserver
 {
     Q_OBJECT

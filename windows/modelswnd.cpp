@@ -6,7 +6,6 @@
 #include "classtable.h"
 #include "editing.h"
 #include "elbowplot.h"
-#include "implicitinstance.h"
 #include "inputfiles.h"
 #include "methodstext.h"
 #include "modelstable.h"
@@ -19,9 +18,9 @@
 #include "reportcheck.h"
 #include "savefile.h"
 #include "sessionfile.h"
-#include "showwindow.h"
 #include "sortheader.h"
 #include "system.h"
+#include "workspace.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,17 +29,17 @@
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QFutureWatcher>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPromise>
-#include <QMenu>
 #include <QSettings>
 #include <QSplitter>
 #include <QTableWidget>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -94,6 +93,8 @@ std::string program()
 
 } // namespace
 
+ModelsWnd::ModelsWnd(Workspace& workspace) : workspace_(workspace), table_(workspace.table()) {}
+
 ModelsWnd::~ModelsWnd()
 {
     // Closed while outputs were read: those already read still reach the table,
@@ -134,7 +135,6 @@ void ModelsWnd::CreateControls()
 
 void ModelsWnd::_CreateControls0()
 {
-    table_ = modelsTable();
     auto* layout = new QVBoxLayout(content());
     addButtons(layout);
 
@@ -236,10 +236,11 @@ QTableView* ModelsWnd::addGrid(QWidget* upper)
                           QAbstractItemView::AnyKeyPressed);
     // The decision first: the computed columns right after the four inputs.
     QHeaderView* header = view->horizontalHeader();
-    for (int column = ModelsTable::section(ModelColumn::tarnex); column < ModelsTable::columnTotal; ++column)
-        header->moveSection(header->visualIndex(column), header->visualIndex(ModelsTable::section(ModelColumn::entropy)) +
-                                                             1 +
-                                                             (column - ModelsTable::section(ModelColumn::tarnex)));
+    for (int column = ModelsTable::section(ModelColumn::tarnex); column < ModelsTable::columnTotal;
+         ++column)
+        header->moveSection(header->visualIndex(column),
+                            header->visualIndex(ModelsTable::section(ModelColumn::entropy)) + 1 +
+                                (column - ModelsTable::section(ModelColumn::tarnex)));
     view->verticalHeader()->setDefaultSectionSize(22);
     // Columns are sized by the rows on view: a long table costs no more per edit.
     view->verticalHeader()->setResizeContentsPrecision(0);
@@ -425,13 +426,13 @@ void ModelsWnd::AddMenuHandlers()
 
 bool ModelsWnd::_ControlItem_Action()
 {
-    showMainWindow();
+    workspace_.showMainWindow();
     return true;
 }
 
 bool ModelsWnd::_InfoItem_Action()
 {
-    showHelpWindow();
+    workspace_.showHelpWindow();
     return true;
 }
 
@@ -568,12 +569,12 @@ void ModelsWnd::renameSeries()
     const auto members = std::count_if(table_->candidates().begin(), table_->candidates().end(),
                                        [&](const Candidate& c) { return c.label == label; });
     bool accepted = false;
-    const QString renamed = framework::askText(
-        this, QStringLiteral("Rename series"),
-        QStringLiteral("New label for the %1 model(s) labelled \u201c%2\u201d:")
-            .arg(members)
-            .arg(QString::fromStdString(label)),
-        QString::fromStdString(label), &accepted);
+    const QString renamed =
+        framework::askText(this, QStringLiteral("Rename series"),
+                           QStringLiteral("New label for the %1 model(s) labelled \u201c%2\u201d:")
+                               .arg(members)
+                               .arg(QString::fromStdString(label)),
+                           QString::fromStdString(label), &accepted);
     if (accepted)
         table_->renameSeries(label, renamed.trimmed());
 }
@@ -783,19 +784,20 @@ void ModelsWnd::loadPosteriorFiles(const QStringList& paths)
     connect(watcher, &QFutureWatcher<PosteriorFile>::progressValueChanged, progress,
             &QProgressDialog::setValue);
     connect(progress, &QProgressDialog::canceled, watcher, &QFutureWatcher<PosteriorFile>::cancel);
-    connect(watcher, &QFutureWatcher<PosteriorFile>::finished, this, [this, watcher, progress, paths] {
-        const bool cancelled = progress->wasCanceled();
-        loadingDone(progress, watcher);
-        const QFuture<PosteriorFile> future = watcher->future();
-        QStringList problems;
-        // Each file to its model in turn; a question which model comes file by file.
-        for (int i = 0; !cancelled && i < future.resultCount() && i < paths.size(); ++i)
-            problems << posteriorsRead(paths[i], future.resultAt(i));
-        if (cancelled)
-            problems << QStringLiteral("Reading was cancelled; nothing was attached.");
-        if (!problems.isEmpty())
-            framework::MsgBox(problems.join(QLatin1Char('\n')), this);
-    });
+    connect(watcher, &QFutureWatcher<PosteriorFile>::finished, this,
+            [this, watcher, progress, paths] {
+                const bool cancelled = progress->wasCanceled();
+                loadingDone(progress, watcher);
+                const QFuture<PosteriorFile> future = watcher->future();
+                QStringList problems;
+                // Each file to its model in turn; a question which model comes file by file.
+                for (int i = 0; !cancelled && i < future.resultCount() && i < paths.size(); ++i)
+                    problems << posteriorsRead(paths[i], future.resultAt(i));
+                if (cancelled)
+                    problems << QStringLiteral("Reading was cancelled; nothing was attached.");
+                if (!problems.isEmpty())
+                    framework::MsgBox(problems.join(QLatin1Char('\n')), this);
+            });
     watcher->setFuture(framework::mapPooled<PosteriorFile>(
         &readers_, paths.size(), [paths](qsizetype i, const std::function<bool()>& cancelled) {
             return readPosteriorFile(paths[i], cancelled);
@@ -818,11 +820,11 @@ QStringList ModelsWnd::posteriorsRead(const QString& path, const PosteriorFile& 
         int row = target.rows.empty() ? -1 : int(target.rows.front());
         if (target.rows.size() > 1) {
             bool chosen = false;
-            const QString choice = framework::askItem(
-                this, QStringLiteral("Posterior probabilities"),
-                QString::fromStdString(
-                    posteriorsQuestion(target.rows.size(), *quality, name.toStdString())),
-                choices, &chosen);
+            const QString choice =
+                framework::askItem(this, QStringLiteral("Posterior probabilities"),
+                                   QString::fromStdString(posteriorsQuestion(
+                                       target.rows.size(), *quality, name.toStdString())),
+                                   choices, &chosen);
             activateWindow(); // the activation the question held comes back here
             row = chosen ? int(target.rows[std::size_t(choices.indexOf(choice))]) : -2;
         }
@@ -1022,8 +1024,9 @@ void ModelsWnd::refreshColumns()
         if (columnInfo(ModelColumn(column)).onRequest) {
             const std::vector<Criterion>& chosen = table_->askedCriteria();
             visible = std::find(chosen.begin(), chosen.end(), ModelColumn(column)) != chosen.end();
-            if (auto* item = findChild<QAction*>(QStringLiteral("criterion_%1").arg(
-                    QString::fromUtf8(columnInfo(ModelColumn(column)).key))))
+            if (auto* item = findChild<QAction*>(
+                    QStringLiteral("criterion_%1")
+                        .arg(QString::fromUtf8(columnInfo(ModelColumn(column)).key))))
                 item->setChecked(visible);
         }
         grid()->setColumnHidden(column, !visible);
@@ -1037,10 +1040,12 @@ void ModelsWnd::fitColumns()
     // Sized by the header and the rows on view, so a long table costs no more.
     grid()->resizeColumnsToContents();
     QHeaderView* header = grid()->horizontalHeader();
-    header->resizeSection(ModelsTable::section(ModelColumn::label),
-                          std::max(header->sectionSize(ModelsTable::section(ModelColumn::label)), 110));
-    header->resizeSection(ModelsTable::section(ModelColumn::notes),
-                          std::max(header->sectionSize(ModelsTable::section(ModelColumn::notes)), 110));
+    header->resizeSection(
+        ModelsTable::section(ModelColumn::label),
+        std::max(header->sectionSize(ModelsTable::section(ModelColumn::label)), 110));
+    header->resizeSection(
+        ModelsTable::section(ModelColumn::notes),
+        std::max(header->sectionSize(ModelsTable::section(ModelColumn::notes)), 110));
 }
 
 void ModelsWnd::widenColumns()
@@ -1053,7 +1058,8 @@ void ModelsWnd::widenColumns()
     for (int column = 0; column < ModelsTable::columnTotal; ++column) {
         // A column shown later is at least as wide as its header.
         int wanted = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
-        if (column == ModelsTable::section(ModelColumn::label) || column == ModelsTable::section(ModelColumn::notes))
+        if (column == ModelsTable::section(ModelColumn::label) ||
+            column == ModelsTable::section(ModelColumn::notes))
             wanted = std::min(wanted, widestText);
         if (wanted > header->sectionSize(column))
             header->resizeSection(column, wanted);
@@ -1082,8 +1088,8 @@ void ModelsWnd::refreshSummary()
     for (const std::string& line : reportCheck(table_->candidates(), table_->comparison()))
         check << QStringLiteral("\u2610 ") + QString::fromStdString(line);
     auto* checkText = control<QLabel>(QStringLiteral("reportCheckText"));
-    checkText->setText(check.isEmpty() ? QString()
-                                       : QStringLiteral("Before reporting:\n") +
-                                             check.join(QLatin1Char('\n')));
+    checkText->setText(check.isEmpty()
+                           ? QString()
+                           : QStringLiteral("Before reporting:\n") + check.join(QLatin1Char('\n')));
     checkText->setVisible(!check.isEmpty());
 }

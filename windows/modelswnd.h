@@ -22,15 +22,17 @@ class ModelsTable;
 
 // The Models window: every candidate model in a grid, the comparison's
 // decision in a summary line, and the criteria plotted by K. One modeless,
-// resizable window, built on first use through framework::implicitInstance and
+// resizable window, built on first use through the workspace's showModelsWindow() and
 // reached by Window > Models; it remembers its size and place between runs.
 class QHBoxLayout;
+class Workspace;
 class QSplitter;
 class QVBoxLayout;
 
 class ModelsWnd : public framework::Window, public MenuItemAccessors<ModelsWnd>
 {
 public:
+    explicit ModelsWnd(Workspace& workspace);
     ~ModelsWnd() override;
 
     QTableView* grid() const { return control<QTableView>(QStringLiteral("grid")); }
@@ -122,7 +124,8 @@ private:
     void widenColumns();
     void rememberPlace();
 
-    ModelsTable* table_ = nullptr;
+    Workspace& workspace_;
+    ModelsTable* table_;
     QSortFilterProxyModel* sorted_ = nullptr;
     bool loading_ = false;
     // Outputs are read on threads of the window's own, never on the pool Qt
@@ -133,4 +136,3 @@ private:
                                            QStringList& problems);
     std::map<int, bool> askedFor_; // columns shown or hidden by the user, over the rule
 };
-

@@ -12,6 +12,15 @@ void useResources(const QString& folder)
     framework::setResourceFolders({folder});
 }
 
+Workspace& workspace()
+{
+    // The application object owns it, as the program's own start arranges.
+    static QPointer<Workspace> shared;
+    if (!shared)
+        shared = new Workspace(qApp);
+    return *shared;
+}
+
 void removeAllWindows()
 {
     QApplication::setQuitOnLastWindowClosed(false);
@@ -31,7 +40,7 @@ void removeAllWindows()
 ControlWnd* freshMainWindow()
 {
     removeAllWindows();
-    auto* window = framework::implicitInstance<ControlWnd>();
+    auto* window = framework::implicitInstance<ControlWnd>(workspace());
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window))
         qWarning("main window did not become active");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controlwnd.h"
+#include "workspace.h"
 
 #include <QApplication>
 #include <QString>
@@ -9,6 +10,10 @@ class QWidget;
 
 // Points the picture lookup at the source tree's resources (or another folder).
 void useResources(const QString& folder = QStringLiteral(TARNEX_SOURCE_RESOURCES));
+
+// The workspace the test's windows share, made as the program's start makes
+// its own: its models are kept in the test's data folder.
+Workspace& workspace();
 
 // Removes every window of the program, without asking it to quit.
 void removeAllWindows();
