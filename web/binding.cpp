@@ -75,11 +75,82 @@ std::string candidateJson(const Candidate& candidate)
     return out + "}";
 }
 
-// What the page's grid, summary and plot show, as the Models window shows it.
-std::string comparisonText(const ModelSet& set, const val& plotN)
+// The columns the grid shows, in the core's order: as in the Models window, a
+// criterion asked for has its column even while no model can have it (the
+// exports show it only where one does).
+std::vector<ModelColumn> gridColumns(const ModelSet& set)
+{
+    std::vector<ModelColumn> shown = shownColumns(set.candidates(), set.comparison());
+    for (const Criterion criterion : set.askedCriteria()) {
+        if (std::find(shown.begin(), shown.end(), criterion) == shown.end())
+            shown.insert(std::find_if(shown.begin(), shown.end(),
+                                      [&](ModelColumn c) {
+                                          return c == ModelColumn::notes ||
+                                                 (isComputed(c) && c > criterion);
+                                      }),
+                         criterion);
+    }
+    return shown;
+}
+
+// What the grid shows of count rows from first (fewer at the end): each row's
+// computed cells and typed texts in the order of the shown columns, the
+// label's tip, the bold best values, the problems and the star. A long table
+// is drawn a screenful at a time, so only those rows are written.
+std::string rowsText(const ModelSet& set, const std::vector<ModelColumn>& shown,
+                     std::size_t first, std::size_t count)
 {
     const std::vector<Candidate>& candidates = set.candidates();
-    const std::vector<Criterion>& asked = set.askedCriteria();
+    const Comparison& comparison = set.comparison();
+    first = std::min(first, candidates.size());
+    const std::size_t end = first + std::min(count, candidates.size() - first);
+    // The bold best values, from the preferences once (isBest per cell would
+    // look through all of them for each).
+    std::vector<std::vector<int>> best(end - first);
+    for (const Preference& preference : comparison.preferences) {
+        if (preference.row >= first && preference.row < end)
+            best[preference.row - first].push_back(int(preference.criterion));
+    }
+    std::string out = "{\"first\":" + std::to_string(first) +
+                      ",\"total\":" + std::to_string(candidates.size()) + ",\"rows\":[";
+    for (std::size_t row = first; row < end; ++row) {
+        const ModelResult& result = comparison.rows[row];
+        out += row > first ? ",{\"cells\":[" : "{\"cells\":[";
+        bool firstCell = true;
+        for (const ModelColumn column : shown) {
+            if (!isComputed(column))
+                continue;
+            out += (firstCell ? "" : ",") + jsonString(shownText(candidates[row], result, column));
+            firstCell = false;
+        }
+        out += "],\"texts\":[";
+        bool firstText = true;
+        for (const ModelColumn column : shown) {
+            if (isComputed(column))
+                continue;
+            out += (firstText ? "" : ",") + jsonString(candidates[row].*columnInfo(column).field);
+            firstText = false;
+        }
+        out += "],\"tip\":" + jsonString(labelTip(candidates[row])) + ",\"best\":[";
+        const std::vector<int>& bold = best[row - first];
+        for (std::size_t b = 0; b < bold.size(); ++b)
+            out += (b ? "," : "") + std::to_string(bold[b]);
+        out += "],\"problems\":[";
+        for (std::size_t p = 0; p < result.problems.size(); ++p)
+            out += (p ? "," : "") + std::string("[") + std::to_string(int(result.problems[p].column)) +
+                   "," + jsonString(result.problems[p].reason) + "]";
+        out += std::string("],\"preferred\":") + (result.preferred ? "true" : "false") + "}";
+    }
+    return out + "]}";
+}
+
+// What the page's grid, summary and plot show, as the Models window shows it:
+// the columns, the rows in view, the summary, the report check and the plot
+// of the N asked for.
+std::string comparisonText(const ModelSet& set, const std::vector<ModelColumn>& shown,
+                           const val& plotN, std::size_t first, std::size_t count)
+{
+    const std::vector<Candidate>& candidates = set.candidates();
     const Comparison& comparison = set.comparison();
     std::string out = "{\"columns\":[";
     for (const ModelColumnInfo& column : modelColumns()) {
@@ -92,58 +163,10 @@ std::string comparisonText(const ModelSet& set, const val& plotN)
                (column.kind == ColumnKind::text ? "true" : "false") + "}";
     }
     out += "],\"shown\":[";
-    // As in the Models window: a criterion asked for has its column even while
-    // no model can have it (the exports show it only where one does).
-    std::vector<ModelColumn> shown = shownColumns(candidates, comparison);
-    for (const Criterion criterion : asked) {
-        if (std::find(shown.begin(), shown.end(), criterion) == shown.end())
-            shown.insert(std::find_if(shown.begin(), shown.end(),
-                                      [&](ModelColumn c) {
-                                          return c == ModelColumn::notes ||
-                                                 (isComputed(c) && c > criterion);
-                                      }),
-                         criterion);
-    }
     for (std::size_t i = 0; i < shown.size(); ++i)
         out += (i ? "," : "") + std::to_string(int(shown[i]));
-    // The bold best values, from the preferences once (isBest per cell would
-    // look through all of them for each).
-    std::vector<std::vector<int>> best(candidates.size());
-    for (const Preference& preference : comparison.preferences)
-        best[preference.row].push_back(int(preference.criterion));
-    out += "],\"rows\":[";
-    for (std::size_t row = 0; row < candidates.size(); ++row) {
-        const ModelResult& result = comparison.rows[row];
-        out += row ? ",{" : "{";
-        // The computed cells of the shown columns, in their order.
-        out += "\"cells\":[";
-        bool firstCell = true;
-        for (const ModelColumn column : shown) {
-            if (!isComputed(column))
-                continue;
-            out += (firstCell ? "" : ",") + jsonString(shownText(candidates[row], result, column));
-            firstCell = false;
-        }
-        // The typed cells of the shown columns, in their order, and the label's tip.
-        out += "],\"texts\":[";
-        bool firstText = true;
-        for (const ModelColumn column : shown) {
-            if (isComputed(column))
-                continue;
-            out += (firstText ? "" : ",") + jsonString(candidates[row].*columnInfo(column).field);
-            firstText = false;
-        }
-        out += "],\"tip\":" + jsonString(labelTip(candidates[row]));
-        out += ",\"best\":[";
-        for (std::size_t b = 0; b < best[row].size(); ++b)
-            out += (b ? "," : "") + std::to_string(best[row][b]);
-        out += "],\"problems\":[";
-        for (std::size_t p = 0; p < result.problems.size(); ++p)
-            out += (p ? "," : "") + std::string("[") + std::to_string(int(result.problems[p].column)) +
-                   "," + jsonString(result.problems[p].reason) + "]";
-        out += std::string("],\"preferred\":") + (result.preferred ? "true" : "false") + "}";
-    }
-    out += "],\"summary\":" + jsonTexts(summaryLines(comparison)) +
+    out += "],\"grid\":" + rowsText(set, shown, first, count) +
+           ",\"summary\":" + jsonTexts(summaryLines(comparison)) +
            ",\"reportCheck\":" + jsonTexts(reportCheck(candidates, comparison));
 
     // The plot: its series and axes, drawn by the page as the window paints them.
@@ -362,14 +385,21 @@ public:
 
     void setCriteria(const val& keys) { set_.setAskedCriteria(criteriaOf(keys)); }
 
-    // The comparison's text as bytes in the module's memory, valid until the
-    // next call: the page decodes them at once with the browser's own decoder,
-    // far faster than a conversion byte by byte for the large texts of long tables.
-    val view(const val& plotN)
+    // The comparison's text, with count rows from first, as bytes in the
+    // module's memory, valid until the next call: the page decodes them at once
+    // with the browser's own decoder, far faster than embind's conversion.
+    val view(const val& plotN, int first, int count)
     {
-        text_ = comparisonText(set_, plotN);
-        return val(emscripten::typed_memory_view(
-            text_.size(), reinterpret_cast<const unsigned char*>(text_.data())));
+        shown_ = gridColumns(set_);
+        return bytesView(comparisonText(set_, shown_, plotN, std::size_t(std::max(first, 0)),
+                                         std::size_t(std::max(count, 0))));
+    }
+
+    // Other rows of the grid as the last view showed them, for scrolling.
+    val rows(int first, int count)
+    {
+        return bytesView(rowsText(set_, shown_, std::size_t(std::max(first, 0)),
+                                  std::size_t(std::max(count, 0))));
     }
 
     // Reads a pasted table as the desktop's preview reads it, keeps it for
@@ -570,7 +600,15 @@ private:
     std::vector<Candidate> session_;
     std::optional<ClassQuality> pending_; // posteriors read, waiting for their model
     std::string pendingName_;
-    std::string text_;
+    std::vector<ModelColumn> shown_; // the grid's columns at the last view
+    std::string text_;               // the last text handed to the page
+
+    val bytesView(std::string text)
+    {
+        text_ = std::move(text);
+        return val(emscripten::typed_memory_view(
+            text_.size(), reinterpret_cast<const unsigned char*>(text_.data())));
+    }
 };
 
 } // namespace
@@ -595,6 +633,7 @@ EMSCRIPTEN_BINDINGS(tarnex)
         .function("addCalculated", &Table::addCalculated)
         .function("setCriteria", &Table::setCriteria)
         .function("view", &Table::view)
+        .function("rows", &Table::rows)
         .function("readPaste", &Table::readPaste)
         .function("addPasted", &Table::addPasted)
         .function("openSession", &Table::openSession)

@@ -19,7 +19,11 @@ const state = {
   classRow: -1,    // the row whose classes are shown: the row in hand's
   plotWidth: 0,    // the plot's width on screen, kept by a ResizeObserver (reading it would lay the page out)
   shownKey: "",    // the columns and rows the grid was built for
-  drawn: [],       // what each row of the grid shows, to redraw only what changed
+  drawnFirst: -1,  // the first row drawn; the rows out of view are not drawn
+  drawn: [],       // what each drawn row shows, to redraw only what changed
+  rowHeight: 0,    // a row's height on screen, measured once
+  ticked: new Set(), // the rows whose box is ticked, drawn or not
+  scrollPending: false,
   lastEdit: 0,     // milliseconds the last recomputation and redraw took
   storageLost: false, // damaged storage that could not be kept aside: not saved over
 };
@@ -30,7 +34,8 @@ const decoder = new TextDecoder();
 // module's memory by the browser's own decoder (embind's conversions go
 // character by character).
 function comparison() {
-  return JSON.parse(decoder.decode(state.table.view(state.plotN)));
+  const [first, count] = rowsInView();
+  return JSON.parse(decoder.decode(state.table.view(state.plotN, first, count)));
 }
 
 // ----- the calculator ------------------------------------------------------
@@ -151,17 +156,83 @@ function displayOrder(view) {
   return [...front, ...view.shown.filter((c) => !front.includes(c))];
 }
 
+// A long table is drawn a screenful at a time: the rows in view and these many
+// on either side, with the rest stood in for by two empty rows of their height.
+const overscan = 20;
+
+// The rows the grid's box shows (reading the box lays the page out, so it is
+// read once, before anything is written).
+function rowsInView() {
+  const box = $("gridBox");
+  const height = state.rowHeight || 26;
+  const first = Math.max(0, Math.floor(box.scrollTop / height) - overscan);
+  return [first, Math.ceil(Math.max(box.clientHeight, 400) / height) + 2 * overscan];
+}
+
+function buildRow(view, shown, typedAt, row, r) {
+  const tr = document.createElement("tr");
+  const select = document.createElement("td");
+  select.className = "select";
+  const box = document.createElement("input");
+  box.type = "checkbox";
+  box.dataset.row = r;
+  box.checked = state.ticked.has(r);
+  box.setAttribute("aria-label", "Select row " + (r + 1));
+  select.append(box, " " + (r + 1));
+  tr.append(select);
+  for (const c of shown) {
+    const column = view.columns[c];
+    const td = document.createElement("td");
+    td.dataset.column = c;
+    if (!column.text)
+      td.classList.add("number");
+    if (column.key === "label")
+      td.classList.add("label");
+    if (column.key === "N" || column.key === "K")
+      td.classList.add("count");
+    if (!column.computed) {
+      const input = document.createElement("input");
+      input.value = row.texts[typedAt.get(c)];
+      input.dataset.row = r;
+      input.dataset.key = column.key;
+      input.setAttribute("aria-label", column.name + ", row " + (r + 1));
+      td.append(input);
+    }
+    tr.append(td);
+  }
+  return tr;
+}
+
+// An empty row as tall as the rows it stands for; none where there are none.
+function spacer(rows, columns) {
+  if (rows <= 0)
+    return [];
+  const tr = document.createElement("tr");
+  tr.className = "spacer";
+  tr.setAttribute("aria-hidden", "true");
+  const td = document.createElement("td");
+  td.colSpan = columns;
+  tr.append(td);
+  tr.style.height = rows * (state.rowHeight || 26) + "px";
+  return [tr];
+}
+
+// Builds the grid for the shown columns and the rows in view, or, when those
+// are the ones it has, only puts the new figures into its cells.
 function drawGrid() {
   const view = state.view;
+  const grid = view.grid;
   const shown = displayOrder(view);
   // A row's cells are those of the shown computed columns, and its texts those
   // of the typed ones, in the core's order of the columns.
   const computedAt = new Map(view.shown.filter((c) => view.columns[c].computed).map((c, i) => [c, i]));
   const typedAt = new Map(view.shown.filter((c) => !view.columns[c].computed).map((c, i) => [c, i]));
-  const key = shown.join(",") + "/" + view.rows.length;
+  const key = shown.join(",") + "/" + grid.total;
   const body = $("grid").tBodies[0];
   if (key !== state.shownKey) {
     state.shownKey = key;
+    state.ticked.clear();
+    state.drawnFirst = -1;
     const head = $("grid").tHead.rows[0];
     head.replaceChildren();
     const pick = document.createElement("th");
@@ -170,51 +241,31 @@ function drawGrid() {
     head.append(pick);
     for (const c of shown)
       head.append(headerCell(view.columns[c]));
-    const rows = document.createDocumentFragment();
-    view.rows.forEach((row, r) => {
-      const tr = document.createElement("tr");
-      const select = document.createElement("td");
-      select.className = "select";
-      const box = document.createElement("input");
-      box.type = "checkbox";
-      box.dataset.row = r;
-      box.setAttribute("aria-label", "Select row " + (r + 1));
-      select.append(box, " " + (r + 1));
-      tr.append(select);
-      for (const c of shown) {
-        const column = view.columns[c];
-        const td = document.createElement("td");
-        td.dataset.column = c;
-        if (!column.text)
-          td.classList.add("number");
-        if (column.key === "label")
-          td.classList.add("label");
-        if (column.key === "N" || column.key === "K")
-          td.classList.add("count");
-        if (!column.computed) {
-          const input = document.createElement("input");
-          input.value = row.texts[typedAt.get(c)];
-          input.dataset.row = r;
-          input.dataset.key = column.key;
-          input.setAttribute("aria-label", column.name + ", row " + (r + 1));
-          td.append(input);
-        }
-        tr.append(td);
-      }
-      rows.append(tr);
-    });
-    body.replaceChildren(rows);
-    state.drawn = [];
+  }
+  if (grid.first !== state.drawnFirst || grid.rows.length !== state.drawn.length) {
+    state.drawnFirst = grid.first;
+    const rows = grid.rows.map((row, i) => buildRow(view, shown, typedAt, row, grid.first + i));
+    body.replaceChildren(...spacer(grid.first, shown.length + 1), ...rows,
+                         ...spacer(grid.total - grid.first - rows.length, shown.length + 1));
+    state.drawn = new Array(grid.rows.length).fill(null);
+    if (!state.rowHeight && rows.length) {
+      // Measured once, so that the empty rows stand for the right height.
+      state.rowHeight = rows[0].getBoundingClientRect().height || 26;
+      const [top, bottom] = [body.firstElementChild, body.lastElementChild];
+      if (top.classList.contains("spacer"))
+        top.style.height = grid.first * state.rowHeight + "px";
+      if (bottom.classList.contains("spacer"))
+        bottom.style.height = (grid.total - grid.first - rows.length) * state.rowHeight + "px";
+    }
   }
   // Only the rows whose figures, marks or texts changed are touched: an edit
   // changes the rows of one N.
-  if (state.drawn.length !== view.rows.length)
-    state.drawn = new Array(view.rows.length).fill(null);
-  view.rows.forEach((row, r) => {
-    if (sameRow(state.drawn[r], row))
+  const offset = grid.first > 0 ? 1 : 0;
+  grid.rows.forEach((row, i) => {
+    if (sameRow(state.drawn[i], row))
       return;
-    state.drawn[r] = row;
-    const tr = body.rows[r];
+    state.drawn[i] = row;
+    const tr = body.rows[i + offset];
     tr.classList.toggle("preferred", row.preferred);
     const problems = new Map(row.problems);
     for (const td of tr.cells) {
@@ -238,6 +289,41 @@ function drawGrid() {
       td.classList.toggle("best", text !== "" && row.best.includes(c));
     }
   });
+}
+
+// Scrolled: the rows now in view are drawn. A cell being typed in that would
+// go is committed first.
+function drawScrolled() {
+  state.scrollPending = false;
+  const [first, count] = rowsInView();
+  if (first === state.drawnFirst)
+    return;
+  const focused = document.activeElement;
+  if (focused && focused.dataset && focused.dataset.row !== undefined && $("grid").contains(focused)) {
+    const r = Number(focused.dataset.row);
+    if (r < first || r >= first + count)
+      focused.blur();
+  }
+  state.view.grid = JSON.parse(decoder.decode(state.table.rows(first, count)));
+  drawGrid();
+}
+
+// Scrolls the grid's box so that the row is in view, and draws it.
+function showRow(r) {
+  const box = $("gridBox");
+  const height = state.rowHeight || 26;
+  const head = $("grid").tHead.getBoundingClientRect().height;
+  if (r * height < box.scrollTop)
+    box.scrollTop = r * height;
+  else if ((r + 1) * height + head > box.scrollTop + box.clientHeight)
+    box.scrollTop = (r + 1) * height + head - box.clientHeight;
+  drawScrolled();
+}
+
+// The input of a row and column, when the row is drawn.
+function cellInput(r, key) {
+  const row = `input[data-row="${r}"]`;
+  return $("grid").querySelector(key ? `${row}[data-key="${key}"]` : `${row}[data-key]`);
 }
 
 function sameArray(a, b, same = (x, y) => x === y) {
@@ -373,9 +459,8 @@ function gridInput(event) {
 }
 
 function selectedRows() {
-  const rows = [...$("grid").querySelectorAll("input[type=checkbox]:checked")].map((box) => Number(box.dataset.row));
-  if (rows.length)
-    return rows;
+  if (state.ticked.size)
+    return [...state.ticked].sort((a, b) => a - b);
   const focused = document.activeElement;
   return focused && focused.dataset && focused.dataset.row !== undefined && $("grid").contains(focused)
     ? [Number(focused.dataset.row)] : [];
@@ -407,9 +492,8 @@ function moveRow(by) {
     return;
   }
   changed();
-  const key = focused && focused.dataset ? focused.dataset.key : undefined;
-  const to = $("grid").tBodies[0].rows[rows[0] + by];
-  const target = to && (key ? to.querySelector(`input[data-key="${key}"]`) : to.querySelector("input"));
+  showRow(rows[0] + by);
+  const target = cellInput(rows[0] + by, focused && focused.dataset ? focused.dataset.key : undefined);
   if (target)
     target.focus();
 }
@@ -435,9 +519,10 @@ function renameSeries() {
 function addRow() {
   state.table.addTyped();
   changed();
-  const inputs = $("grid").tBodies[0].lastElementChild.querySelectorAll("input[data-key]");
-  if (inputs.length)
-    inputs[0].focus();
+  showRow(state.table.size() - 1);
+  const input = cellInput(state.table.size() - 1);
+  if (input)
+    input.focus();
 }
 
 // The plot follows the N of the row in hand.
@@ -826,7 +911,17 @@ function wire() {
   $("grid").addEventListener("change", (event) => {
     if (event.target.type !== "checkbox")
       gridInput(event);
+    else if (event.target.checked)
+      state.ticked.add(Number(event.target.dataset.row));
+    else
+      state.ticked.delete(Number(event.target.dataset.row));
   });
+  $("gridBox").addEventListener("scroll", () => {
+    if (!state.scrollPending) {
+      state.scrollPending = true;
+      requestAnimationFrame(drawScrolled);
+    }
+  }, {passive: true});
   $("grid").addEventListener("focusin", followRow);
   $("grid").addEventListener("keydown", (event) => {
     if (event.key === "Enter" && event.target.dataset.key !== undefined)

@@ -526,6 +526,68 @@ class Page(unittest.TestCase):
         WebDriverWait(self.d, 5).until(lambda d: "methods" in self.el("status").text)
         self.assertIn("Biernacki et al., 2000", self.clipboard()["text/plain"])
 
+    def benchmark_session(self, count):
+        """A session shaped like the desktop benchmark's: 10 labels, K = 1 to 25, 250 models per N."""
+        models = []
+        for i in range(count):
+            k, variant, n = 1 + (i // 10) % 25, i % 10, 500 + 250 * (i // 250)
+            ll = -14000 + 400.0 * (1 - 1.0 / k) - variant
+            bic = -2 * ll + (10 * k + variant) * math.log(n)
+            models.append({"label": f"series {variant}", "N": str(n), "K": str(k), "BIC": f"{bic:.2f}",
+                           "entropy": f".{700 + i % 250}", "LL": f"{ll:.2f}", "source": "typed"})
+        path = os.path.join(DOWNLOADS, f"session-{count}.json")
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump({"format": "Tarnex session", "version": 1, "models": models}, f)
+        return path
+
+    def painted(self, start):
+        """Milliseconds from the page's time start to the frame painted after it."""
+        return self.d.execute_async_script(
+            "const done = arguments[arguments.length - 1], start = arguments[0];"
+            "requestAnimationFrame(() => setTimeout(() => done(performance.now() - start)));", start)
+
+    def renderer_mb(self):
+        """The largest resident size of a renderer process of the browser, in MB."""
+        sizes = []
+        for pid in os.listdir("/proc"):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    if b"--type=renderer" not in f.read():
+                        continue
+                with open(f"/proc/{pid}/status") as f:
+                    sizes += [int(line.split()[1]) / 1024 for line in f if line.startswith("VmRSS:")]
+            except OSError:
+                continue
+        return max(sizes, default=0)
+
+    def opened_and_edited(self, count):
+        """Opens a session of count models and edits a cell far down; the times to the painted frame."""
+        path = self.benchmark_session(count)
+        self.js("localStorage.clear()")
+        self.open(fresh=False)
+        self.js("arguments[0].addEventListener('change', () => window.openedAt = performance.now(), {capture: true});",
+                self.el("openFile"))
+        self.el("openFile").send_keys(path)
+        WebDriverWait(self.d, 60).until(lambda d: "opened" in self.el("status").text)
+        opened = self.painted(self.js("return window.openedAt"))
+        self.assertIn(f"{count} model(s) opened", self.el("status").text)
+        # A row in the middle, scrolled to as a person would, found by its accessible name.
+        row = count // 2
+        self.js("document.getElementById('gridBox').scrollTop = arguments[0] * state.rowHeight", row - 5)
+        WebDriverWait(self.d, 5).until(lambda d: d.find_elements(By.CSS_SELECTOR, f"input[aria-label='BIC, row {row}']"))
+        self.js("document.getElementById('grid').addEventListener('keydown', (e) => {"
+                " if (e.key === 'Enter') window.editedAt = performance.now(); }, {capture: true});")
+        edits = []
+        for value in ("29000", "29001", "29002", "29003", "29004"):
+            cell = self.d.find_element(By.CSS_SELECTOR, f"input[aria-label='BIC, row {row}']")
+            cell.send_keys(Keys.CONTROL, "a")
+            cell.send_keys(value, Keys.ENTER)
+            edits.append(self.painted(self.js("return window.editedAt")))
+            self.assertEqual(self.js("return state.table.cell(arguments[0], 'BIC')", row - 1), value)
+        edits.sort()
+        self.assertIn("Tarnex prefers", self.summary())
+        return opened, edits[len(edits) // 2], self.renderer_mb()
+
     def test_8_figures(self):
         size = os.path.getsize(PAGE)
         readies = []
@@ -533,24 +595,13 @@ class Page(unittest.TestCase):
             self.open(fresh=False)
             readies.append(float(self.js("return document.body.dataset.ready")))
         readies.sort()
-        # 1,000 models, then one cell edited as a person edits it.
-        lines = ["K\tN\tBIC\tEntropy\tLabel"]
-        for i in range(1000):
-            lines.append(f"{i % 8 + 1}\t{1000 + i // 8}\t{30000 - i * 3.5:.1f}\t.{700 + i % 250}\tseries {i % 4}")
-        self.js("localStorage.clear()")
-        self.open(fresh=False)
-        self.paste_table("\n".join(lines) + "\n")
-        cell = self.d.find_element(By.CSS_SELECTOR, "#grid tbody tr:nth-child(500) input[data-key=BIC]")
-        edits = []
-        for value in ("29000", "29001", "29002", "29003", "29004"):
-            cell.send_keys(Keys.CONTROL, "a")
-            cell.send_keys(value, Keys.ENTER)
-            edits.append(float(self.js("return state.lastEdit")))
-        edits.sort()
+        figures = {count: self.opened_and_edited(count) for count in (1000, 10000, 100000)}
         print(f"\npage: {size / 1024 / 1024:.2f} MB; ready for input {readies[len(readies) // 2]:.0f} ms "
-              f"after opening (median of 5, {readies[0]:.0f} to {readies[-1]:.0f}); an edit of 1,000 "
-              f"models recomputed and redrawn in {edits[len(edits) // 2]:.1f} ms (median of 5)",
-              file=sys.stderr)
+              f"after opening (median of 5, {readies[0]:.0f} to {readies[-1]:.0f})", file=sys.stderr)
+        for count, (opened, edit, memory) in figures.items():
+            print(f"page, {count:,} models: session opened and painted in {opened:.0f} ms; one edit "
+                  f"(Enter to the painted frame) {edit:.1f} ms, median of 5; renderer {memory:.0f} MB",
+                  file=sys.stderr)
         if SHOTS:
             self.js("localStorage.clear()")
             self.open(fresh=False)
