@@ -19,7 +19,7 @@ namespace {
 using C = ModelColumn;
 
 // A figure that overflowed is no figure: no output shows a non-finite one.
-std::optional<double> finite(double value)
+std::optional<double> finiteValue(double value)
 {
     return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
@@ -165,6 +165,12 @@ const char* timesWord(std::size_t times)
 
 } // namespace
 
+bool hasValue(const Candidate& candidate, const ModelResult& result, ModelColumn column)
+{
+    return isComputed(column) ? computedValue(result, column).has_value()
+                              : !trim(candidate.*columnInfo(column).field).empty();
+}
+
 const char* criterionName(Criterion criterion)
 {
     return columnInfo(criterion).name;
@@ -188,35 +194,56 @@ std::vector<Criterion> criteria()
 
 namespace {
 
-// One comparison, step by step: read every row, set aside the rows that cannot
-// or need not take part, then rank, weigh and check the rest within each N.
-class Comparer
+// Whether the rows have more than one label, so that a model is named by it too.
+bool severalLabelsIn(const std::vector<Candidate>& candidates)
+{
+    const std::string_view first = candidates.empty() ? "" : trim(candidates.front().label);
+    return std::any_of(candidates.begin(), candidates.end(),
+                       [&](const Candidate& c) { return trim(c.label) != first; });
+}
+
+} // namespace
+
+// One comparison, step by step: read the rows, set aside those that cannot or
+// need not take part, then rank, weigh and check the rest within each N. A run
+// compares the rows it is given (every row of each N it touches) and puts what
+// they give in place of what they gave before; the rest stands.
+class LiveComparison::Run
 {
 public:
-    Comparer(const std::vector<Candidate>& candidates, const std::vector<Criterion>& asked)
-        : candidates_(candidates), asked_(asked.begin(), asked.end()), size_(candidates.size())
+    Run(LiveComparison& live, const std::vector<Candidate>& candidates,
+        std::vector<std::size_t> rows, const std::set<std::int64_t>& ns)
+        : live_(live), candidates_(candidates), asked_(live.asked_.begin(), live.asked_.end()),
+          size_(candidates.size()), severalLabels_(live.severalLabels_), result_(live.result_),
+          rows_(std::move(rows)), ns_(ns)
     {
-        result_.rows.resize(size_);
-        const std::string_view first = candidates.empty() ? "" : trim(candidates.front().label);
-        severalLabels_ = std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& c) {
-            return trim(c.label) != first;
-        });
     }
 
-    Comparison run()
+    void run()
     {
         readRows();
         reportLeftOut();
         findDuplicates();
-        for (const std::size_t row : taking_)
+        for (const std::size_t row : rows_)
+            live_.rowWarnings_.erase(row);
+        for (const std::size_t row : taking_) {
+            std::vector<Warning> warnings;
+            warnings_ = &warnings;
             computeRow(row);
-        if (groups_.size() > 1)
-            warn(WarningKind::severalSampleSizes, {},
-                 "The models were fitted to different sample sizes; each N is compared on its "
-                 "own.");
+            if (!warnings.empty())
+                live_.rowWarnings_[row] = std::move(warnings);
+        }
+        for (const std::int64_t n : ns_)
+            live_.groups_.erase(n);
+        // Every N's criteria before any preference: a criterion's values are
+        // gathered once, for all the rows that take part.
+        for (const auto& [n, group] : groups_)
+            computeAsked(group);
         for (const auto& [n, group] : groups_) {
             clearUpperVectorState();
-            computeAsked(group);
+            Group& parts = live_.groups_[n];
+            warnings_ = &parts.warnings;
+            preferences_ = &parts.preferences;
             rank(n, group);
             weigh(group);
             prefer(n, group);
@@ -224,7 +251,9 @@ public:
             checkBicSigns(n, group);
         }
         mirrorDuplicates();
-        return std::move(result_);
+        for (const std::size_t row : rows_)
+            live_.countValues(row, candidates_[row]);
+        live_.assemble();
     }
 
 private:
@@ -251,15 +280,24 @@ private:
 
     void warn(WarningKind kind, std::vector<std::size_t> rows, std::string text)
     {
-        result_.warnings.push_back({kind, std::move(rows), std::move(text)});
+        warnings_->push_back({kind, std::move(rows), std::move(text)});
     }
 
+    // Reads the rows afresh, and keeps which N each readable row with N and K has.
     void readRows()
     {
-        for (std::size_t row = 0; row < size_; ++row) {
+        for (const std::int64_t n : ns_)
+            live_.members_.erase(n);
+        for (const std::size_t row : rows_) {
             clearUpperVectorState(); // each row's texts are compared and copied before its figures
-            result_.rows[row].numbers = read(candidates_[row], result_.rows[row].problems);
+            ModelResult& model = result_.rows[row];
+            model = ModelResult{};
+            model.numbers = read(candidates_[row], model.problems);
             summariseClassification(row);
+            const ModelNumbers& r = model.numbers;
+            live_.memberOf_[row] = r.readable && r.n && r.k ? r.n : std::nullopt;
+            if (live_.memberOf_[row])
+                live_.members_[*r.n].push_back(row);
         }
     }
 
@@ -284,8 +322,12 @@ private:
     }
 
     // A red cell takes its model out of the comparison; the summary says so.
+    // Of the whole table: a row's number is its place in it.
     void reportLeftOut()
     {
+        live_.leftOut_.reset();
+        std::vector<Warning> warnings;
+        warnings_ = &warnings;
         std::vector<std::size_t> rows;
         std::string reasons;
         for (std::size_t row = 0; row < size_; ++row) {
@@ -299,6 +341,8 @@ private:
             warn(WarningKind::leftOut, rows,
                  std::to_string(rows.size()) + (rows.size() == 1 ? " model" : " models") +
                      " left out: " + reasons + ".");
+        if (!warnings.empty())
+            live_.leftOut_ = std::move(warnings.front());
     }
 
     // The same label, N and K in several rows is one question answered more than
@@ -311,7 +355,8 @@ private:
         // by its first row, so in the order of the table, as the user reads it.
         std::unordered_map<ModelKey, std::size_t, ModelKeyHash> firstRow;
         std::map<std::size_t, std::vector<std::size_t>> repeatedByFirst;
-        for (std::size_t row = 0; row < size_; ++row) {
+        for (const std::size_t row : rows_) {
+            live_.duplicates_.erase(row);
             const ModelNumbers& r = numbers(row);
             if (!r.readable || !r.n || !r.k)
                 continue;
@@ -337,14 +382,17 @@ private:
                 if (same) // one with other numbers shows nothing: it is not what was compared
                     mirrored_.push_back(rows[i]);
             }
+            std::vector<Warning> warnings;
+            warnings_ = &warnings;
             warn(WarningKind::duplicate, rows,
                  nameOf(first) + " is in the table " + timesWord(rows.size()) + ": rows " +
                      rowList(rows) +
                      (same ? std::string(".")
                            : ", with different numbers; only row " + std::to_string(first + 1) +
                                  " is compared."));
+            live_.duplicates_[first] = std::move(warnings.front());
         }
-        for (std::size_t row = 0; row < size_; ++row) {
+        for (const std::size_t row : rows_) {
             const ModelNumbers& r = numbers(row);
             if (r.readable && r.n && r.k && !result_.rows[row].repeats) {
                 taking_.push_back(row);
@@ -361,7 +409,7 @@ private:
         // One class needs no entropy: its penalty is 0 whatever it is.
         const std::optional<double> entropy = r[C::entropy] ? r[C::entropy] : *r.k == 1 ? 1.0 : r[C::entropy];
         if (r[C::bic] && entropy)
-            model.tarnex = finite(criterionValue(*r.n, *r.k, *r[C::bic], *entropy));
+            model.tarnex = finiteValue(criterionValue(*r.n, *r.k, *r[C::bic], *entropy));
         if (model.tarnex) {
             double band = 0.5 * r.bicUnit;
             if (r[C::entropy])
@@ -438,7 +486,7 @@ private:
             const auto set = [&](Criterion criterion, std::optional<double>& cell, bool can,
                                  auto value) {
                 if (asked(criterion) && can)
-                    cell = finite(value());
+                    cell = finiteValue(value());
             };
             const double n = double(*r.n), lnN = std::log(n);
             const bool fit = ll && p;
@@ -482,23 +530,25 @@ private:
             if (*r.k < 2 || one == oneClassLl.end() || !r[C::ll] || !en ||
                 !(*r[C::ll] > one->second))
                 continue;
-            result_.rows[row].nec = finite(*en / (*r[C::ll] - one->second));
+            result_.rows[row].nec = finiteValue(*en / (*r[C::ll] - one->second));
         }
     }
 
     // A criterion's value for each row that takes part, typed or computed;
     // gathered once, when the rows have been computed.
+    // Kept between runs, so that a run touches only its own rows' entries.
     const std::vector<std::optional<double>>& valuesOf(Criterion criterion)
     {
-        auto [at, added] = values_.try_emplace(criterion);
-        if (added) {
-            at->second.resize(size_);
+        std::vector<std::optional<double>>& values = live_.values_[criterion];
+        if (gathered_.insert(criterion).second) {
+            values.resize(size_);
+            for (const std::size_t row : rows_)
+                values[row].reset();
             for (const std::size_t row : taking_)
-                at->second[row] = isComputed(criterion)
-                                      ? computedValue(result_.rows[row], criterion)
-                                      : numbers(row)[criterion];
+                values[row] = isComputed(criterion) ? computedValue(result_.rows[row], criterion)
+                                                    : numbers(row)[criterion];
         }
-        return at->second;
+        return values;
     }
 
     void rank(std::int64_t n, const std::vector<std::size_t>& group)
@@ -517,7 +567,7 @@ private:
             if (*tarnex[order[i]] > *tarnex[order[smaller]])
                 smaller = i;
             ModelResult& model = result_.rows[order[i]];
-            model.deltaTarnex = finite(*tarnex[order[i]] - best);
+            model.deltaTarnex = finiteValue(*tarnex[order[i]] - best);
             model.rank = 1 + int(smaller);
             model.preferred = model.rank == 1 && choice;
         }
@@ -544,7 +594,7 @@ private:
         // A difference too large for a double weighs nothing, as its exp would.
         const auto term = [&](std::size_t row) { return std::exp(-(*bic[row] - best) / 2); };
         for (const std::size_t row : withBic) {
-            result_.rows[row].deltaBic = finite(*bic[row] - best);
+            result_.rows[row].deltaBic = finiteValue(*bic[row] - best);
             total += term(row); // no term exceeds 1
         }
         for (const std::size_t row : withBic)
@@ -557,7 +607,7 @@ private:
             const auto next =
                 byLabelAndK.find({trim(candidates_[row].label), 0, *numbers(row).k + 1});
             if (next != byLabelAndK.end())
-                result_.rows[row].bayesFactor = finite(std::exp((*bic[next->second] - *bic[row]) / 2));
+                result_.rows[row].bayesFactor = finiteValue(std::exp((*bic[next->second] - *bic[row]) / 2));
         }
     }
 
@@ -585,7 +635,7 @@ private:
             }
             const std::size_t best = smallestOf(rows, values);
             const std::int64_t k = *numbers(best).k;
-            result_.preferences.push_back({n, criterion, k, best, nameOf(best)});
+            preferences_->push_back({n, criterion, k, best, nameOf(best)});
             std::set<std::int64_t> fitted;
             for (const std::size_t row : rows)
                 fitted.insert(*numbers(row).k);
@@ -659,18 +709,107 @@ private:
         }
     }
 
+    LiveComparison& live_;
     const std::vector<Candidate>& candidates_;
     const std::set<Criterion> asked_;
     const std::size_t size_;
-    bool severalLabels_ = false;
-    Comparison result_;
+    const bool severalLabels_;
+    Comparison& result_;
+    const std::vector<std::size_t> rows_; // the rows compared, in the table's order
+    const std::set<std::int64_t>& ns_;    // the N whose parts they replace
+    std::vector<Warning>* warnings_ = nullptr;       // where warnings go
+    std::vector<Preference>* preferences_ = nullptr; // where preferences go
     std::vector<std::size_t> taking_;                         // rows that take part
     std::map<std::int64_t, std::vector<std::size_t>> groups_; // by N, rows in input order
     std::vector<std::size_t> mirrored_; // repeats with the first row's numbers
-    std::map<Criterion, std::vector<std::optional<double>>> values_;
+    std::set<Criterion> gathered_;      // whose values this run has gathered
 };
 
-} // namespace
+void LiveComparison::compareAll(const std::vector<Candidate>& candidates,
+                                const std::vector<Criterion>& asked)
+{
+    asked_ = asked;
+    severalLabels_ = severalLabelsIn(candidates);
+    result_ = Comparison{};
+    result_.rows.resize(candidates.size());
+    duplicates_.clear();
+    rowWarnings_.clear();
+    groups_.clear();
+    members_.clear();
+    memberOf_.assign(candidates.size(), std::nullopt);
+    present_.assign(candidates.size(), 0);
+    withValue_.fill(0);
+    std::vector<std::size_t> rows(candidates.size());
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        rows[row] = row;
+    Run(*this, candidates, std::move(rows), {}).run();
+}
+
+void LiveComparison::rowsChanged(const std::vector<Candidate>& candidates,
+                                 const std::vector<std::size_t>& rows)
+{
+    // A label that makes the table's labels one or several renames every model.
+    if (candidates.size() != result_.rows.size() ||
+        severalLabelsIn(candidates) != severalLabels_)
+        return compareAll(candidates, asked_);
+    // The N the rows had and have: their models are compared again.
+    std::set<std::int64_t> ns;
+    std::set<std::size_t> compared(rows.begin(), rows.end());
+    for (const std::size_t row : rows) {
+        if (memberOf_[row])
+            ns.insert(*memberOf_[row]);
+        std::vector<CellProblem> problems;
+        const ModelNumbers r = read(candidates[row], problems);
+        if (problems.empty() && r.n && r.k)
+            ns.insert(*r.n);
+    }
+    for (const std::int64_t n : ns) {
+        if (const auto members = members_.find(n); members != members_.end())
+            compared.insert(members->second.begin(), members->second.end());
+    }
+    Run(*this, candidates, {compared.begin(), compared.end()}, ns).run();
+}
+
+void LiveComparison::countValues(std::size_t row, const Candidate& candidate)
+{
+    std::uint64_t present = 0;
+    for (int c = 0; c < modelColumnCount; ++c) {
+        if (hasValue(candidate, result_.rows[row], ModelColumn(c)))
+            present |= std::uint64_t(1) << c;
+    }
+    for (int c = 0; c < modelColumnCount; ++c) {
+        const std::uint64_t bit = std::uint64_t(1) << c;
+        const bool has = present & bit, had = present_[row] & bit;
+        if (has && !had)
+            ++withValue_[std::size_t(c)];
+        else if (had && !has)
+            --withValue_[std::size_t(c)];
+    }
+    present_[row] = present;
+}
+
+void LiveComparison::assemble()
+{
+    result_.preferences.clear();
+    result_.warnings.clear();
+    if (leftOut_)
+        result_.warnings.push_back(*leftOut_);
+    for (const auto& [first, warning] : duplicates_)
+        result_.warnings.push_back(warning);
+    for (const auto& [row, warnings] : rowWarnings_)
+        result_.warnings.insert(result_.warnings.end(), warnings.begin(), warnings.end());
+    if (groups_.size() > 1)
+        result_.warnings.push_back(
+            {WarningKind::severalSampleSizes,
+             {},
+             "The models were fitted to different sample sizes; each N is compared on its own."});
+    for (const auto& [n, group] : groups_) {
+        result_.preferences.insert(result_.preferences.end(), group.preferences.begin(),
+                                   group.preferences.end());
+        result_.warnings.insert(result_.warnings.end(), group.warnings.begin(),
+                                group.warnings.end());
+    }
+}
 
 namespace {
 
@@ -722,5 +861,7 @@ std::vector<bool> alreadyHeld(const std::vector<Candidate>& table,
 
 Comparison compare(const std::vector<Candidate>& candidates, const std::vector<Criterion>& asked)
 {
-    return Comparer(candidates, asked).run();
+    LiveComparison live;
+    live.compareAll(candidates, asked);
+    return live.takeResult();
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,6 +113,62 @@ struct Comparison
 // criteria on request (criteriaOnRequest()) are computed only where asked.
 Comparison compare(const std::vector<Candidate>& candidates,
                    const std::vector<Criterion>& asked = {});
+
+// Whether a model has something in a column: a typed text that is not blank,
+// or a computed value.
+bool hasValue(const Candidate& candidate, const ModelResult& result, ModelColumn column);
+
+static_assert(modelColumnCount <= 64, "a row's columns are kept as the bits of one word");
+
+// A comparison kept up to date as a table changes. When only some rows' texts
+// changed, only the models of their N (before and after) are compared again,
+// so that an edit among a hundred thousand models costs what their N costs;
+// the result is always the one compare() gives for the whole table.
+class LiveComparison
+{
+public:
+    const Comparison& result() const { return result_; }
+    Comparison takeResult() { return std::move(result_); }
+
+    void compareAll(const std::vector<Candidate>& candidates, const std::vector<Criterion>& asked);
+    // After the texts of these rows changed, and no row was added, removed or moved.
+    void rowsChanged(const std::vector<Candidate>& candidates, const std::vector<std::size_t>& rows);
+
+    // Whether some model has something in the column (hasValue), known without
+    // looking through the rows.
+    bool anyHas(ModelColumn column) const { return withValue_[std::size_t(column)] > 0; }
+
+private:
+    class Run; // one pass over some rows
+
+    // What one N gives: its preferences and warnings, in the order given.
+    struct Group
+    {
+        std::vector<Preference> preferences;
+        std::vector<Warning> warnings;
+    };
+
+    // The result's preferences and warnings from their parts, in the order a
+    // comparison of the whole table gives them.
+    void assemble();
+    void countValues(std::size_t row, const Candidate& candidate);
+
+    Comparison result_;
+    std::vector<Criterion> asked_;
+    bool severalLabels_ = false;
+    std::optional<Warning> leftOut_;
+    std::map<std::size_t, Warning> duplicates_;               // by the model's first row
+    std::map<std::size_t, std::vector<Warning>> rowWarnings_; // by row
+    std::map<std::int64_t, Group> groups_;                    // by N, where models take part
+    // By N, every readable row with an N and K (repeats too), in the table's order.
+    std::map<std::int64_t, std::vector<std::size_t>> members_;
+    std::vector<std::optional<std::int64_t>> memberOf_; // by row
+    // The columns each row has something in, by bit, and how many rows have each.
+    std::vector<std::uint64_t> present_;
+    std::array<std::size_t, modelColumnCount> withValue_{};
+    // A criterion's value by row, for the rows of the N compared last.
+    std::map<Criterion, std::vector<std::optional<double>>> values_;
+};
 
 // Which of the new candidates the table already holds: the same label, N and K,
 // and the same numbers. One pass over each list, however long.

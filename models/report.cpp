@@ -377,33 +377,36 @@ std::string asHtml(const std::vector<Candidate>& candidates, const Comparison& c
 
 // The columns a report shows: the four inputs and the computed figures always,
 // the optional quantities only where some model has them.
-std::vector<ModelColumn> shownColumns(const std::vector<Candidate>& candidates,
-                                      const Comparison& comparison)
+std::vector<ModelColumn> shownColumns(const std::function<bool(ModelColumn)>& anyHas)
 {
-    const auto anyText = [&](ModelColumn column) {
-        return std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& c) {
-            return !trim(c.*columnInfo(column).field).empty();
-        });
-    };
     std::vector<ModelColumn> shown;
-    if (anyText(ModelColumn::label))
+    if (anyHas(ModelColumn::label))
         shown.push_back(ModelColumn::label);
     for (int c = int(ModelColumn::n); c < int(ModelColumn::notes); ++c) {
         const ModelColumn column = ModelColumn(c);
-        if (c <= int(ModelColumn::entropy) || anyText(column))
+        if (c <= int(ModelColumn::entropy) || anyHas(column))
             shown.push_back(column);
     }
     for (int c = typedColumnCount; c < modelColumnCount; ++c) {
         const ModelColumn column = ModelColumn(c);
-        if (!columnInfo(column).optional ||
-            std::any_of(comparison.rows.begin(), comparison.rows.end(), [&](const ModelResult& r) {
-                return computedValue(r, column).has_value();
-            }))
+        if (!columnInfo(column).optional || anyHas(column))
             shown.push_back(column);
     }
-    if (anyText(ModelColumn::notes))
+    if (anyHas(ModelColumn::notes))
         shown.push_back(ModelColumn::notes);
     return shown;
+}
+
+std::vector<ModelColumn> shownColumns(const std::vector<Candidate>& candidates,
+                                      const Comparison& comparison)
+{
+    return shownColumns([&](ModelColumn column) {
+        for (std::size_t row = 0; row < candidates.size(); ++row) {
+            if (hasValue(candidates[row], comparison.rows[row], column))
+                return true;
+        }
+        return false;
+    });
 }
 
 std::optional<ReportFormat> reportFormatFromName(std::string_view name)

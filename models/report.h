@@ -4,6 +4,7 @@
 #include "columns.h"
 #include "comparison.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ enum class ReportFormat {
 // the label, the optional quantities and notes only where some model has them.
 std::vector<ModelColumn> shownColumns(const std::vector<Candidate>& candidates,
                                       const Comparison& comparison);
+// The same, told by anyHas whether some model has a value in a column.
+std::vector<ModelColumn> shownColumns(const std::function<bool(ModelColumn)>& anyHas);
 
 // "table", "csv", "tsv", "md", "tex", "html", "json" (also "markdown", "latex").
 std::optional<ReportFormat> reportFormatFromName(std::string_view name);

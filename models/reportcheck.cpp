@@ -14,10 +14,15 @@ std::string modelsNamed(const std::vector<Candidate>& candidates, const Comparis
 {
     std::string text;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Candidate& model = candidates[rows[i]];
-        text += (i == 0 ? "" : i + 1 == rows.size() ? " and " : ", ") + std::string("K = ") +
-                std::to_string(*comparison.rows[rows[i]].numbers.k) +
-                (trim(model.label).empty() ? "" : " (" + std::string(trim(model.label)) + ")");
+        const std::string_view label = trim(candidates[rows[i]].label);
+        text += i == 0 ? "" : i + 1 == rows.size() ? " and " : ", ";
+        text += "K = ";
+        text += std::to_string(*comparison.rows[rows[i]].numbers.k);
+        if (!label.empty()) {
+            text += " (";
+            text += label;
+            text += ')';
+        }
     }
     return text;
 }
@@ -47,6 +52,12 @@ std::vector<std::string> reportCheck(const std::vector<Candidate>& candidates,
         if (result.problems.empty() && !result.repeats && result.numbers.n && result.numbers.k)
             byN[*result.numbers.n].push_back(row);
     }
+    // Tarnex's preference in each N, found once rather than looked for in each.
+    std::map<std::int64_t, std::vector<const Preference*>> preferredIn;
+    for (const Preference& preference : comparison.preferences) {
+        if (preference.criterion == ModelColumn::tarnex)
+            preferredIn[preference.n].push_back(&preference);
+    }
     std::vector<std::string> lines;
     for (const auto& [n, rows] : byN) {
         const std::string of = byN.size() > 1 ? " (N = " + std::to_string(n) + ")" : "";
@@ -70,9 +81,8 @@ std::vector<std::string> reportCheck(const std::vector<Candidate>& candidates,
         if (!ks.count(1))
             lines.push_back("No one-class model" + of +
                             ": fit K = 1 too, the baseline every enumeration starts from.");
-        for (const Preference& preference : comparison.preferences) {
-            if (preference.n != n || preference.criterion != ModelColumn::tarnex)
-                continue;
+        for (const Preference* found : preferredIn[n]) {
+            const Preference& preference = *found;
             if (ks.size() > 1 && preference.k == *ks.rbegin())
                 lines.push_back("The preferred model, " +
                                 modelsNamed(candidates, comparison, {preference.row}) + of +

@@ -559,6 +559,16 @@ void TestModels::criteriaOnRequest_()
     for (std::size_t i = 0; i < all.size(); ++i)
         QCOMPARE(preferredK(c, all[i], 500), std::optional<std::int64_t>(preferred[i]));
 
+    // A second sample before it (a smaller N) changes nothing of its choices.
+    std::vector<Candidate> twoSamples = profiles();
+    for (Candidate model : profiles()) {
+        model.n = "400";
+        twoSamples.insert(twoSamples.begin(), model);
+    }
+    const Comparison both = compare(twoSamples, all);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        QCOMPARE(preferredK(both, all[i], 500), std::optional<std::int64_t>(preferred[i]));
+
     // Not asked for, none is computed nor preferred; one asked for is alone.
     const Comparison plain = compare(profiles());
     const Comparison one = compare(profiles(), {ModelColumn::hq});

@@ -1,5 +1,6 @@
 #include "modelset.h"
 #include "posteriors.h"
+#include "report.h"
 
 #include <QTest>
 
@@ -70,6 +71,56 @@ private:
 
 using Edit = std::function<bool(ModelSet&)>;
 
+std::string shown(const std::optional<double>& value)
+{
+    return value ? std::to_string(*value) : "-";
+}
+
+// Where two comparisons differ, said for the failure message; empty when they do not.
+std::string differenceOf(const Comparison& a, const Comparison& b)
+{
+    if (a.rows.size() != b.rows.size())
+        return "row count";
+    for (std::size_t row = 0; row < a.rows.size(); ++row) {
+        const ModelResult &x = a.rows[row], &y = b.rows[row];
+        std::string left, right;
+        for (const ModelResult* result : {&x, &y}) {
+            std::string& out = result == &x ? left : right;
+            for (const ModelColumnInfo& column : typedColumns())
+                out += shown(result->numbers[column.column]) + ",";
+            for (const CellProblem& problem : result->problems)
+                out += problem.reason + ";";
+            for (const ModelColumnInfo& column : modelColumns()) {
+                if (isComputed(column.column))
+                    out += shown(computedValue(*result, column.column)) + ",";
+            }
+            out += std::to_string(result->preferred) + shown(result->bayesFactor) +
+                   shown(result->roundingBand) +
+                   (result->repeats ? std::to_string(*result->repeats) : "-");
+        }
+        if (left != right)
+            return "row " + std::to_string(row + 1) + ": " + left + " against " + right;
+    }
+    if (a.preferences.size() != b.preferences.size())
+        return "preference count";
+    for (std::size_t i = 0; i < a.preferences.size(); ++i) {
+        const Preference &x = a.preferences[i], &y = b.preferences[i];
+        if (x.n != y.n || x.criterion != y.criterion || x.k != y.k || x.row != y.row ||
+            x.model != y.model)
+            return "preference " + std::to_string(i) + ": " + x.model + " against " + y.model;
+    }
+    if (a.warnings.size() != b.warnings.size())
+        return "warning count " + std::to_string(a.warnings.size()) + " against " +
+               std::to_string(b.warnings.size());
+    for (std::size_t i = 0; i < a.warnings.size(); ++i) {
+        if (a.warnings[i].kind != b.warnings[i].kind || a.warnings[i].rows != b.warnings[i].rows ||
+            a.warnings[i].text != b.warnings[i].text)
+            return "warning " + std::to_string(i) + ": " + a.warnings[i].text + " against " +
+                   b.warnings[i].text;
+    }
+    return {};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
@@ -87,6 +138,7 @@ private slots:
     void viewsHearOnlyWhatChanged();
     void cleanStateAndHistory();
     void limitsAndRepeats();
+    void editsCompareAsTheWholeTable();
 };
 
 void TestModelSet::everyEditUndoesAndRedoes_data()
@@ -223,6 +275,50 @@ void TestModelSet::limitsAndRepeats()
     const std::vector<bool> held =
         set.held({model("equal", "3", "31892"), model("equal", "3", "31000")});
     QCOMPARE(held, (std::vector<bool>{true, false}));
+}
+
+// An edit compares only the models of the N it touches; whatever the edits,
+// the table's comparison is the one of the whole table compared afresh.
+void TestModelSet::editsCompareAsTheWholeTable()
+{
+    ModelSet set;
+    std::vector<Candidate> rows = enumeration();
+    for (Candidate c : enumeration()) { // another sample, with LL for the criteria on request
+        c.n = "500";
+        c.ll = std::to_string(-15000 - 10 * std::stoi(c.k));
+        rows.push_back(c);
+    }
+    rows.push_back(rows[1]); // the same model twice
+    set.replaceAll(rows);
+    set.setAskedCriteria({ModelColumn::caic, ModelColumn::nec});
+    // Texts that move a row to another N, make it a repeat, a problem, or tie it.
+    const std::vector<std::pair<ModelColumn, std::vector<std::string>>> pool = {
+        {ModelColumn::n, {"1377", "500", "800", "x", ""}},
+        {ModelColumn::k, {"1", "2", "3", "5", "2.5"}},
+        {ModelColumn::bic, {"32062", "31892", "32374", "-900", "abc", ""}},
+        {ModelColumn::entropy, {".8", ".747", "1.3", ""}},
+        {ModelColumn::ll, {"-15000", "-15030", "-14990", ""}},
+        {ModelColumn::label, {"equal", "free", ""}},
+        {ModelColumn::notes, {"", "rerun"}},
+        {ModelColumn::smallestClass, {"", ".04", "0"}},
+    };
+    std::uint32_t seed = 12345;
+    const auto next = [&](std::size_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return std::size_t(seed >> 8) % below;
+    };
+    for (int step = 0; step < 400; ++step) {
+        if (step % 7 == 6 && set.canUndo()) {
+            set.undo();
+        } else {
+            const auto& [column, texts] = pool[next(pool.size())];
+            set.setText(next(set.size()), column, texts[next(texts.size())]);
+        }
+        const std::string difference =
+            differenceOf(set.comparison(), compare(set.candidates(), set.askedCriteria()));
+        QVERIFY2(difference.empty(), ("step " + std::to_string(step) + ", " + difference).c_str());
+        QVERIFY(set.shownColumns() == shownColumns(set.candidates(), set.comparison()));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestModelSet)

@@ -80,7 +80,7 @@ std::string candidateJson(const Candidate& candidate)
 // exports show it only where one does).
 std::vector<ModelColumn> gridColumns(const ModelSet& set)
 {
-    std::vector<ModelColumn> shown = shownColumns(set.candidates(), set.comparison());
+    std::vector<ModelColumn> shown = set.shownColumns();
     for (const Criterion criterion : set.askedCriteria()) {
         if (std::find(shown.begin(), shown.end(), criterion) == shown.end())
             shown.insert(std::find_if(shown.begin(), shown.end(),

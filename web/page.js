@@ -26,6 +26,8 @@ const state = {
   scrollPending: false,
   lastEdit: 0,     // milliseconds the last recomputation and redraw took
   storageLost: false, // damaged storage that could not be kept aside: not saved over
+  storePending: false, // an edit waits to be kept
+  writing: 0,          // writes to the storage under way
 };
 
 const decoder = new TextDecoder();
@@ -101,29 +103,129 @@ function setStatus(text, error) {
   $("status").classList.toggle("error", Boolean(error));
 }
 
-// Keeps the models in the browser. A failure stays shown, apart from the
-// status line, until the models are kept again; what was kept before stays.
+// ----- keeping the models between visits ----------------------------------------
+
+// The browser's IndexedDB holds the models (localStorage holds about 5 MB, too
+// little for large tables); where the page cannot open it, localStorage serves.
+const kept = {
+  db: null,
+
+  open() {
+    return new Promise((resolve) => {
+      let request;
+      try {
+        request = indexedDB.open("tarnex", 1);
+      } catch (problem) {
+        resolve(false);
+        return;
+      }
+      request.onupgradeneeded = () => request.result.createObjectStore("kept");
+      request.onsuccess = () => {
+        kept.db = request.result;
+        // Another page deleting or upgrading the store is not kept waiting.
+        kept.db.onversionchange = () => kept.db.close();
+        resolve(true);
+      };
+      request.onerror = () => resolve(false);
+      request.onblocked = () => resolve(false);
+    });
+  },
+
+  // The request's result, or a rejection with the browser's reason.
+  run(mode, act) {
+    if (!kept.db) {
+      return new Promise((resolve) => resolve(act(null)));
+    }
+    return new Promise((resolve, reject) => {
+      let result;
+      try {
+        const transaction = kept.db.transaction("kept", mode);
+        const request = act(transaction.objectStore("kept"));
+        request.onsuccess = () => (result = request.result);
+        transaction.oncomplete = () => resolve(result);
+        transaction.onabort = transaction.onerror = () => reject(transaction.error || request.error);
+      } catch (problem) {
+        reject(problem);
+      }
+    });
+  },
+
+  get(key) {
+    return kept.run("readonly", (store) => store ? store.get(key) : localStorage.getItem(key) ?? undefined);
+  },
+
+  set(key, value) {
+    return kept.run("readwrite", (store) => store ? store.put(value, key) : localStorage.setItem(key, value));
+  },
+
+  keys() {
+    return kept.run("readonly", (store) => store ? store.getAllKeys() : Object.keys(localStorage));
+  },
+};
+
+// Keeps the models once the page is idle after an edit (the frame that shows
+// it painted first), one write for a burst of edits. A failure stays shown,
+// apart from the status line, until the models are kept again; what was kept
+// before stays.
 function store() {
-  if (state.storageLost)
+  if (state.storageLost || state.storePending)
     return;
+  state.storePending = true;
+  if (window.requestIdleCallback)
+    requestIdleCallback(storeNow, {timeout: 2000});
+  else
+    requestAnimationFrame(() => setTimeout(storeNow));
+}
+
+async function storeNow() {
   let problem = "";
   try {
-    localStorage.setItem(storageKey, state.table.session());
+    state.storePending = false;
+    state.writing += 1;
+    await kept.set(storageKey, state.table.session());
   } catch (failure) {
-    problem = "The models are not kept in this browser's storage (" + failure.message +
+    problem = "The models are not kept in this browser's storage (" + (failure && failure.message) +
               "): a reload would lose what changed since they last were. Save them with Save as.";
   }
-  $("storageProblem").textContent = problem;
-  $("storageProblem").hidden = !problem;
+  if (!state.storePending) {
+    $("storageProblem").textContent = problem;
+    $("storageProblem").hidden = !problem;
+  }
+  state.writing -= 1;
 }
 
 // A storage key for a damaged copy that holds none yet: copies are numbered,
 // never written over.
-function asideKey() {
+async function asideKey() {
+  const keys = new Set(await kept.keys());
   let key = storageKey + ".damaged";
-  for (let i = 2; localStorage.getItem(key) !== null; ++i)
+  for (let i = 2; keys.has(key); ++i)
     key = storageKey + ".damaged-" + i;
   return key;
+}
+
+// What earlier visits kept in localStorage moves to IndexedDB once, and leaves
+// localStorage only when it is safely there.
+async function moveFromLocalStorage() {
+  if (!kept.db)
+    return;
+  for (const key of Object.keys(localStorage)) {
+    if (key !== storageKey && !key.startsWith(storageKey + ".damaged"))
+      continue;
+    const text = localStorage.getItem(key);
+    let target = key;
+    if (key.startsWith(storageKey + ".damaged")) {
+      target = await asideKey();
+    } else if (await kept.get(key) !== undefined) {
+      target = await asideKey(); // never over what IndexedDB already holds
+    }
+    try {
+      await kept.set(target, text);
+      localStorage.removeItem(key);
+    } catch (problem) {
+      return; // left where it was, read from there next time
+    }
+  }
 }
 
 // ----- the grid --------------------------------------------------------------
@@ -825,24 +927,30 @@ function openSession(file) {
   reader.readAsArrayBuffer(file);
 }
 
-function restore() {
-  const text = localStorage.getItem(storageKey);
+async function restore() {
+  await kept.open();
+  await moveFromLocalStorage();
+  let text;
+  try {
+    text = await kept.get(storageKey);
+  } catch (problem) {
+    text = undefined;
+  }
   if (text) {
     const problem = state.table.restore(text, "the storage");
     if (problem) {
       // Kept aside before anything is saved over it: nothing is lost unasked.
-      const aside = asideKey();
-      let kept = false;
+      let aside = "";
       try {
-        localStorage.setItem(aside, text);
-        kept = true;
+        aside = await asideKey();
+        await kept.set(aside, text);
       } catch (failure) {
-        kept = false;
+        aside = "";
       }
       setStatus("The models kept in this browser could not be read back: " + problem +
-                (kept ? ` It is kept aside in this browser's storage as “${aside}”.`
-                      : " It could not be kept aside, so nothing is saved over it until you save or open a session."), true);
-      state.storageLost = !kept;
+                (aside ? ` It is kept aside in this browser's storage as “${aside}”.`
+                       : " It could not be kept aside, so nothing is saved over it until you save or open a session."), true);
+      state.storageLost = !aside;
     }
   }
   try {
@@ -970,11 +1078,11 @@ function wire() {
   $("helpBtn").addEventListener("click", showHelp);
 }
 
-createTarnexCore().then((core) => {
+createTarnexCore().then(async (core) => {
   state.core = core;
   state.table = new core.Table();
   document.body.dataset.version = document.getElementById("about").textContent.match(/Tarnex ([0-9.]+)/)[1];
-  restore();
+  await restore();
   state.table.setCriteria(state.criteria);
   wire();
   phone.addEventListener("change", () => {
@@ -989,6 +1097,11 @@ createTarnexCore().then((core) => {
     }
   }).observe($("plotFigure"));
   buildCriteriaMenu();
+  // Leaving the page keeps an edit that still waits to be kept.
+  window.addEventListener("pagehide", () => {
+    if (state.storePending)
+      storeNow();
+  });
   refresh();
   document.body.dataset.ready = String(performance.now());
 }, (problem) => {

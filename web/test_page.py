@@ -97,9 +97,40 @@ class Page(unittest.TestCase):
     def open(self, fresh=True):
         if fresh:
             self.d.get("file://" + PAGE)
-            self.d.execute_script("localStorage.clear()")
+            WebDriverWait(self.d, 10).until(lambda d: d.execute_script("return document.body.dataset.ready"))
+            self.forget()
+        else:
+            self.wait_until_kept()
         self.d.get("file://" + PAGE)
         WebDriverWait(self.d, 10).until(lambda d: d.execute_script("return document.body.dataset.ready"))
+
+    def forget(self):
+        """Empties the page's storage: the models and the criteria asked for."""
+        self.wait_until_kept()
+        self.d.execute_async_script(
+            "const done = arguments[arguments.length - 1]; localStorage.clear();"
+            "if (!kept.db) return done();"
+            "const t = kept.db.transaction('kept', 'readwrite'); t.objectStore('kept').clear(); t.oncomplete = done;")
+
+    def wait_until_kept(self):
+        """Until no edit waits to be kept in the browser's storage."""
+        WebDriverWait(self.d, 60).until(lambda d: d.execute_script(
+            "return typeof state === 'undefined' || !document.body.dataset.ready ||"
+            " (!state.storePending && !state.writing)"))
+
+    def kept(self, key):
+        """What the page keeps under a key in the browser's storage, or None."""
+        self.wait_until_kept()
+        return self.d.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "kept.get(arguments[0]).then((v) => done(v === undefined ? null : v), () => done(null));", key)
+
+    def keep(self, key, value):
+        """Puts text into the page's storage, as an earlier visit would have left it."""
+        self.wait_until_kept()
+        self.d.execute_async_script(
+            "const done = arguments[arguments.length - 1]; kept.set(arguments[0], arguments[1]).then(done);",
+            key, value)
 
     def el(self, id_):
         return self.d.find_element(By.ID, id_)
@@ -206,7 +237,7 @@ class Page(unittest.TestCase):
     def test_3_exports_equal_tarnex_cli(self):
         self.open()
         for name, text in TABLES.items():
-            self.js("localStorage.clear()")
+            self.forget()
             self.open(fresh=False)
             self.paste_table(text)
             for fmt, ending in (("md", "md"), ("tex", "tex"), ("csv", "csv"), ("html", "html"),
@@ -310,7 +341,7 @@ class Page(unittest.TestCase):
         self.assertIn("AIC3", self.el("grid").text)
         self.d.find_element(By.CSS_SELECTOR, "#criteriaList input[value=AIC3]").click()
         self.el("criteriaMenu").click()
-        self.js("localStorage.clear()")
+        self.forget()
         self.open(fresh=False)
         self.paste_table(PAPER_TABLE)
         self.el("criteriaMenu").click()
@@ -370,47 +401,61 @@ class Page(unittest.TestCase):
 
     def test_5b_damaged_storage_is_kept_aside(self):
         self.open()
-        self.js("localStorage.setItem('tarnex.session', '{\"format\": \"Tarnex session\", \"models\": [')")
+        self.keep("tarnex.session", '{"format": "Tarnex session", "models": [')
         self.open(fresh=False)
         self.assertIn("could not be read back", self.el("status").text)
         self.el("nFld").send_keys("1377\t2\t32062\t.747\n")
-        self.assertEqual(self.js("return localStorage.getItem('tarnex.session.damaged')"),
-                         '{"format": "Tarnex session", "models": [')
-        self.assertEqual(len(json.loads(self.js("return localStorage.getItem('tarnex.session')"))["models"]), 1)
+        self.assertEqual(self.kept("tarnex.session.damaged"), '{"format": "Tarnex session", "models": [')
+        self.assertEqual(len(json.loads(self.kept("tarnex.session"))["models"]), 1)
+
+    def test_5e_models_kept_by_an_earlier_page_move_over(self):
+        """What the page kept in localStorage before it used IndexedDB is read, moved and kept."""
+        self.open()
+        with open(SESSION_FIXTURE, encoding="utf-8") as f:
+            earlier = f.read()
+        self.js("localStorage.setItem('tarnex.session', arguments[0]);"
+                "localStorage.setItem('tarnex.session.damaged', 'an old damaged copy')", earlier)
+        self.open(fresh=False)
+        self.assertEqual(self.js("return state.table.size()"), len(json.loads(earlier)["models"]))
+        self.assertEqual(self.kept("tarnex.session"), earlier)
+        self.assertEqual(self.kept("tarnex.session.damaged"), "an old damaged copy")
+        self.assertIsNone(self.js("return localStorage.getItem('tarnex.session')"))
+        # Read from IndexedDB from then on.
+        self.open(fresh=False)
+        self.assertEqual(self.js("return state.table.size()"), len(json.loads(earlier)["models"]))
 
     def test_5c_storage_that_fails_is_said_until_it_works(self):
         self.open()
         self.el("nFld").send_keys("1377\t2\t32062\t.747\n")
-        kept = self.js("return localStorage.getItem('tarnex.session')")
+        kept = self.kept("tarnex.session")
         # The browser's storage is full: the models stay in the page, the notice stays up.
-        self.js("window.realSetItem = Storage.prototype.setItem;"
-                "Storage.prototype.setItem = function () { throw new DOMException('the quota is exceeded', 'QuotaExceededError'); };")
+        self.js("window.realPut = IDBObjectStore.prototype.put;"
+                "IDBObjectStore.prototype.put = function () { throw new DOMException('the quota is exceeded', 'QuotaExceededError'); };")
         self.el("nFld").send_keys(Keys.CONTROL, "a")
         self.el("nFld").send_keys("500\t2\t9000\t.9\n")
+        WebDriverWait(self.d, 5).until(lambda d: self.el("storageProblem").is_displayed())
         self.assertIn("not kept in this browser's storage", self.el("storageProblem").text)
         self.el("exportBtn").click()
         self.downloaded("models.md")
         self.assertIn("Exported", self.el("status").text)
         self.assertTrue(self.el("storageProblem").is_displayed())
-        self.assertEqual(self.js("return localStorage.getItem('tarnex.session')"), kept)
+        self.js("IDBObjectStore.prototype.put = window.realPut;")
+        self.assertEqual(self.kept("tarnex.session"), kept)
         # Room again: the next change keeps every model, and the notice goes.
-        self.js("Storage.prototype.setItem = window.realSetItem;")
         self.el("addBtn").click()
-        self.assertFalse(self.el("storageProblem").is_displayed())
-        self.assertEqual(len(json.loads(self.js("return localStorage.getItem('tarnex.session')"))["models"]), 3)
+        WebDriverWait(self.d, 5).until(lambda d: not self.el("storageProblem").is_displayed())
+        self.assertEqual(len(json.loads(self.kept("tarnex.session"))["models"]), 3)
 
     def test_5d_damaged_copies_are_numbered(self):
         self.open()
         for damage in ('{"format": "Tarnex session", "models": [', '{"format": "Tarnex session", "version": 9}'):
-            self.js("localStorage.setItem('tarnex.session', arguments[0])", damage)
+            self.keep("tarnex.session", damage)
             self.open(fresh=False)
             self.el("nFld").send_keys(Keys.CONTROL, "a")
             self.el("nFld").send_keys("1377\t2\t32062\t.747\n")
         self.assertIn("tarnex.session.damaged-2", self.el("status").text)
-        self.assertEqual(self.js("return localStorage.getItem('tarnex.session.damaged')"),
-                         '{"format": "Tarnex session", "models": [')
-        self.assertEqual(self.js("return localStorage.getItem('tarnex.session.damaged-2')"),
-                         '{"format": "Tarnex session", "version": 9}')
+        self.assertEqual(self.kept("tarnex.session.damaged"), '{"format": "Tarnex session", "models": [')
+        self.assertEqual(self.kept("tarnex.session.damaged-2"), '{"format": "Tarnex session", "version": 9}')
 
     def test_6_sessions_shared_with_the_desktop(self):
         self.open()
@@ -540,11 +585,22 @@ class Page(unittest.TestCase):
             json.dump({"format": "Tarnex session", "version": 1, "models": models}, f)
         return path
 
-    def painted(self, start):
-        """Milliseconds from the page's time start to the frame painted after it."""
-        return self.d.execute_async_script(
-            "const done = arguments[arguments.length - 1], start = arguments[0];"
-            "requestAnimationFrame(() => setTimeout(() => done(performance.now() - start)));", start)
+    # Times an event to the first frame painted once the status line says a
+    # text (any, when empty): at the event, the page's clock is read and frames
+    # are watched until it does; the task after that frame's painting stops it.
+    TIMED = ("window.timed = window.timed || {};"
+             "arguments[0].addEventListener(arguments[1], (event) => {"
+             "  if (arguments[1] === 'keydown' && event.key !== 'Enter') return;"
+             "  const start = performance.now(), name = arguments[2];"
+             "  delete window.timed[name];"
+             "  const check = () => document.getElementById('status').textContent.includes(arguments[3]) ?"
+             "    setTimeout(() => window.timed[name] = performance.now() - start) : requestAnimationFrame(check);"
+             "  requestAnimationFrame(check);"
+             "}, {capture: true});")
+
+    def timed(self, name):
+        WebDriverWait(self.d, 60).until(lambda d: self.js("return window.timed && window.timed[arguments[0]] !== undefined", name))
+        return self.js("return window.timed[arguments[0]]", name)
 
     def renderer_mb(self):
         """The largest resident size of a renderer process of the browser, in MB."""
@@ -563,26 +619,23 @@ class Page(unittest.TestCase):
     def opened_and_edited(self, count):
         """Opens a session of count models and edits a cell far down; the times to the painted frame."""
         path = self.benchmark_session(count)
-        self.js("localStorage.clear()")
+        self.forget()
         self.open(fresh=False)
-        self.js("arguments[0].addEventListener('change', () => window.openedAt = performance.now(), {capture: true});",
-                self.el("openFile"))
+        self.js(self.TIMED, self.el("openFile"), "change", "opened", "opened")
         self.el("openFile").send_keys(path)
-        WebDriverWait(self.d, 60).until(lambda d: "opened" in self.el("status").text)
-        opened = self.painted(self.js("return window.openedAt"))
+        opened = self.timed("opened")
         self.assertIn(f"{count} model(s) opened", self.el("status").text)
         # A row in the middle, scrolled to as a person would, found by its accessible name.
         row = count // 2
         self.js("document.getElementById('gridBox').scrollTop = arguments[0] * state.rowHeight", row - 5)
         WebDriverWait(self.d, 5).until(lambda d: d.find_elements(By.CSS_SELECTOR, f"input[aria-label='BIC, row {row}']"))
-        self.js("document.getElementById('grid').addEventListener('keydown', (e) => {"
-                " if (e.key === 'Enter') window.editedAt = performance.now(); }, {capture: true});")
+        self.js(self.TIMED, self.el("grid"), "keydown", "edited", "")
         edits = []
         for value in ("29000", "29001", "29002", "29003", "29004"):
             cell = self.d.find_element(By.CSS_SELECTOR, f"input[aria-label='BIC, row {row}']")
             cell.send_keys(Keys.CONTROL, "a")
             cell.send_keys(value, Keys.ENTER)
-            edits.append(self.painted(self.js("return window.editedAt")))
+            edits.append(self.timed("edited"))
             self.assertEqual(self.js("return state.table.cell(arguments[0], 'BIC')", row - 1), value)
         edits.sort()
         self.assertIn("Tarnex prefers", self.summary())
@@ -603,7 +656,7 @@ class Page(unittest.TestCase):
                   f"(Enter to the painted frame) {edit:.1f} ms, median of 5; renderer {memory:.0f} MB",
                   file=sys.stderr)
         if SHOTS:
-            self.js("localStorage.clear()")
+            self.forget()
             self.open(fresh=False)
             self.paste_table(PAPER_TABLE)
             self.d.save_screenshot(os.path.join(SHOTS, "web-page.png"))

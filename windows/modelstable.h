@@ -36,6 +36,7 @@ public:
 
     const std::vector<Candidate>& candidates() const { return set_.candidates(); }
     const Comparison& comparison() const { return set_.comparison(); }
+    std::vector<ModelColumn> shownColumns() const { return set_.shownColumns(); }
     // The criteria on request that are computed (criteriaOnRequest()); the
     // choice is kept in the settings.
     const std::vector<Criterion>& askedCriteria() const { return set_.askedCriteria(); }

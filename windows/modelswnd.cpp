@@ -1014,7 +1014,7 @@ bool ModelsWnd::alwaysShown(int column)
 
 void ModelsWnd::refreshColumns()
 {
-    const std::vector<ModelColumn> shown = shownColumns(table_->candidates(), table_->comparison());
+    const std::vector<ModelColumn> shown = table_->shownColumns();
     QHeaderView* header = grid()->horizontalHeader();
     for (int column = 0; column < ModelsTable::columnTotal; ++column) {
         const bool byRule = alwaysShown(column) || std::find(shown.begin(), shown.end(),

@@ -2,8 +2,10 @@
 
 #include "columns.h"
 #include "modeledits.h"
+#include "report.h"
 
 #include <algorithm>
+#include <utility>
 
 void ModelRows::insert(std::size_t at, const std::vector<Candidate>& rows)
 {
@@ -12,6 +14,7 @@ void ModelRows::insert(std::size_t at, const std::vector<Candidate>& rows)
     if (observer_)
         observer_->rowsAboutToBeInserted(at, at + rows.size() - 1);
     rows_.insert(rows_.begin() + std::ptrdiff_t(at), rows.begin(), rows.end());
+    reordered();
     if (observer_)
         observer_->rowsInserted();
 }
@@ -27,6 +30,7 @@ void ModelRows::remove(const std::vector<std::size_t>& rows)
             observer_->rowsAboutToBeRemoved(rows[begin], rows[end - 1]);
         rows_.erase(rows_.begin() + std::ptrdiff_t(rows[begin]),
                     rows_.begin() + std::ptrdiff_t(rows[end - 1]) + 1);
+        reordered();
         if (observer_)
             observer_->rowsRemoved();
         end = begin;
@@ -44,6 +48,7 @@ void ModelRows::swap(std::size_t a, std::size_t b)
 {
     if (a > b)
         std::swap(a, b);
+    reordered();
     // Row a goes below row b, and b up to where a was: a view's selection follows each.
     if (observer_)
         observer_->rowAboutToMove(a, b + 1);
@@ -64,6 +69,7 @@ void ModelRows::swap(std::size_t a, std::size_t b)
 void ModelRows::setText(std::size_t row, ModelColumn column, const std::string& text)
 {
     rows_[row].*columnInfo(column).field = text;
+    changed(row);
     if (observer_)
         observer_->cellsChanged(row, column, column);
 }
@@ -72,6 +78,7 @@ void ModelRows::setLabels(const std::vector<std::size_t>& rows, const std::strin
 {
     for (const std::size_t row : rows) {
         rows_[row].label = label;
+        changed(row);
         if (observer_)
             observer_->cellsChanged(row, ModelColumn::label, ModelColumn::label);
     }
@@ -80,6 +87,7 @@ void ModelRows::setLabels(const std::vector<std::size_t>& rows, const std::strin
 void ModelRows::setRow(std::size_t row, const Candidate& candidate)
 {
     rows_[row] = candidate;
+    changed(row);
     if (observer_)
         observer_->cellsChanged(row, ModelColumn::label, ModelColumn::notes);
 }
@@ -89,8 +97,25 @@ void ModelRows::setAll(std::vector<Candidate> rows)
     if (observer_)
         observer_->aboutToReset();
     rows_ = std::move(rows);
+    reordered();
     if (observer_)
         observer_->reset();
+}
+
+void ModelRows::changed(std::size_t row)
+{
+    if (changed_)
+        changed_->push_back(row);
+}
+
+std::optional<std::vector<std::size_t>> ModelRows::takeChanged()
+{
+    return std::exchange(changed_, std::vector<std::size_t>{});
+}
+
+std::vector<ModelColumn> ModelSet::shownColumns() const
+{
+    return ::shownColumns([this](ModelColumn column) { return comparing_.anyHas(column); });
 }
 
 void ModelSet::setObserver(ModelSetObserver* observer)
@@ -102,12 +127,19 @@ void ModelSet::setObserver(ModelSetObserver* observer)
 void ModelSet::setAskedCriteria(std::vector<Criterion> asked)
 {
     asked_ = std::move(asked);
-    recompute();
+    rows_.takeChanged();
+    comparing_.compareAll(rows_.rows(), asked_);
+    if (observer_)
+        observer_->compared();
 }
 
 void ModelSet::recompute()
 {
-    comparison_ = compare(rows_.rows(), asked_);
+    // An edit of some cells compares only the models of their N again.
+    if (const std::optional<std::vector<std::size_t>> changed = rows_.takeChanged())
+        comparing_.rowsChanged(rows_.rows(), *changed);
+    else
+        comparing_.compareAll(rows_.rows(), asked_);
     if (observer_)
         observer_->compared();
 }

@@ -48,9 +48,17 @@ public:
     void setRow(std::size_t row, const Candidate& candidate);
     void setAll(std::vector<Candidate> rows);
 
+    // The rows whose texts changed since the last call, or nothing when rows
+    // were added, removed or moved (then every row counts as changed).
+    std::optional<std::vector<std::size_t>> takeChanged();
+
 private:
+    void changed(std::size_t row);
+    void reordered() { changed_.reset(); }
+
     std::vector<Candidate> rows_;
     ModelSetObserver* observer_ = nullptr;
+    std::optional<std::vector<std::size_t>> changed_; // none: the rows were reordered
 };
 
 // One undoable edit of the rows, holding only what it changes.
@@ -80,7 +88,10 @@ public:
 
     const std::vector<Candidate>& candidates() const { return rows_.rows(); }
     std::size_t size() const { return rows_.rows().size(); }
-    const Comparison& comparison() const { return comparison_; }
+    const Comparison& comparison() const { return comparing_.result(); }
+    // The columns the grid shows (shownColumns of report.h), without looking
+    // through the rows.
+    std::vector<ModelColumn> shownColumns() const;
     const std::vector<Criterion>& askedCriteria() const { return asked_; }
     void setAskedCriteria(std::vector<Criterion> asked);
     void setObserver(ModelSetObserver* observer);
@@ -130,7 +141,7 @@ private:
 
     ModelRows rows_;
     ModelSetObserver* observer_ = nullptr;
-    Comparison comparison_;
+    LiveComparison comparing_;
     std::vector<Criterion> asked_;
     std::vector<std::unique_ptr<ModelEdit>> history_;
     std::size_t done_ = 0;              // the edits of history_ in effect
