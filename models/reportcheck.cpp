@@ -8,12 +8,16 @@
 
 namespace {
 
-// "K = 2, 3 and 5", with the label where there is one.
+// "K = 2, K = 3 and K = 5", with the label where there is one; a long list
+// names its first ten and counts the rest, so that a line stays readable
+// however many models a table holds.
 std::string modelsNamed(const std::vector<Candidate>& candidates, const Comparison& comparison,
                         const std::vector<std::size_t>& rows)
 {
+    constexpr std::size_t allNamedUpTo = 12, named = 10;
+    const std::size_t shown = rows.size() <= allNamedUpTo ? rows.size() : named;
     std::string text;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t i = 0; i < shown; ++i) {
         const std::string_view label = trim(candidates[rows[i]].label);
         text += i == 0 ? "" : i + 1 == rows.size() ? " and " : ", ";
         text += "K = ";
@@ -24,6 +28,8 @@ std::string modelsNamed(const std::vector<Candidate>& candidates, const Comparis
             text += ')';
         }
     }
+    if (shown < rows.size())
+        text += " and " + std::to_string(rows.size() - shown) + " more";
     return text;
 }
 

@@ -425,6 +425,26 @@ void TestReport::reportCheckNamesWhatToAdd()
                                    "estimate again with more random starts."));
     QCOMPARE(lines[3], std::string("A class below 5 % or 50 cases in K = 3: say whether it is "
                                    "substantive or spurious."));
+
+    // Twelve models are named; more are counted, so a line stays a line.
+    for (const auto& [ks, named] :
+         {std::pair{12, std::string("K = 2, K = 3, K = 4, K = 5, K = 6, K = 7, K = 8, K = 9, "
+                                    "K = 10, K = 11, K = 12 and K = 13")},
+          std::pair{250, std::string("K = 2, K = 3, K = 4, K = 5, K = 6, K = 7, K = 8, K = 9, "
+                                     "K = 10, K = 11 and 240 more")}}) {
+        std::vector<Candidate> many;
+        for (int k = 1; k <= ks + 1; ++k) {
+            Candidate c;
+            c.n = "1377";
+            c.k = std::to_string(k);
+            c.bic = std::to_string(32000 + k);
+            c.entropy = ".8";
+            many.push_back(c);
+        }
+        QCOMPARE(check(many).back(), "No class sizes for " + named +
+                                         ": add the smallest class, or the posterior "
+                                         "probabilities.");
+    }
 }
 
 QTEST_APPLESS_MAIN(TestReport)

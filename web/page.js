@@ -440,45 +440,66 @@ function sameRow(drawn, row) {
          sameArray(drawn.problems, row.problems, (x, y) => x[0] === y[0] && x[1] === y[1]);
 }
 
+// One element per line, and only the lines that changed are touched: an edit
+// changes the lines of its N, and a long table has hundreds (laying out all
+// of them again took longer than the rest of the edit).
+function drawLines(element, lines) {
+  const children = element.children;
+  lines.forEach((line, i) => {
+    if (i >= children.length) {
+      const div = document.createElement("div");
+      div.textContent = line;
+      element.append(div);
+    } else if (children[i].textContent !== line) {
+      children[i].textContent = line;
+    }
+  });
+  while (children.length > lines.length)
+    element.lastElementChild.remove();
+}
+
 function drawSummary() {
-  $("summary").textContent = state.view.summary.join("\n");
+  drawLines($("summary"), state.view.summary);
   const check = state.view.reportCheck;
-  $("reportCheck").textContent = check.length ? "Before reporting:\n" + check.join("\n") : "";
+  drawLines($("reportCheck"), check.length ? ["Before reporting:", ...check] : []);
 }
 
 // ----- the plot --------------------------------------------------------------
 
-const svgNs = "http://www.w3.org/2000/svg";
+const escapes = {"&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;"};
+const escaped = (text) => String(text).replace(/[&<>"]/g, (c) => escapes[c]);
 
-function svg(name, attributes, text) {
-  const element = document.createElementNS(svgNs, name);
+// An element of the plot as markup: the plot is put in as one text, which the
+// browser parses far faster than it builds a thousand elements one by one.
+function svg(name, attributes, text = "") {
+  let markup = "<" + name;
   for (const [key, value] of Object.entries(attributes))
-    element.setAttribute(key, value);
-  if (text !== undefined)
-    element.textContent = text;
-  return element;
+    markup += ` ${key}="${escaped(value)}"`;
+  return markup + ">" + text + "</" + name + ">";
 }
 
-function marker(kind, x, y, colour) {
+// A point's marker, with its tooltip (markup, escaped).
+function marker(kind, x, y, colour, title) {
   const r = 4;
   const style = {fill: colour, stroke: colour, "stroke-width": 1.6};
+  const shape = (name, attributes) => svg(name, attributes, title);
   switch (kind) { // the core's markers, in their order
-  case 0: return svg("circle", {cx: x, cy: y, r, ...style});
-  case 1: return svg("rect", {x: x - r, y: y - r, width: 2 * r, height: 2 * r, ...style});
-  case 2: return svg("polygon", {points: `${x},${y - r - 1} ${x + r + 1},${y + r} ${x - r - 1},${y + r}`, ...style});
-  case 3: return svg("polygon", {points: `${x},${y - r - 1} ${x + r + 1},${y} ${x},${y + r + 1} ${x - r - 1},${y}`, ...style});
-  case 4: return svg("path", {d: `M${x - r},${y - r}L${x + r},${y + r}M${x - r},${y + r}L${x + r},${y - r}`, ...style});
-  case 5: return svg("path", {d: `M${x - r},${y}L${x + r},${y}M${x},${y - r}L${x},${y + r}`, ...style});
-  default: return svg("circle", {cx: x, cy: y, r, fill: "#fff", stroke: colour, "stroke-width": 1.6});
+  case 0: return shape("circle", {cx: x, cy: y, r, ...style});
+  case 1: return shape("rect", {x: x - r, y: y - r, width: 2 * r, height: 2 * r, ...style});
+  case 2: return shape("polygon", {points: `${x},${y - r - 1} ${x + r + 1},${y + r} ${x - r - 1},${y + r}`, ...style});
+  case 3: return shape("polygon", {points: `${x},${y - r - 1} ${x + r + 1},${y} ${x},${y + r + 1} ${x - r - 1},${y}`, ...style});
+  case 4: return shape("path", {d: `M${x - r},${y - r}L${x + r},${y + r}M${x - r},${y + r}L${x + r},${y - r}`, ...style});
+  case 5: return shape("path", {d: `M${x - r},${y}L${x + r},${y}M${x},${y - r}L${x},${y + r}`, ...style});
+  default: return shape("circle", {cx: x, cy: y, r, fill: "#fff", stroke: colour, "stroke-width": 1.6});
   }
 }
 
 function drawPlot() {
   const plot = state.view.plot;
-  const root = $("plot");
-  root.replaceChildren();
-  root.hidden = plot.n === null || !plot.series.length;
-  if (root.hidden) {
+  const svgRoot = $("plot");
+  svgRoot.hidden = plot.n === null || !plot.series.length;
+  if (svgRoot.hidden) {
+    svgRoot.replaceChildren();
     $("plotCaption").textContent = "The plot shows each criterion against K once models can be compared.";
     return;
   }
@@ -486,7 +507,10 @@ function drawPlot() {
   // least 11.5 pixels high however narrow the screen.
   const shownWidth = Math.min(state.plotWidth || 640, 760);
   const width = Math.max(400, Math.min(640, shownWidth));
-  root.style.setProperty("--plot-font", Math.max(12, 11.5 * width / shownWidth).toFixed(1) + "px");
+  svgRoot.style.setProperty("--plot-font", Math.max(12, 11.5 * width / shownWidth).toFixed(1) + "px");
+  // Built as one text and put in at once: one change of the page, not a thousand.
+  const root = [];
+  root.append = (...parts) => root.push(...parts);
   const left = 72, right = width - 12, top = 16, bottom = 300;
   const span = plot.lastK - plot.firstK || 1;
   const x = (k) => left + (right - left) * (plot.firstK === plot.lastK ? 0.5 : (k - plot.firstK) / span);
@@ -494,7 +518,7 @@ function drawPlot() {
   root.append(svg("rect", {x: left, y: top, width: right - left, height: bottom - top, fill: "none", stroke: "#999"}));
   for (const tick of plot.yTicks) {
     root.append(svg("line", {x1: left - 4, x2: right, y1: y(tick), y2: y(tick), stroke: "#e3e3e3"}));
-    root.append(svg("text", {x: left - 7, y: y(tick) + 4, "text-anchor": "end"}, formatTick(tick)));
+    root.append(svg("text", {x: left - 7, y: y(tick) + 4, "text-anchor": "end"}, escaped(formatTick(tick))));
   }
   for (const k of plot.kTicks) {
     root.append(svg("line", {x1: x(k), x2: x(k), y1: bottom, y2: bottom + 4, stroke: "#999"}));
@@ -505,16 +529,12 @@ function drawPlot() {
   for (const series of plot.series) {
     const colour = series.colour;
     const points = series.points.map((p) => `${x(p[0])},${y(p[1])}`).join(" ");
-    const line = svg("polyline", {points, fill: "none", stroke: colour, "stroke-width": 2});
-    if (series.dashes.length)
-      line.setAttribute("stroke-dasharray", series.dashes.join(" "));
-    root.append(line);
+    const dashes = series.dashes.length ? {"stroke-dasharray": series.dashes.join(" ")} : {};
+    root.append(svg("polyline", {points, fill: "none", stroke: colour, "stroke-width": 2, ...dashes}));
     series.points.forEach((p, i) => {
       if (p[2] > 0) // Tarnex's rounding band
         root.append(svg("line", {x1: x(p[0]), x2: x(p[0]), y1: y(p[1] - p[2]), y2: y(p[1] + p[2]), stroke: colour}));
-      const dot = marker(series.marker, x(p[0]), y(p[1]), colour);
-      dot.append(svg("title", {}, p[4]));
-      root.append(dot);
+      root.append(marker(series.marker, x(p[0]), y(p[1]), colour, svg("title", {}, escaped(p[4]))));
       if (i === series.minimum)
         root.append(svg("circle", {cx: x(p[0]), cy: y(p[1]), r: 8, fill: "none", stroke: colour, "stroke-width": 1.5}));
     });
@@ -523,12 +543,12 @@ function drawPlot() {
   const shown = legend.slice(0, 8);
   shown.forEach(([name, colour, dash], i) => {
     const lx = left + (i % 2) * (right - left) / 2, ly = bottom + 52 + Math.floor(i / 2) * 16;
-    const line = svg("line", {x1: lx, x2: lx + 26, y1: ly - 4, y2: ly - 4, stroke: colour, "stroke-width": 2});
-    if (dash.length)
-      line.setAttribute("stroke-dasharray", dash.join(" "));
-    root.append(line, svg("text", {x: lx + 32, y: ly}, name));
+    const dashes = dash.length ? {"stroke-dasharray": dash.join(" ")} : {};
+    root.append(svg("line", {x1: lx, x2: lx + 26, y1: ly - 4, y2: ly - 4, stroke: colour, "stroke-width": 2, ...dashes}),
+                svg("text", {x: lx + 32, y: ly}, escaped(name)));
   });
-  root.setAttribute("viewBox", `0 0 ${width} ${bottom + 60 + Math.ceil(shown.length / 2) * 16}`);
+  svgRoot.innerHTML = root.join("");
+  svgRoot.setAttribute("viewBox", `0 0 ${width} ${bottom + 60 + Math.ceil(shown.length / 2) * 16}`);
   $("plotCaption").textContent = `N = ${plot.n}: each criterion against K; the smallest of each line ringed` +
       (legend.length > shown.length ? `; ${legend.length - shown.length} more lines not in the legend` : "") +
       (plot.severalN ? "; the table holds models of other N too (choose a row of that N to see them)" : "") + ".";

@@ -95,18 +95,17 @@ void ReplaceRow::revert(ModelRows& rows) const
     rows.setRow(row_, before_);
 }
 
-ReplaceAllRows::ReplaceAllRows(std::string what, std::vector<Candidate> before,
-                               std::vector<Candidate> after)
-    : ModelEdit(std::move(what)), before_(std::move(before)), after_(std::move(after))
+ReplaceAllRows::ReplaceAllRows(std::string what, std::vector<Candidate> after)
+    : ModelEdit(std::move(what)), other_(std::move(after))
 {
 }
 
 void ReplaceAllRows::apply(ModelRows& rows) const
 {
-    rows.setAll(after_);
+    rows.swapAll(other_);
 }
 
 void ReplaceAllRows::revert(ModelRows& rows) const
 {
-    rows.setAll(before_);
+    rows.swapAll(other_);
 }

@@ -78,14 +78,16 @@ private:
     Candidate before_, after_;
 };
 
-// Opening a session changes every row: the one edit that keeps both tables.
+// Opening a session changes every row: the one edit that keeps a whole table,
+// the one not in the table at the time (so a large session is held once, not
+// twice).
 class ReplaceAllRows : public ModelEdit
 {
 public:
-    ReplaceAllRows(std::string what, std::vector<Candidate> before, std::vector<Candidate> after);
+    ReplaceAllRows(std::string what, std::vector<Candidate> after);
     void apply(ModelRows& rows) const override;
     void revert(ModelRows& rows) const override;
 
 private:
-    std::vector<Candidate> before_, after_;
+    mutable std::vector<Candidate> other_; // after when not applied, before when applied
 };

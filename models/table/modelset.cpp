@@ -92,6 +92,16 @@ void ModelRows::setRow(std::size_t row, const Candidate& candidate)
         observer_->cellsChanged(row, ModelColumn::label, ModelColumn::notes);
 }
 
+void ModelRows::swapAll(std::vector<Candidate>& rows)
+{
+    if (observer_)
+        observer_->aboutToReset();
+    rows_.swap(rows);
+    reordered();
+    if (observer_)
+        observer_->reset();
+}
+
 void ModelRows::setAll(std::vector<Candidate> rows)
 {
     if (observer_)
@@ -250,7 +260,7 @@ bool ModelSet::replaceRows(std::vector<Candidate> rows, const std::string& what)
 {
     if (rows.size() > mostModels)
         return false;
-    push(std::make_unique<ReplaceAllRows>(what, candidates(), std::move(rows)));
+    push(std::make_unique<ReplaceAllRows>(what, std::move(rows)));
     return true;
 }
 

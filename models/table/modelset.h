@@ -47,6 +47,7 @@ public:
     void setLabels(const std::vector<std::size_t>& rows, const std::string& label);
     void setRow(std::size_t row, const Candidate& candidate);
     void setAll(std::vector<Candidate> rows);
+    void swapAll(std::vector<Candidate>& rows); // the rows and these trade places
 
     // The rows whose texts changed since the last call, or nothing when rows
     // were added, removed or moved (then every row counts as changed).
