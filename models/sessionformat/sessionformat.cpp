@@ -1,7 +1,7 @@
 #include "sessionformat.h"
 
 #include "number.h"
-#include "posteriors.h"
+#include "classquality.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "candidate.h"
+#include "posteriors.h"
 
 #include <array>
 #include <cstddef>

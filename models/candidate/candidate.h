@@ -1,6 +1,6 @@
 #pragma once
 
-#include "posteriors.h"
+#include "classquality.h"
 
 #include <cstddef>
 #include <optional>

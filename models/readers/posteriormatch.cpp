@@ -1,6 +1,7 @@
 #include "posteriormatch.h"
 
 #include "number.h"
+#include "posteriors.h"
 
 #include <cmath>
 

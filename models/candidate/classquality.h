@@ -1,21 +1,14 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-// How well a model classifies, from its posterior class probabilities: one row
-// per case (or per response pattern, with its frequency), one column per
-// class, as R, pandas and Mplus write them. Read in one pass: the figures need
-// only sums over the rows, so a file of any size takes memory for its K
-// classes alone.
-
-// The figures of one model. Weighted by each row's frequency, where a file
-// gives one.
+// How well a model classifies, from its posterior class probabilities (read by
+// readers/posteriors.h, or from an Mplus output's own class tables). Weighted
+// by each row's frequency, where a file gives one.
 struct ClassQuality
 {
     double cases = 0;            // N: the sum of the weights
@@ -36,66 +29,6 @@ struct ClassQuality
     // From an Mplus output's own class tables, not from posteriors case by case:
     // its entropy is the one printed.
     bool fromOutputTables = false;
-};
-
-struct PosteriorProblem
-{
-    std::size_t line; // 1 for the first line
-    std::string reason;
-};
-
-struct PosteriorReading
-{
-    std::optional<ClassQuality> quality; // none when no row could be read
-    std::vector<PosteriorProblem> problems; // rows refused, and why
-    std::vector<std::string> columns;    // how the columns were read: "class 1", "weight", ...
-};
-
-// A file whose columns are known beforehand, as an Mplus output describes its
-// save file: no header, fields of fixed widths (or separated by spaces where
-// there are no widths), the classes' posteriors in the fields named.
-struct KnownColumns
-{
-    std::vector<std::size_t> widths;  // each field's width; empty for a free format
-    std::size_t fields = 0;           // the number of fields in a record
-    std::vector<std::size_t> classes; // the fields of class 1, 2, ...
-    std::optional<std::size_t> weight; // a frequency field, where there is one
-    std::vector<std::string> roles;   // what each field holds, for the user
-};
-
-// Reads the posterior matrix a line at a time: give it every line, then ask
-// for the reading. A header is recognised by its names (V1, CPROB1, prob1, 0,
-// ...); a first column of row names or numbers, a class column and a
-// frequency column are recognised and not taken as classes.
-class PosteriorReader
-{
-public:
-    PosteriorReader() = default;
-    explicit PosteriorReader(KnownColumns known);
-    void addLine(std::string_view line);
-    PosteriorReading finish();
-
-private:
-    bool decideColumns(const std::vector<std::string_view>& cells);
-    void addRow(const std::vector<std::string_view>& cells);
-    void refuse(std::string reason);
-
-    std::size_t line_ = 0;
-    std::vector<std::size_t> widths_; // fixed widths, when the columns are known
-    char delimiter_ = 0;
-    bool decided_ = false;
-    std::vector<std::size_t> classColumns_;
-    std::optional<std::size_t> weightColumn_;
-    std::size_t width_ = 0; // cells in a row
-    std::vector<std::string> roles_;
-    std::vector<PosteriorProblem> problems_;
-    // The sums over the rows.
-    double weight_ = 0, weightRounding_ = 0, entropyNats_ = 0, entropyLow_ = 0, entropyHigh_ = 0, largest_ = 0;
-    double exactSlack_ = 0; // how far EN may be off when the values are printed whole
-    bool fullPrecision_ = false;
-    std::vector<double> posteriorSums_, modalCounts_, modalPosteriorSums_;
-    int decimals_ = 99;
-    std::size_t rowsRead_ = 0;
 };
 
 // The figures that follow from the others (E, Entropy R², OCC), as the reader
@@ -119,10 +52,6 @@ struct StoredValues
 // per class where there is one per class; what follows from them worked out again.
 std::optional<ClassQuality> storedClassQuality(const StoredValues& stored);
 
-// The whole text at once, for tests and for files a page holds whole; known
-// gives the columns beforehand, as an Mplus output describes its save file.
-PosteriorReading readPosteriors(std::string_view text, const std::optional<KnownColumns>& known = {});
-
 struct Candidate;
 
 // Gives a model its posterior figures. The entropy the comparison uses is the
@@ -140,3 +69,6 @@ std::string casesText(double cases);
 // The posterior figures as a summary line for a model's conversions: "E = 0.812
 // from the posterior probabilities of 1377 cases (3 decimals: 0.806 to 0.818)".
 std::string qualitySummary(const ClassQuality& quality);
+
+// -z ln z, 0 at 0: a term of the entropy.
+double plogp(double z);

@@ -1,6 +1,6 @@
 #include "columns.h"
 
-#include "comparison.h"
+#include "modelresult.h"
 #include "number.h"
 #include "textlines.h"
 
