@@ -1,3 +1,4 @@
+#include "cellview.h"
 #include "comparison.h"
 #include "fittable.h"
 #include "methodstext.h"
@@ -22,6 +23,7 @@ class TestReport : public QObject
 
 private slots:
     void reportCheckNamesWhatToAdd();
+    void gridColumnsFollowTheRuleAndTheUser();
     void exportThenImport_data();
     void exportThenImport();
     void figuresAsTheWindowShowsThem();
@@ -445,6 +447,37 @@ void TestReport::reportCheckNamesWhatToAdd()
                                          ": add the smallest class, or the posterior "
                                          "probabilities.");
     }
+}
+
+// What the grid shows, the same in the window and the page: the typed inputs
+// and the decision always, an optional column where a model has it or the user
+// shows it, a criterion on request only when asked for.
+void TestReport::gridColumnsFollowTheRuleAndTheUser()
+{
+    using C = ModelColumn;
+    std::vector<Candidate> table(2);
+    table[0].n = table[1].n = "500";
+    table[0].k = "1";
+    table[1].k = "2";
+    table[0].bic = "4000";
+    table[1].bic = "3900";
+    table[1].entropy = ".8";
+    table[1].ll = "-1900";
+    table[0].notes = "first";
+    const Comparison comparison = compare(table, {C::caic});
+    const std::vector<ModelColumn> shown = shownColumns(table, comparison);
+    const auto has = [](const std::vector<ModelColumn>& columns, ModelColumn column) {
+        return std::find(columns.begin(), columns.end(), column) != columns.end();
+    };
+    const std::vector<ModelColumn> grid = gridColumns(shown, {C::caic});
+    QVERIFY(!has(shown, C::label) && has(grid, C::label)); // typed there
+    QVERIFY(has(grid, C::ll) && !has(grid, C::parameters));
+    QVERIFY(has(grid, C::caic) && !has(gridColumns(shown, {}), C::caic));
+    QVERIFY(!has(gridColumns(shown, {}, {{C::caic, true}}), C::caic)); // asked for, not chosen
+    QCOMPARE(grid.back(), C::notes);
+    const std::vector<ModelColumn> chosen =
+        gridColumns(shown, {C::caic}, {{C::ll, false}, {C::parameters, true}, {C::bic, false}});
+    QVERIFY(!has(chosen, C::ll) && has(chosen, C::parameters) && has(chosen, C::bic));
 }
 
 QTEST_APPLESS_MAIN(TestReport)

@@ -75,24 +75,6 @@ std::string candidateJson(const Candidate& candidate)
     return out + "}";
 }
 
-// The columns the grid shows, in the core's order: as in the Models window, a
-// criterion asked for has its column even while no model can have it (the
-// exports show it only where one does).
-std::vector<ModelColumn> gridColumns(const ModelSet& set)
-{
-    std::vector<ModelColumn> shown = set.shownColumns();
-    for (const Criterion criterion : set.askedCriteria()) {
-        if (std::find(shown.begin(), shown.end(), criterion) == shown.end())
-            shown.insert(std::find_if(shown.begin(), shown.end(),
-                                      [&](ModelColumn c) {
-                                          return c == ModelColumn::notes ||
-                                                 (isComputed(c) && c > criterion);
-                                      }),
-                         criterion);
-    }
-    return shown;
-}
-
 // What the grid shows of count rows from first (fewer at the end): each row's
 // computed cells and typed texts in the order of the shown columns, the
 // label's tip, the bold best values, the problems and the star. A long table
@@ -159,7 +141,9 @@ std::string comparisonText(const ModelSet& set, const std::vector<ModelColumn>& 
                ",\"tip\":" + jsonString(columnTip(column.column)) + ",\"computed\":" +
                (isComputed(column.column) ? "true" : "false") + ",\"criterion\":" +
                (column.criterion ? "true" : "false") + ",\"onRequest\":" +
-               (column.onRequest ? "true" : "false") + ",\"text\":" +
+               (column.onRequest ? "true" : "false") + ",\"hideable\":" +
+               (!column.onRequest && !alwaysInGrid(column.column) ? "true" : "false") +
+               ",\"text\":" +
                (column.kind == ColumnKind::text ? "true" : "false") + "}";
     }
     out += "],\"shown\":[";
@@ -385,12 +369,23 @@ public:
 
     void setCriteria(const val& keys) { set_.setAskedCriteria(criteriaOf(keys)); }
 
+    // The columns the user showed or hid: an object of column keys, each true or false.
+    void setColumnChoices(const val& choices)
+    {
+        chosen_.clear();
+        for (const ModelColumnInfo& column : modelColumns()) {
+            const val choice = choices[column.key];
+            if (choice.isTrue() || choice.isFalse())
+                chosen_[column.column] = choice.isTrue();
+        }
+    }
+
     // The comparison's text, with count rows from first, as bytes in the
     // module's memory, valid until the next call: the page decodes them at once
     // with the browser's own decoder, far faster than embind's conversion.
     val view(const val& plotN, int first, int count)
     {
-        shown_ = gridColumns(set_);
+        shown_ = gridColumns(set_.shownColumns(), set_.askedCriteria(), chosen_);
         return bytesView(comparisonText(set_, shown_, plotN, std::size_t(std::max(first, 0)),
                                          std::size_t(std::max(count, 0))));
     }
@@ -600,6 +595,7 @@ private:
     std::vector<Candidate> session_;
     std::optional<ClassQuality> pending_; // posteriors read, waiting for their model
     std::string pendingName_;
+    ColumnChoices chosen_;           // columns the user showed or hid
     std::vector<ModelColumn> shown_; // the grid's columns at the last view
     std::string text_;               // the last text handed to the page
 
@@ -632,6 +628,7 @@ EMSCRIPTEN_BINDINGS(tarnex)
         .function("remove", &Table::remove)
         .function("addCalculated", &Table::addCalculated)
         .function("setCriteria", &Table::setCriteria)
+        .function("setColumnChoices", &Table::setColumnChoices)
         .function("view", &Table::view)
         .function("rows", &Table::rows)
         .function("readPaste", &Table::readPaste)

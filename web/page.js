@@ -5,6 +5,7 @@
 
 const storageKey = "tarnex.session";
 const criteriaKey = "tarnex.criteria";
+const columnsKey = "tarnex.columns";
 // Far beyond any fit table; a larger paste is refused before it is shown.
 const largestPaste = 16 * 1024 * 1024;
 
@@ -14,6 +15,7 @@ const state = {
   core: null,
   table: null,     // the core's table of models, with its undo: the page holds no rows
   criteria: [],    // the criteria on request that are computed
+  columnChoices: {}, // the columns the user showed (true) or hid (false), by key
   view: null,      // the core's comparison of the models
   plotN: null,     // the N the plot shows: the row in hand's
   classRow: -1,    // the row whose classes are shown: the row in hand's
@@ -567,6 +569,7 @@ function refresh() {
   drawSummary();
   drawPlot();
   drawClasses();
+  drawColumnsMenu();
   $("deleteBtn").disabled = state.table.size() === 0;
   $("undoBtn").disabled = !state.table.canUndo();
   state.lastEdit = performance.now() - started;
@@ -684,6 +687,52 @@ function buildCriteriaMenu() {
     state.table.setCriteria(state.criteria);
     refresh();
   });
+}
+
+// The columns a user may show or hide, each ticked while the grid shows it.
+function drawColumnsMenu() {
+  const list = $("columnsList");
+  const view = state.view;
+  if (!list.querySelector("input")) {
+    for (const column of view.columns.filter((c) => c.hideable)) {
+      const label = document.createElement("label");
+      const box = document.createElement("input");
+      box.type = "checkbox";
+      box.value = column.key;
+      label.title = column.tip;
+      label.append(box, " " + column.name);
+      list.append(label);
+    }
+  }
+  const shown = new Set(view.shown.map((c) => view.columns[c].key));
+  for (const box of list.querySelectorAll("input"))
+    box.checked = shown.has(box.value);
+}
+
+function chooseColumn(event) {
+  state.columnChoices[event.target.value] = event.target.checked;
+  localStorage.setItem(columnsKey, JSON.stringify(state.columnChoices));
+  state.table.setColumnChoices(state.columnChoices);
+  refresh();
+}
+
+// The plot as a picture of its own: the SVG drawn, with its text's style.
+function exportPlot() {
+  if ($("plot").hidden) {
+    setStatus("There is no plot yet: it shows once models can be compared.", true);
+    return;
+  }
+  const picture = $("plot").cloneNode(true);
+  const [, , width, height] = picture.getAttribute("viewBox").split(" ");
+  picture.setAttribute("xmlns", "http://www.w3.org/2000/svg");
+  picture.setAttribute("width", width);
+  picture.setAttribute("height", height);
+  picture.removeAttribute("style");
+  const style = document.createElementNS("http://www.w3.org/2000/svg", "style");
+  style.textContent = 'text { font: 12px "DejaVu Sans", sans-serif; fill: #222; }';
+  picture.prepend(style);
+  download("criteria.svg", new XMLSerializer().serializeToString(picture), "image/svg+xml");
+  setStatus("Exported the plot as criteria.svg.");
 }
 
 // ----- paste -----------------------------------------------------------------
@@ -979,6 +1028,15 @@ async function restore() {
   } catch (problem) {
     state.criteria = [];
   }
+  try {
+    const choices = JSON.parse(localStorage.getItem(columnsKey) || "{}");
+    for (const [key, shown] of Object.entries(choices && typeof choices === "object" ? choices : {})) {
+      if (typeof shown === "boolean")
+        state.columnChoices[key] = shown;
+    }
+  } catch (problem) {
+    state.columnChoices = {};
+  }
 }
 
 // ----- help --------------------------------------------------------------------
@@ -1073,6 +1131,8 @@ function wire() {
   $("copyBtn").addEventListener("click", copyTable);
   $("copyMethodsBtn").addEventListener("click", copyMethods);
   $("exportBtn").addEventListener("click", exportTable);
+  $("exportPlotBtn").addEventListener("click", exportPlot);
+  $("columnsList").addEventListener("change", chooseColumn);
   $("saveAsBtn").addEventListener("click", () => {
     download("models.json", state.table.session(), "application/json");
     state.storageLost = false;
@@ -1104,6 +1164,7 @@ createTarnexCore().then(async (core) => {
   document.body.dataset.version = document.getElementById("about").textContent.match(/Tarnex ([0-9.]+)/)[1];
   await restore();
   state.table.setCriteria(state.criteria);
+  state.table.setColumnChoices(state.columnChoices);
   wire();
   phone.addEventListener("change", () => {
     state.shownKey = "";

@@ -357,6 +357,31 @@ class Page(unittest.TestCase):
         self.assertEqual(len(self.el("grid").find_elements(By.CSS_SELECTOR, "tbody tr")), 4)
         self.assertIn("CAIC", self.el("grid").text)
 
+    def test_4b_columns_shown_or_hidden_and_the_plot_exported(self):
+        """The window's header menu as the Columns menu: the rule of the core, then the user's choice, kept."""
+        self.open()
+        self.paste_table(PAPER_TABLE)
+        headers = lambda: [th.text.split("\n")[0] for th in self.el("grid").find_elements(By.CSS_SELECTOR, "thead th")]
+        self.assertIn("LL", headers())
+        self.assertNotIn("Notes", headers())
+        self.el("columnsMenu").click()
+        self.d.find_element(By.CSS_SELECTOR, "#columnsList input[value=LL]").click()
+        self.d.find_element(By.CSS_SELECTOR, "#columnsList input[value=notes]").click()
+        self.assertNotIn("LL", headers())
+        self.assertIn("Notes", headers())
+        self.d.find_element(By.CSS_SELECTOR, "input[aria-label='Notes, row 2']").send_keys("rerun", Keys.ENTER)
+        self.assertEqual(self.js("return state.table.cell(1, 'notes')"), "rerun")
+        self.open(fresh=False)
+        self.assertNotIn("LL", headers())
+        self.assertFalse(self.d.find_element(By.CSS_SELECTOR, "#columnsList input[value=LL]").is_selected())
+        # The plot as an SVG picture of its own, its lines and legend included.
+        self.el("exportPlotBtn").click()
+        picture = self.downloaded("criteria.svg")
+        self.assertTrue(picture.startswith("<svg"))
+        self.assertIn('xmlns="http://www.w3.org/2000/svg"', picture)
+        self.assertEqual(picture.count("<polyline"), 2)
+        self.assertIn(">Tarnex, equal<", picture)
+
     def test_5_bad_input(self):
         self.open()
         self.el("pasteBtn").click()

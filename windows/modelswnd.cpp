@@ -3,6 +3,7 @@
 #include "application.h"
 #include "autosave.h"
 #include "backgroundwait.h"
+#include "cellview.h"
 #include "classtable.h"
 #include "editing.h"
 #include "elbowplot.h"
@@ -265,14 +266,14 @@ QTableView* ModelsWnd::addGrid(QWidget* upper)
     // shows only while some model has a value in it, as in the exports.
     header->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (int column = 0; column < ModelsTable::columnTotal; ++column) {
-        if (alwaysShown(column) || columnInfo(ModelColumn(column)).onRequest)
+        if (alwaysInGrid(ModelColumn(column)) || columnInfo(ModelColumn(column)).onRequest)
             continue;
         auto* show =
             new QAction(QStringLiteral("Show %1").arg(ModelsTable::columnName(column)), header);
         show->setObjectName(QStringLiteral("showColumn%1").arg(column));
         show->setCheckable(true);
         connect(show, &QAction::triggered, this, [this, column](bool on) {
-            askedFor_[column] = on;
+            askedFor_[ModelColumn(column)] = on;
             refreshColumns();
         });
         header->addAction(show);
@@ -1005,25 +1006,15 @@ void ModelsWnd::addCriteriaChoice(QHBoxLayout* buttons)
     buttons->addWidget(choose);
 }
 
-bool ModelsWnd::alwaysShown(int column)
-{
-    // The label and the four inputs are where a model is typed.
-    return column <= ModelsTable::section(ModelColumn::entropy) ||
-           (isComputed(ModelColumn(column)) && !columnInfo(ModelColumn(column)).optional);
-}
-
 void ModelsWnd::refreshColumns()
 {
-    const std::vector<ModelColumn> shown = table_->shownColumns();
+    const std::vector<ModelColumn> shown =
+        gridColumns(table_->shownColumns(), table_->askedCriteria(), askedFor_);
     QHeaderView* header = grid()->horizontalHeader();
     for (int column = 0; column < ModelsTable::columnTotal; ++column) {
-        const bool byRule = alwaysShown(column) || std::find(shown.begin(), shown.end(),
-                                                             ModelColumn(column)) != shown.end();
-        const auto asked = askedFor_.find(column);
-        bool visible = asked != askedFor_.end() ? asked->second : byRule;
+        const bool visible =
+            std::find(shown.begin(), shown.end(), ModelColumn(column)) != shown.end();
         if (columnInfo(ModelColumn(column)).onRequest) {
-            const std::vector<Criterion>& chosen = table_->askedCriteria();
-            visible = std::find(chosen.begin(), chosen.end(), ModelColumn(column)) != chosen.end();
             if (auto* item = findChild<QAction*>(
                     QStringLiteral("criterion_%1")
                         .arg(QString::fromUtf8(columnInfo(ModelColumn(column)).key))))

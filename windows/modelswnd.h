@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cellview.h"
 #include "controls.h"
 #include "inputfiles.h"
 #include "menuitems.h"
@@ -119,7 +120,6 @@ private:
     // Shows the columns the rule or the user asks for (header's menu).
     void refreshColumns();
     void addCriteriaChoice(QHBoxLayout* buttons);
-    static bool alwaysShown(int column);
     void fitColumns();
     void widenColumns();
     void rememberPlace();
@@ -134,5 +134,5 @@ private:
     QFuture<OutputFile> reading_;
     static std::vector<Candidate> modelsOf(const QFuture<OutputFile>& reading,
                                            QStringList& problems);
-    std::map<int, bool> askedFor_; // columns shown or hidden by the user, over the rule
+    ColumnChoices askedFor_; // columns shown or hidden by the user, over the rule
 };
