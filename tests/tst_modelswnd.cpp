@@ -197,7 +197,7 @@ void TestModelsWnd::init()
 {
     w = freshMainWindow();
     // A large session of the last test may still be written off the window's thread.
-    finishSaving(workspace().table());
+    autosaveOf(workspace().table())->finish();
     workspace().table()->replaceAll({});
 }
 
@@ -535,7 +535,7 @@ void TestModelsWnd::modelsSurviveARestart()
     typeInCell(models, 0, ModelsTable::section(ModelColumn::notes), QStringLiteral("first try"));
     // Saved after every change: a new run reads back exactly what was there.
     ModelsTable restarted;
-    restoreSession(&restarted);
+    keepModels(&restarted, autosavePath());
     QCOMPARE(restarted.rowCount(), 4);
     QCOMPARE(restarted.candidates()[0].notes, std::string("first try"));
     QCOMPARE(restarted.candidates()[1].entropy, std::string(".747"));
@@ -585,7 +585,7 @@ void TestModelsWnd::damagedSessionIsReportedAndKept()
     QFile::remove(autosavePath());
     QVERIFY(QFile::copy(path, autosavePath()));
     ModelsTable restarted;
-    restoreSession(&restarted);
+    keepModels(&restarted, autosavePath());
     QCOMPARE(restarted.rowCount(), 0);
     QVERIFY(autosaveOf(&restarted)->restoreProblem().contains(problem));
     QFile kept(autosavePath() + QStringLiteral(".damaged"));
@@ -958,7 +958,7 @@ void TestModelsWnd::conversionsStayWithTheirRow()
     // The conversion is saved with the row, apart from where it came from.
     QCoreApplication::processEvents(); // the autosave waits for the event loop
     ModelsTable restarted;
-    restoreSession(&restarted);
+    keepModels(&restarted, autosavePath());
     QCOMPARE(restarted.rowCount(), 2);
     QCOMPARE(restarted.candidates()[1].conversions, workspace().table()->candidates()[1].conversions);
     QCOMPARE(restarted.candidates()[1].source, std::string("pasted"));
@@ -1571,9 +1571,9 @@ private:
 void TestModelsWnd::dataFolderThatTakesNoFile()
 {
     QTemporaryDir folder;
-    ModelsTable table;
+    ModelSet models;
     const FileSizeLimit full(0);
-    const Autosave autosave(&table, folder.filePath(QStringLiteral("models.json")));
+    const Autosave autosave(models, folder.filePath(QStringLiteral("models.json")), nullptr);
     const QString problem = autosave.saveProblem();
     QVERIFY2(problem.contains(QStringLiteral("the folder %1 takes no new file (File too large)")
                                   .arg(QDir::toNativeSeparators(folder.path()))),
@@ -1663,7 +1663,7 @@ void TestModelsWnd::secondCopyOnTheSameModels()
     const QByteArray saved = contentsOf(autosavePath());
     // A second table on the same data folder, as a second Tarnex would have.
     ModelsTable second;
-    restoreSession(&second);
+    keepModels(&second, autosavePath());
     QCOMPARE(second.rowCount(), 4);
     QVERIFY2(autosaveOf(&second)->saveProblem().contains(QStringLiteral("Another Tarnex")),
              qPrintable(autosaveOf(&second)->saveProblem()));
@@ -1682,7 +1682,7 @@ void TestModelsWnd::damagedAutosaveThatCannotBeKeptAside()
     damaged.write("{\"format\": \"Tarnex session\", \"vers");
     damaged.close();
     ModelsTable table;
-    restoreSession(&table, path);
+    keepModels(&table, path);
     QVERIFY2(autosaveOf(&table)->restoreProblem().contains(QStringLiteral("could not be kept aside either")),
              qPrintable(autosaveOf(&table)->restoreProblem()));
     QVERIFY(!autosaveOf(&table)->restoreProblem().contains(QStringLiteral("was kept as")));
@@ -1796,7 +1796,7 @@ void TestModelsWnd::autosaveNeverWritesThroughALink()
     QTRY_VERIFY(!QFileInfo(autosavePath()).isSymLink());
     QVERIFY(!QFile::exists(target));
     ModelsTable restarted;
-    restoreSession(&restarted);
+    keepModels(&restarted, autosavePath());
     QCOMPARE(restarted.rowCount(), 1);
 }
 

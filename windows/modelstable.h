@@ -34,6 +34,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+    // The core's table this model shows; a change made to it directly is shown too.
+    ModelSet& models() { return set_; }
     const std::vector<Candidate>& candidates() const { return set_.candidates(); }
     const Comparison& comparison() const { return set_.comparison(); }
     std::vector<ModelColumn> shownColumns() const { return set_.shownColumns(); }

@@ -17,7 +17,7 @@ ModelsTable* Workspace::table()
 {
     if (!table_) {
         table_ = new ModelsTable(this);
-        restoreSession(table_, autosave_.isEmpty() ? autosavePath() : autosave_);
+        keepModels(table_, autosave_.isEmpty() ? autosavePath() : autosave_);
     }
     return table_;
 }
@@ -40,4 +40,16 @@ void Workspace::showHelpWindow()
 void Workspace::showAboutWindow()
 {
     framework::implicitInstance<AboutWnd>(*this)->Show();
+}
+
+Autosave* keepModels(ModelsTable* table, const QString& path)
+{
+    Autosave* autosave = restoreSession(table->models(), path, table);
+    QObject::connect(table, &ModelsTable::changed, autosave, &Autosave::modelsChanged);
+    return autosave;
+}
+
+Autosave* autosaveOf(const ModelsTable* table)
+{
+    return table->findChild<Autosave*>(QStringLiteral("autosave"), Qt::FindDirectChildrenOnly);
 }

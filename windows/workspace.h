@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+class Autosave;
 class ModelsTable;
 
 // What one running Tarnex works on: the table of candidate models, brought back
@@ -34,3 +35,10 @@ private:
     QString autosave_;
     ModelsTable* table_ = nullptr;
 };
+
+// Brings back the models saved last time into the table and keeps them from
+// then on, once its changes pause: the autosave, a child of the table.
+Autosave* keepModels(ModelsTable* table, const QString& path);
+
+// The autosave of a table, once keepModels has given it one.
+Autosave* autosaveOf(const ModelsTable* table);

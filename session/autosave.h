@@ -10,9 +10,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
-class ModelsTable;
+class ModelSet;
 
-// Saves the table after each burst of changes (once the event loop is free
+// Saves the models after each burst of changes (once the event loop is free
 // again), to the one autosave of the data folder that this process holds the
 // lock of. A second Tarnex on the same folder says so and saves nothing, and a
 // damaged autosave that could not be kept aside is never overwritten. It says
@@ -22,8 +22,12 @@ class Autosave : public QObject
     Q_OBJECT
 
 public:
-    Autosave(ModelsTable* table, const QString& path);
+    // Saves the models to path; they must outlive it (make it their owner's child).
+    Autosave(const ModelSet& models, const QString& path, QObject* parent);
     ~Autosave() override;
+
+    // The models changed: they are saved once the event loop is free again.
+    void modelsChanged();
 
     // Why the models saved last time could not be brought back, if they could not.
     QString restoreProblem() const { return restoreProblem_; }
@@ -38,7 +42,7 @@ signals:
     void problemsChanged();
 
 private:
-    friend void restoreSession(ModelsTable* table, const QString& path);
+    friend Autosave* restoreSession(ModelSet& models, const QString& path, QObject* parent);
     // The damaged autosave could not be set aside: until it can, nothing is written.
     void keepAsideFirst(const QString& damaged) { damaged_ = damaged; }
     void setRestoreProblem(const QString& problem);
@@ -48,7 +52,7 @@ private:
     QString failed(const QString& problem) const;
     void announce(const QString& text);
 
-    QPointer<ModelsTable> table_;
+    const ModelSet& models_;
     QString path_;
     QLockFile lock_;
     QString blocked_; // why this process saves nothing
@@ -60,19 +64,13 @@ private:
     bool again_ = false; // changed while a write was running
 };
 
-// Brings back the models saved last time and saves the table from then on,
-// once its changes pause. A damaged autosave is kept aside under another name,
-// never overwritten, and the autosave's restoreProblem says so (and says so too
-// when it cannot be set aside, and then nothing is saved over it). Only one
-// process saves to the data folder; another one says why it saves nothing.
-void restoreSession(ModelsTable* table, const QString& path = autosavePath());
-
-// The autosave of a table, once restoreSession has given it one.
-Autosave* autosaveOf(const ModelsTable* table);
-
-// Writes what is waiting to be saved and waits for a write in flight, as
-// quitting does: the autosave is then the table as it stands.
-void finishSaving(ModelsTable* table);
+// Brings back the models saved last time and returns the autosave that saves
+// them from then on (told by modelsChanged), a child of parent. A damaged
+// autosave is kept aside under another name, never overwritten, and the
+// autosave's restoreProblem says so (and says so too when it cannot be set
+// aside, and then nothing is saved over it). Only one process saves to the
+// data folder; another one says why it saves nothing.
+Autosave* restoreSession(ModelSet& models, const QString& path, QObject* parent);
 
 // A free name beside the file for keeping a damaged copy aside.
 QString keptName(const QString& path);

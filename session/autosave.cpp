@@ -1,10 +1,10 @@
 #include "autosave.h"
 
-#include "modelstable.h"
+#include "modelset.h"
 #include "pooled.h"
 #include "sessionfile.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,8 +33,8 @@ QString whyNoFileIn(const QString& folder)
 
 } // namespace
 
-Autosave::Autosave(ModelsTable* table, const QString& path)
-    : QObject(table), table_(table), path_(path),
+Autosave::Autosave(const ModelSet& models, const QString& path, QObject* parent)
+    : QObject(parent), models_(models), path_(path),
       lock_(QFileInfo(path).absolutePath() + QStringLiteral("/session.lock"))
 {
     setObjectName(QStringLiteral("autosave"));
@@ -62,12 +62,11 @@ Autosave::Autosave(ModelsTable* table, const QString& path)
     pending_.setSingleShot(true);
     pending_.setInterval(0);
     connect(&pending_, &QTimer::timeout, this, &Autosave::save);
-    connect(table, &ModelsTable::changed, &pending_, qOverload<>(&QTimer::start));
     connect(&written_, &QFutureWatcher<QString>::finished, this,
             [this] { announce(failed(written_.result())); });
     // Quitting right after an edit still saves it.
-    if (qApp)
-        connect(qApp, &QCoreApplication::aboutToQuit, this, &Autosave::finish);
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &Autosave::finish);
     if (!blocked_.isEmpty())
         announce(blocked_);
 }
@@ -77,14 +76,19 @@ Autosave::~Autosave()
     written_.waitForFinished();
 }
 
+void Autosave::modelsChanged()
+{
+    pending_.start();
+}
+
 void Autosave::finish()
 {
     written_.waitForFinished();
-    if (table_ && (pending_.isActive() || again_)) {
+    if (pending_.isActive() || again_) {
         pending_.stop();
         again_ = false;
         if (blocked_.isEmpty() && (damaged_.isEmpty() || keepAside()))
-            writeSession(path_, table_->candidates());
+            writeSession(path_, models_.candidates());
     }
 }
 
@@ -96,8 +100,6 @@ void Autosave::setRestoreProblem(const QString& problem)
 
 void Autosave::save()
 {
-    if (!table_)
-        return;
     if (!blocked_.isEmpty())
         return announce(blocked_);
     if (!damaged_.isEmpty() && !keepAside())
@@ -110,7 +112,7 @@ void Autosave::save()
     // by another program, or dangling) is replaced, never written through.
     if (QFileInfo(path_).isSymLink())
         QFile::remove(path_);
-    const QByteArray data = sessionData(table_->candidates());
+    const QByteArray data = sessionData(models_.candidates());
     if (data.size() <= writtenAtOnce)
         return announce(failed(writeSessionData(path_, data)));
     written_.setFuture(framework::runPooled(
@@ -160,15 +162,15 @@ QString keptName(const QString& path)
     return kept;
 }
 
-void restoreSession(ModelsTable* table, const QString& path)
+Autosave* restoreSession(ModelSet& models, const QString& path, QObject* parent)
 {
-    auto* autosave = new Autosave(table, path);
+    auto* autosave = new Autosave(models, path, parent);
     if (!QFile::exists(path) && !QFileInfo(path).isSymLink())
-        return;
+        return autosave;
     const SessionContents saved = readSession(path);
     if (saved.problem.isEmpty()) {
-        table->replaceAll(saved.candidates);
-        return;
+        models.replaceAll(saved.candidates);
+        return autosave;
     }
     const QString kept = keptName(path);
     if (QFile::rename(path, kept)) {
@@ -176,7 +178,7 @@ void restoreSession(ModelsTable* table, const QString& path)
             QStringLiteral("The models of the last session could not be brought back: %1 "
                            "The file was kept as %2.")
                 .arg(saved.problem, QDir::toNativeSeparators(kept)));
-        return;
+        return autosave;
     }
     // Said as it is, and the file is left alone until it can be set aside.
     autosave->keepAsideFirst(path);
@@ -185,15 +187,5 @@ void restoreSession(ModelsTable* table, const QString& path)
                        "could not be kept aside either, so it is left as it is, and no model is "
                        "saved over it.")
             .arg(saved.problem));
-}
-
-Autosave* autosaveOf(const ModelsTable* table)
-{
-    return table->findChild<Autosave*>(QStringLiteral("autosave"), Qt::FindDirectChildrenOnly);
-}
-
-void finishSaving(ModelsTable* table)
-{
-    if (Autosave* autosave = autosaveOf(table))
-        autosave->finish();
+    return autosave;
 }
