@@ -24,6 +24,7 @@ class TestReport : public QObject
 private slots:
     void reportCheckNamesWhatToAdd();
     void gridColumnsFollowTheRuleAndTheUser();
+    void rowsSortAsTheGridSortsThem();
     void exportThenImport_data();
     void exportThenImport();
     void figuresAsTheWindowShowsThem();
@@ -478,6 +479,27 @@ void TestReport::gridColumnsFollowTheRuleAndTheUser()
     const std::vector<ModelColumn> chosen =
         gridColumns(shown, {C::caic}, {{C::ll, false}, {C::parameters, true}, {C::bic, false}});
     QVERIFY(!has(chosen, C::ll) && has(chosen, C::parameters) && has(chosen, C::bic));
+}
+
+// Numbers as numbers before empty or unreadable cells, texts whatever their
+// case; rows that sort alike keep the table's order both ways.
+void TestReport::rowsSortAsTheGridSortsThem()
+{
+    using C = ModelColumn;
+    std::vector<Candidate> table(5);
+    const char* bics[] = {"9000", "", "10000", "x", "9000"};
+    const char* labels[] = {"beta", "Alpha", "alpha", "", "Gamma"};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i].n = "500";
+        table[i].k = std::to_string(i + 1);
+        table[i].bic = bics[i];
+        table[i].label = labels[i];
+    }
+    const Comparison comparison = compare(table);
+    QCOMPARE(sortedRows(table, comparison, C::bic, true), (std::vector<std::size_t>{0, 4, 2, 1, 3}));
+    QCOMPARE(sortedRows(table, comparison, C::bic, false), (std::vector<std::size_t>{3, 1, 2, 0, 4}));
+    QCOMPARE(sortedRows(table, comparison, C::label, true), (std::vector<std::size_t>{3, 1, 2, 0, 4}));
+    QCOMPARE(sortedRows(table, comparison, C::k, false), (std::vector<std::size_t>{4, 3, 2, 1, 0}));
 }
 
 QTEST_APPLESS_MAIN(TestReport)

@@ -29,6 +29,7 @@
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -75,29 +76,35 @@ std::string candidateJson(const Candidate& candidate)
     return out + "}";
 }
 
-// What the grid shows of count rows from first (fewer at the end): each row's
-// computed cells and typed texts in the order of the shown columns, the
-// label's tip, the bold best values, the problems and the star. A long table
-// is drawn a screenful at a time, so only those rows are written.
+// What the grid shows of count rows from the place first (fewer at the end),
+// the places in the order given (the table's when it is empty): each row's
+// number in the table, computed cells and typed texts in the order of the
+// shown columns, the label's tip, the bold best values, the problems and the
+// star. A long table is drawn a screenful at a time, so only those rows are written.
 std::string rowsText(const ModelSet& set, const std::vector<ModelColumn>& shown,
-                     std::size_t first, std::size_t count)
+                     const std::vector<std::size_t>& order, std::size_t first, std::size_t count)
 {
     const std::vector<Candidate>& candidates = set.candidates();
     const Comparison& comparison = set.comparison();
     first = std::min(first, candidates.size());
     const std::size_t end = first + std::min(count, candidates.size() - first);
+    const auto rowAt = [&](std::size_t place) { return order.empty() ? place : order[place]; };
     // The bold best values, from the preferences once (isBest per cell would
     // look through all of them for each).
-    std::vector<std::vector<int>> best(end - first);
+    std::map<std::size_t, std::vector<int>> best;
+    for (std::size_t place = first; place < end; ++place)
+        best[rowAt(place)];
     for (const Preference& preference : comparison.preferences) {
-        if (preference.row >= first && preference.row < end)
-            best[preference.row - first].push_back(int(preference.criterion));
+        if (const auto at = best.find(preference.row); at != best.end())
+            at->second.push_back(int(preference.criterion));
     }
     std::string out = "{\"first\":" + std::to_string(first) +
                       ",\"total\":" + std::to_string(candidates.size()) + ",\"rows\":[";
-    for (std::size_t row = first; row < end; ++row) {
+    for (std::size_t place = first; place < end; ++place) {
+        const std::size_t row = rowAt(place);
         const ModelResult& result = comparison.rows[row];
-        out += row > first ? ",{\"cells\":[" : "{\"cells\":[";
+        out += place > first ? ",{" : "{";
+        out += "\"row\":" + std::to_string(row) + ",\"cells\":[";
         bool firstCell = true;
         for (const ModelColumn column : shown) {
             if (!isComputed(column))
@@ -114,7 +121,7 @@ std::string rowsText(const ModelSet& set, const std::vector<ModelColumn>& shown,
             firstText = false;
         }
         out += "],\"tip\":" + jsonString(labelTip(candidates[row])) + ",\"best\":[";
-        const std::vector<int>& bold = best[row - first];
+        const std::vector<int>& bold = best[row];
         for (std::size_t b = 0; b < bold.size(); ++b)
             out += (b ? "," : "") + std::to_string(bold[b]);
         out += "],\"problems\":[";
@@ -130,7 +137,8 @@ std::string rowsText(const ModelSet& set, const std::vector<ModelColumn>& shown,
 // the columns, the rows in view, the summary, the report check and the plot
 // of the N asked for.
 std::string comparisonText(const ModelSet& set, const std::vector<ModelColumn>& shown,
-                           const val& plotN, std::size_t first, std::size_t count)
+                           const std::vector<std::size_t>& order, const val& plotN,
+                           std::size_t first, std::size_t count)
 {
     const std::vector<Candidate>& candidates = set.candidates();
     const Comparison& comparison = set.comparison();
@@ -149,7 +157,7 @@ std::string comparisonText(const ModelSet& set, const std::vector<ModelColumn>& 
     out += "],\"shown\":[";
     for (std::size_t i = 0; i < shown.size(); ++i)
         out += (i ? "," : "") + std::to_string(int(shown[i]));
-    out += "],\"grid\":" + rowsText(set, shown, first, count) +
+    out += "],\"grid\":" + rowsText(set, shown, order, first, count) +
            ",\"summary\":" + jsonTexts(summaryLines(comparison)) +
            ",\"reportCheck\":" + jsonTexts(reportCheck(candidates, comparison));
 
@@ -386,15 +394,39 @@ public:
     val view(const val& plotN, int first, int count)
     {
         shown_ = gridColumns(set_.shownColumns(), set_.askedCriteria(), chosen_);
-        return bytesView(comparisonText(set_, shown_, plotN, std::size_t(std::max(first, 0)),
-                                         std::size_t(std::max(count, 0))));
+        order_ = sortedBy_ ? sortedRows(set_.candidates(), set_.comparison(), sortedBy_->first,
+                                        sortedBy_->second)
+                           : std::vector<std::size_t>{};
+        return bytesView(comparisonText(set_, shown_, order_, plotN,
+                                        std::size_t(std::max(first, 0)),
+                                        std::size_t(std::max(count, 0))));
     }
 
     // Other rows of the grid as the last view showed them, for scrolling.
     val rows(int first, int count)
     {
-        return bytesView(rowsText(set_, shown_, std::size_t(std::max(first, 0)),
+        return bytesView(rowsText(set_, shown_, order_, std::size_t(std::max(first, 0)),
                                   std::size_t(std::max(count, 0))));
+    }
+
+    // Sorts the grid by a column (its key), smallest first or last, as the
+    // window sorts by a click on a header; an unknown key gives the table's order.
+    void sortBy(const std::string& key, bool ascending)
+    {
+        sortedBy_.reset();
+        for (const ModelColumnInfo& column : modelColumns()) {
+            if (key == column.key)
+                sortedBy_ = std::pair(column.column, ascending);
+        }
+    }
+
+    // Where the last view shows a row of the table.
+    int placeOf(int row) const
+    {
+        if (order_.empty() || row < 0)
+            return row;
+        const auto at = std::find(order_.begin(), order_.end(), std::size_t(row));
+        return at == order_.end() ? row : int(at - order_.begin());
     }
 
     // Reads a pasted table as the desktop's preview reads it, keeps it for
@@ -597,6 +629,8 @@ private:
     std::string pendingName_;
     ColumnChoices chosen_;           // columns the user showed or hid
     std::vector<ModelColumn> shown_; // the grid's columns at the last view
+    std::optional<std::pair<ModelColumn, bool>> sortedBy_; // a column, and smallest first
+    std::vector<std::size_t> order_; // the rows in the last view's order; empty: the table's
     std::string text_;               // the last text handed to the page
 
     val bytesView(std::string text)
@@ -631,6 +665,8 @@ EMSCRIPTEN_BINDINGS(tarnex)
         .function("setColumnChoices", &Table::setColumnChoices)
         .function("view", &Table::view)
         .function("rows", &Table::rows)
+        .function("sortBy", &Table::sortBy)
+        .function("placeOf", &Table::placeOf)
         .function("readPaste", &Table::readPaste)
         .function("addPasted", &Table::addPasted)
         .function("openSession", &Table::openSession)

@@ -25,6 +25,7 @@ const state = {
   drawn: [],       // what each drawn row shows, to redraw only what changed
   rowHeight: 0,    // a row's height on screen, measured once
   ticked: new Set(), // the rows whose box is ticked, drawn or not
+  sort: null,        // the column the grid is sorted by: {key, ascending}; none: the table's order
   scrollPending: false,
   lastEdit: 0,     // milliseconds the last recomputation and redraw took
   storageLost: false, // damaged storage that could not be kept aside: not saved over
@@ -236,6 +237,11 @@ function headerCell(column) {
   const th = document.createElement("th");
   th.scope = "col";
   th.textContent = column.name;
+  // Sorted by a click or Enter, as the window's header sorts: smallest first, then last.
+  th.dataset.key = column.key;
+  th.tabIndex = 0;
+  if (state.sort && state.sort.key === column.key)
+    th.setAttribute("aria-sort", state.sort.ascending ? "ascending" : "descending");
   if (column.criterion) {
     const note = document.createElement("small");
     note.textContent = "smaller is better";
@@ -331,7 +337,7 @@ function drawGrid() {
   // of the typed ones, in the core's order of the columns.
   const computedAt = new Map(view.shown.filter((c) => view.columns[c].computed).map((c, i) => [c, i]));
   const typedAt = new Map(view.shown.filter((c) => !view.columns[c].computed).map((c, i) => [c, i]));
-  const key = shown.join(",") + "/" + grid.total;
+  const key = shown.join(",") + "/" + grid.total + "/" + JSON.stringify(state.sort);
   const body = $("grid").tBodies[0];
   if (key !== state.shownKey) {
     state.shownKey = key;
@@ -346,9 +352,11 @@ function drawGrid() {
     for (const c of shown)
       head.append(headerCell(view.columns[c]));
   }
-  if (grid.first !== state.drawnFirst || grid.rows.length !== state.drawn.length) {
+  // Another row in a place (the order sorted anew) is another row of the grid.
+  const moved = grid.rows.some((row, i) => state.drawn[i] && state.drawn[i].row !== row.row);
+  if (grid.first !== state.drawnFirst || grid.rows.length !== state.drawn.length || moved) {
     state.drawnFirst = grid.first;
-    const rows = grid.rows.map((row, i) => buildRow(view, shown, typedAt, row, grid.first + i));
+    const rows = grid.rows.map((row) => buildRow(view, shown, typedAt, row, row.row));
     body.replaceChildren(...spacer(grid.first, shown.length + 1), ...rows,
                          ...spacer(grid.total - grid.first - rows.length, shown.length + 1));
     state.drawn = new Array(grid.rows.length).fill(null);
@@ -413,7 +421,8 @@ function drawScrolled() {
 }
 
 // Scrolls the grid's box so that the row is in view, and draws it.
-function showRow(r) {
+function showRow(row) {
+  const r = state.table.placeOf(row);
   const box = $("gridBox");
   const height = state.rowHeight || 26;
   const head = $("grid").tHead.getBoundingClientRect().height;
@@ -1102,6 +1111,20 @@ function wire() {
     else
       state.ticked.delete(Number(event.target.dataset.row));
   });
+  const sortByHeader = (event) => {
+    const th = event.target.closest("thead th");
+    if (!th || th.dataset.key === undefined || (event.type === "keydown" && event.key !== "Enter"))
+      return;
+    const ascending = !(state.sort && state.sort.key === th.dataset.key && state.sort.ascending);
+    state.sort = {key: th.dataset.key, ascending};
+    state.table.sortBy(th.dataset.key, ascending);
+    refresh();
+    const again = $("grid").tHead.querySelector(`th[data-key="${th.dataset.key}"]`);
+    if (again)
+      again.focus();
+  };
+  $("grid").tHead.addEventListener("click", sortByHeader);
+  $("grid").tHead.addEventListener("keydown", sortByHeader);
   $("gridBox").addEventListener("scroll", () => {
     if (!state.scrollPending) {
       state.scrollPending = true;

@@ -382,6 +382,26 @@ class Page(unittest.TestCase):
         self.assertEqual(picture.count("<polyline"), 2)
         self.assertIn(">Tarnex, equal<", picture)
 
+    def test_4c_sorted_by_a_header_as_the_window_sorts(self):
+        self.open()
+        self.paste_table(PAPER_TABLE)
+        ks = lambda: [i.get_attribute("value") for i in self.d.find_elements(By.CSS_SELECTOR, "#grid tbody input[data-key=K]")]
+        bic = self.d.find_element(By.CSS_SELECTOR, "#grid thead th[data-key=BIC]")
+        bic.click()
+        self.assertEqual(ks(), ["4", "3", "2", "1"])
+        self.assertEqual(self.d.find_element(By.CSS_SELECTOR, "#grid thead th[data-key=BIC]").get_attribute("aria-sort"), "ascending")
+        # By keyboard, the other way.
+        self.d.find_element(By.CSS_SELECTOR, "#grid thead th[data-key=BIC]").send_keys(Keys.ENTER)
+        self.assertEqual(ks(), ["1", "2", "3", "4"])
+        # A row keeps its number and its cells' names wherever it is shown, and
+        # an edit sorts it anew.
+        cell = self.d.find_element(By.CSS_SELECTOR, "input[aria-label='BIC, row 4']")
+        cell.send_keys(Keys.CONTROL, "a")
+        cell.send_keys("40000", Keys.ENTER)
+        self.assertEqual(ks(), ["4", "1", "2", "3"])
+        self.assertEqual(self.js("return state.table.cell(3, 'BIC')"), "40000")
+        self.assertEqual(self.d.find_element(By.CSS_SELECTOR, "#grid tbody tr:first-child input[type=checkbox]").get_attribute("aria-label"), "Select row 4")
+
     def test_5_bad_input(self):
         self.open()
         self.el("pasteBtn").click()

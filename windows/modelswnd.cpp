@@ -60,29 +60,27 @@ const framework::WindowSettings settings{
 const QString placeKey = QStringLiteral("ModelsWindow/geometry");
 const QString formula = QString::fromStdString(formulaNote());
 
-// Sorts numbers as numbers, other texts as texts.
-class NumberAwareSort : public QSortFilterProxyModel
+// Sorts the rows as the core's rule does (sortsBefore), as the page does.
+class CoreSort : public QSortFilterProxyModel
 {
 public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
+    CoreSort(const ModelsTable* table, QObject* parent)
+        : QSortFilterProxyModel(parent), table_(table)
+    {
+    }
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
     {
-        const QVariant a = left.data(ModelsTable::numberRole);
-        const QVariant b = right.data(ModelsTable::numberRole);
-        const auto number = [](const QVariant& v) -> std::optional<double> {
-            if (v.typeId() == QMetaType::Double)
-                return v.toDouble();
-            return parseNumber(v.toString().toStdString());
-        };
-        const auto x = number(a), y = number(b);
-        if (x && y)
-            return *x < *y;
-        if (x || y)
-            return bool(x); // numbers before empty or unreadable cells
-        return a.toString().localeAwareCompare(b.toString()) < 0;
+        const auto a = std::size_t(left.row()), b = std::size_t(right.row());
+        const std::vector<Candidate>& rows = table_->candidates();
+        const Comparison& comparison = table_->comparison();
+        return sortsBefore(rows[a], comparison.rows[a], rows[b], comparison.rows[b],
+                           ModelColumn(left.column()));
     }
+
+private:
+    const ModelsTable* table_;
 };
 
 // The program and its version, as a paper cites it: "Tarnex 1.1".
@@ -224,7 +222,7 @@ void ModelsWnd::addButtons(QVBoxLayout* layout)
 // The grid of models, sorted by a click on a header, with its menus.
 QTableView* ModelsWnd::addGrid(QWidget* upper)
 {
-    sorted_ = new NumberAwareSort(this);
+    sorted_ = new CoreSort(table_, this);
     sorted_->setSourceModel(table_);
     auto* view = new QTableView(upper);
     add(QStringLiteral("grid"), view);

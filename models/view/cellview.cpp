@@ -1,6 +1,10 @@
 #include "cellview.h"
 
+#include "number.h"
+#include "textlines.h"
+
 #include <algorithm>
+#include <numeric>
 
 std::string shownText(const Candidate& candidate, const ModelResult& result, ModelColumn column)
 {
@@ -56,4 +60,57 @@ std::vector<ModelColumn> gridColumns(const std::vector<ModelColumn>& shown,
             grid.push_back(column);
     }
     return grid;
+}
+
+namespace {
+
+// What a cell sorts by: its number, where it has one, else its text.
+struct SortKey
+{
+    std::optional<double> number;
+    std::string_view text;
+};
+
+SortKey sortKeyOf(const Candidate& candidate, const ModelResult& result, ModelColumn column)
+{
+    if (isComputed(column))
+        return {computedValue(result, column), {}};
+    const std::string& text = candidate.*columnInfo(column).field;
+    if (const std::optional<double> number = result.numbers[column])
+        return {number, text};
+    return {parseNumber(text), text};
+}
+
+bool keyBefore(const SortKey& a, const SortKey& b)
+{
+    if (a.number && b.number)
+        return *a.number < *b.number;
+    if (a.number || b.number)
+        return bool(a.number); // numbers before empty or unreadable cells
+    const std::string x = folded(a.text), y = folded(b.text);
+    return x != y ? x < y : a.text < b.text;
+}
+
+} // namespace
+
+bool sortsBefore(const Candidate& a, const ModelResult& resultA, const Candidate& b,
+                 const ModelResult& resultB, ModelColumn column)
+{
+    return keyBefore(sortKeyOf(a, resultA, column), sortKeyOf(b, resultB, column));
+}
+
+std::vector<std::size_t> sortedRows(const std::vector<Candidate>& candidates,
+                                    const Comparison& comparison, ModelColumn column,
+                                    bool ascending)
+{
+    std::vector<SortKey> keys;
+    keys.reserve(candidates.size());
+    for (std::size_t row = 0; row < candidates.size(); ++row)
+        keys.push_back(sortKeyOf(candidates[row], comparison.rows[row], column));
+    std::vector<std::size_t> order(candidates.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return ascending ? keyBefore(keys[a], keys[b]) : keyBefore(keys[b], keys[a]);
+    });
+    return order;
 }

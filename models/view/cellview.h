@@ -38,5 +38,18 @@ std::vector<ModelColumn> gridColumns(const std::vector<ModelColumn>& shown,
                                      const std::vector<ModelColumn>& asked,
                                      const ColumnChoices& chosen = {});
 
+// Whether row a comes before row b when the grid is sorted by the column,
+// smallest first: numbers as numbers (as the comparison read or computed
+// them, or as the text reads), before empty or unreadable cells; other texts
+// as texts, whatever their case.
+bool sortsBefore(const Candidate& a, const ModelResult& resultA, const Candidate& b,
+                 const ModelResult& resultB, ModelColumn column);
+
+// The rows in the order the column sorts them, smallest first or last; rows
+// that sort alike keep the table's order.
+std::vector<std::size_t> sortedRows(const std::vector<Candidate>& candidates,
+                                    const Comparison& comparison, ModelColumn column,
+                                    bool ascending);
+
 // The note a criterion's header carries under its name.
 inline constexpr const char* smallerIsBetter = "smaller is better";
