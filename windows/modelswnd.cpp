@@ -1,24 +1,17 @@
 #include "modelswnd.h"
 
-#include "application.h"
 #include "autosave.h"
-#include "backgroundwait.h"
 #include "cellview.h"
 #include "classtable.h"
+#include "criteriamenu.h"
 #include "editing.h"
 #include "elbowplot.h"
 #include "inputfiles.h"
-#include "methodstext.h"
 #include "modelstable.h"
-#include "number.h"
 #include "pastetabledlg.h"
 #include "plaintext.h"
-#include "pooled.h"
-#include "posteriormatch.h"
 #include "report.h"
 #include "reportcheck.h"
-#include "savefile.h"
-#include "sessionfile.h"
 #include "sortheader.h"
 #include "system.h"
 #include "workspace.h"
@@ -27,17 +20,12 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QFocusEvent>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
-#include <QProgressDialog>
-#include <QPromise>
 #include <QSettings>
 #include <QSplitter>
 #include <QTableWidget>
@@ -83,32 +71,22 @@ private:
     const ModelsTable* table_;
 };
 
-// The program and its version, as a paper cites it: "Tarnex 1.1".
-std::string program()
-{
-    const auto* app = framework::Application::instance();
-    return "Tarnex" + (app ? " " + app->versionData().ShortVersion.toStdString() : std::string());
-}
-
 } // namespace
 
-ModelsWnd::ModelsWnd(Workspace& workspace) : workspace_(workspace), table_(workspace.table()) {}
+ModelsWnd::ModelsWnd(Workspace& workspace)
+    : workspace_(workspace), table_(workspace.table()), files_(table_, this),
+      inputs_(table_, this,
+              [this](int row) {
+                  grid()->setCurrentIndex(sorted_->mapFromSource(table_->index(row, 0)));
+              })
+{
+}
 
 ModelsWnd::~ModelsWnd()
 {
-    // Closed while outputs were read: those already read still reach the table,
-    // which outlives the window; the rest are not waited for.
-    if (loading_ && table_) {
-        reading_.cancel();
-        readers_.waitForDone(); // one file at most per thread, each bounded and regular
-        QStringList problems;
-        const std::vector<Candidate> models = modelsOf(reading_, problems);
-        if (!models.empty())
-            table_->insertCandidates(table_->rowCount(), models,
-                                     QStringLiteral("Add models from Mplus outputs"));
-    }
-    // The table outlives the window; a cell still being edited is committed
-    // while the widgets go, and must not reach this half-destroyed window.
+    // The table outlives the window (outputs read by the time it closes still
+    // reach it, as the inputs go after this); a cell still being edited is
+    // committed while the widgets go, and must not reach this half-destroyed window.
     if (table_)
         disconnect(table_, nullptr, this, nullptr);
 }
@@ -578,122 +556,6 @@ void ModelsWnd::renameSeries()
         table_->renameSeries(label, renamed.trimmed());
 }
 
-void ModelsWnd::openSession()
-{
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Open session"), {},
-                                     QStringLiteral("Tarnex sessions (*.json);;All files (*)"));
-    if (!path.isEmpty())
-        openSessionFile(path);
-}
-
-void ModelsWnd::openSessionFile(const QString& path)
-{
-    const SessionContents contents = readSession(path);
-    if (!contents.problem.isEmpty()) {
-        framework::MsgBox(contents.problem);
-        return;
-    }
-    // Models in no saved file are never replaced without a question.
-    bool add = false;
-    if (!table_->isSaved()) {
-        QMessageBox ask(QMessageBox::Question, QStringLiteral("Open session"),
-                        QStringLiteral("The table holds models that are in no saved file. Replace "
-                                       "them with the %1 model(s) of %2, or add those to the "
-                                       "table?")
-                            .arg(contents.candidates.size())
-                            .arg(QFileInfo(path).fileName()),
-                        QMessageBox::Cancel, this);
-        QPushButton* replace =
-            ask.addButton(QStringLiteral("&Replace"), QMessageBox::DestructiveRole);
-        QPushButton* addThem =
-            ask.addButton(QStringLiteral("&Add to the table"), QMessageBox::AcceptRole);
-        ask.setDefaultButton(addThem);
-        ask.setTextFormat(Qt::PlainText); // the file's name as it stands
-        ask.exec();
-        if (ask.clickedButton() != replace && ask.clickedButton() != addThem)
-            return;
-        add = ask.clickedButton() == addThem;
-    }
-    if (add) {
-        if (roomFor(contents.candidates.size()))
-            table_->insertCandidates(table_->rowCount(), contents.candidates,
-                                     QStringLiteral("Add session"));
-        return;
-    }
-    // One undoable step: Undo brings the table back, and the autosave follows.
-    table_->replaceRows(contents.candidates, QStringLiteral("Open session"));
-    table_->markSaved();
-}
-
-void ModelsWnd::saveSessionAs()
-{
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save session"),
-                                                      QStringLiteral("models.json"),
-                                                      QStringLiteral("Tarnex sessions (*.json)"));
-    if (!path.isEmpty())
-        saveSessionFile(path);
-}
-
-void ModelsWnd::saveSessionFile(const QString& chosen)
-{
-    // A name without an ending gets the one Open lists, so the file is found again.
-    const QString path =
-        QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".json") : chosen;
-    const QString problem = writeSession(path, table_->candidates());
-    if (problem.isEmpty())
-        table_->markSaved();
-    else
-        framework::MsgBox(QStringLiteral("The session could not be saved to %1: %2.")
-                              .arg(QDir::toNativeSeparators(path), problem));
-}
-
-void ModelsWnd::exportTable()
-{
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Export table"), QStringLiteral("models.md"),
-        QStringLiteral("Markdown (*.md);;LaTeX, booktabs (*.tex);;CSV (*.csv);;HTML (*.html)"));
-    if (!path.isEmpty())
-        exportTableFile(path);
-}
-
-void ModelsWnd::exportTableFile(const QString& path)
-{
-    const std::optional<ReportFormat> format =
-        reportFormatOfEnding(("." + QFileInfo(path).suffix().toLower()).toStdString());
-    if (!format) {
-        framework::MsgBox(QStringLiteral("Tarnex exports .md, .tex, .csv, .html, .tsv, .txt and "
-                                         ".json files; %1 has none of these endings.")
-                              .arg(QDir::toNativeSeparators(path)));
-        return;
-    }
-    // The whole comparison, as the grid shows it: a paper reports every model compared.
-    const std::string text = report(table_->candidates(), table_->comparison(), *format);
-    if (const QString problem =
-            saveFileAtomically(path, QByteArray(text.data(), qsizetype(text.size())));
-        !problem.isEmpty())
-        framework::MsgBox(QStringLiteral("The table could not be saved to %1: %2.")
-                              .arg(QDir::toNativeSeparators(path), problem));
-}
-
-void ModelsWnd::copyMethodsText()
-{
-    QApplication::clipboard()->setText(
-        QString::fromStdString(methodsText(table_->candidates(), table_->comparison(), program())));
-}
-
-void ModelsWnd::exportPlot()
-{
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Export plot"), QStringLiteral("criteria.svg"),
-        QStringLiteral("SVG pictures (*.svg);;PNG pictures (*.png)"));
-    if (path.isEmpty())
-        return;
-    if (const QString problem = plot()->savePicture(path); !problem.isEmpty())
-        framework::MsgBox(QStringLiteral("The plot could not be saved to %1: %2.")
-                              .arg(QDir::toNativeSeparators(path), problem));
-}
-
 void ModelsWnd::pasteTable(const QString& text)
 {
     if (text.trimmed().isEmpty()) {
@@ -711,15 +573,6 @@ void ModelsWnd::pasteTable(const QString& text)
     if (!preview.cancelled() && preview.exec() == QDialog::Accepted && !preview.rows().empty())
         table_->insertCandidates(table_->rowCount(), preview.rows(),
                                  QStringLiteral("Paste models"));
-}
-
-bool ModelsWnd::roomFor(std::size_t adding)
-{
-    const QString full = table_->roomFor(adding);
-    if (full.isEmpty())
-        return true;
-    framework::MsgBox(full + QStringLiteral(", so none of these were added."), this);
-    return false;
 }
 
 void ModelsWnd::showClasses()
@@ -751,103 +604,6 @@ void ModelsWnd::showClasses()
     classes->show();
 }
 
-void ModelsWnd::loadingDone(QProgressDialog* progress, QObject* watcher)
-{
-    // The activation the dialog held goes back to this window.
-    const bool shown = progress->isVisible();
-    delete progress;
-    if (shown)
-        activateWindow();
-    watcher->deleteLater();
-    loading_ = false;
-}
-
-void ModelsWnd::openPosteriors()
-{
-    const QStringList paths = QFileDialog::getOpenFileNames(
-        this, QStringLiteral("Open posterior probabilities"), {},
-        QStringLiteral("Tables (*.csv *.tsv *.txt *.dat);;All files (*)"));
-    loadPosteriorFiles(paths);
-}
-
-void ModelsWnd::loadPosteriorFiles(const QStringList& paths)
-{
-    if (paths.isEmpty() || loading_)
-        return;
-    loading_ = true;
-    // One file's steps cannot be counted; several files count as theirs.
-    QProgressDialog* progress =
-        backgroundProgress(this, QStringLiteral("Reading posterior probabilities\u2026"),
-                           paths.size() > 1 ? int(paths.size()) : 0);
-    auto* watcher = new QFutureWatcher<PosteriorFile>(this);
-    connect(watcher, &QFutureWatcher<PosteriorFile>::progressValueChanged, progress,
-            &QProgressDialog::setValue);
-    connect(progress, &QProgressDialog::canceled, watcher, &QFutureWatcher<PosteriorFile>::cancel);
-    connect(watcher, &QFutureWatcher<PosteriorFile>::finished, this,
-            [this, watcher, progress, paths] {
-                const bool cancelled = progress->wasCanceled();
-                loadingDone(progress, watcher);
-                const QFuture<PosteriorFile> future = watcher->future();
-                QStringList problems;
-                // Each file to its model in turn; a question which model comes file by file.
-                for (int i = 0; !cancelled && i < future.resultCount() && i < paths.size(); ++i)
-                    problems << posteriorsRead(paths[i], future.resultAt(i));
-                if (cancelled)
-                    problems << QStringLiteral("Reading was cancelled; nothing was attached.");
-                if (!problems.isEmpty())
-                    framework::MsgBox(problems.join(QLatin1Char('\n')), this);
-            });
-    watcher->setFuture(framework::mapPooled<PosteriorFile>(
-        &readers_, paths.size(), [paths](qsizetype i, const std::function<bool()>& cancelled) {
-            return readPosteriorFile(paths[i], cancelled);
-        }));
-}
-
-QStringList ModelsWnd::posteriorsRead(const QString& path, const PosteriorFile& file)
-{
-    const QString name = QFileInfo(path).fileName();
-    QStringList problems;
-    if (!file.problem.empty())
-        problems << QStringLiteral("%1: %2.").arg(name, QString::fromStdString(file.problem));
-    for (const std::string& line : posteriorFileLines(name.toStdString(), file.reading))
-        problems << QString::fromStdString(line);
-    if (const auto& quality = file.reading.quality) {
-        const PosteriorTarget target = modelsForPosteriors(table_->candidates(), *quality);
-        QStringList choices;
-        for (const std::size_t row : target.rows)
-            choices << QString::fromStdString(modelChoiceText(row, table_->candidates()[row]));
-        int row = target.rows.empty() ? -1 : int(target.rows.front());
-        if (target.rows.size() > 1) {
-            bool chosen = false;
-            const QString choice =
-                framework::askItem(this, QStringLiteral("Posterior probabilities"),
-                                   QString::fromStdString(posteriorsQuestion(
-                                       target.rows.size(), *quality, name.toStdString())),
-                                   choices, &chosen);
-            activateWindow(); // the activation the question held comes back here
-            row = chosen ? int(target.rows[std::size_t(choices.indexOf(choice))]) : -2;
-        }
-        if (!target.problem.empty())
-            problems << QStringLiteral("%1: %2.").arg(name, QString::fromStdString(target.problem));
-        if (row >= 0) {
-            const QString warning = table_->attachPosteriors(row, *quality, name);
-            if (!warning.isEmpty())
-                problems << warning + QLatin1Char('.');
-            grid()->setCurrentIndex(sorted_->mapFromSource(table_->index(row, 0)));
-        }
-    }
-    return problems;
-}
-
-void ModelsWnd::openOutputs()
-{
-    const QStringList paths =
-        QFileDialog::getOpenFileNames(this, QStringLiteral("Open Mplus outputs"), {},
-                                      QStringLiteral("Mplus outputs (*.out);;All files (*)"));
-    if (!paths.isEmpty())
-        loadOutputFiles(paths);
-}
-
 void ModelsWnd::dragEnterEvent(QDragEnterEvent* event)
 {
     dragMoveEvent(event);
@@ -857,7 +613,8 @@ void ModelsWnd::dragEnterEvent(QDragEnterEvent* event)
 // file manager acts on, and a Move would have it delete the file.
 void ModelsWnd::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasUrls() && !loading_ && (event->possibleActions() & Qt::CopyAction)) {
+    if (event->mimeData()->hasUrls() && !isLoading() &&
+        (event->possibleActions() & Qt::CopyAction)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -883,7 +640,7 @@ void ModelsWnd::dropEvent(QDropEvent* event)
         if (url.isLocalFile())
             paths << url.toLocalFile();
     }
-    if (paths.isEmpty() || loading_)
+    if (paths.isEmpty() || isLoading())
         return;
     // Copied, never moved: the files stay where they are.
     event->setDropAction(Qt::CopyAction);
@@ -896,61 +653,6 @@ void ModelsWnd::dropEvent(QDropEvent* event)
         loadPosteriorFiles(paths);
     else
         loadOutputFiles(paths);
-}
-
-void ModelsWnd::loadOutputFiles(const QStringList& paths)
-{
-    const QStringList files = outputFilesAmong(paths);
-    if (files.isEmpty() || loading_)
-        return;
-    loading_ = true;
-    QProgressDialog* progress =
-        backgroundProgress(this, QStringLiteral("Reading Mplus outputs\u2026"), int(files.size()));
-    auto* watcher = new QFutureWatcher<OutputFile>(this);
-    connect(watcher, &QFutureWatcher<OutputFile>::progressValueChanged, progress,
-            &QProgressDialog::setValue);
-    connect(progress, &QProgressDialog::canceled, watcher, &QFutureWatcher<OutputFile>::cancel);
-    connect(watcher, &QFutureWatcher<OutputFile>::finished, this, [this, watcher, progress] {
-        QStringList problems;
-        const QFuture<OutputFile> future = watcher->future();
-        const std::vector<Candidate> models = modelsOf(future, problems);
-        // Only the user cancels: a reading that failed is named among the problems.
-        if (progress->wasCanceled())
-            problems << QStringLiteral("Reading was cancelled; %1 file(s) were read.")
-                            .arg(future.resultCount());
-        loadingDone(progress, watcher);
-        if (!models.empty() && roomFor(models.size()))
-            table_->insertCandidates(table_->rowCount(), models,
-                                     QStringLiteral("Add models from Mplus outputs"));
-        if (!problems.isEmpty()) {
-            constexpr int listed = 20;
-            if (problems.size() > listed) {
-                const qsizetype more = problems.size() - listed;
-                problems.resize(listed);
-                problems << QStringLiteral("\u2026 and %1 more.").arg(more);
-            }
-            framework::MsgBox(problems.join(QLatin1Char('\n')), this);
-        }
-    });
-    reading_ = framework::mapPooled<OutputFile>(
-        &readers_, files.size(),
-        [files](qsizetype i, const std::function<bool()>&) { return readOutputFile(files[i]); });
-    watcher->setFuture(reading_);
-}
-
-std::vector<Candidate> ModelsWnd::modelsOf(const QFuture<OutputFile>& reading,
-                                           QStringList& problems)
-{
-    std::vector<Candidate> models;
-    for (int i = 0; i < reading.resultCount(); ++i) {
-        const OutputFile file = reading.resultAt(i);
-        if (file.reading.read())
-            models.push_back(*file.reading.model);
-        for (const std::string& line :
-             outputFileLines(QFileInfo(file.path).fileName().toStdString(), file.reading))
-            problems << QString::fromStdString(line) + QLatin1Char('.');
-    }
-    return models;
 }
 
 QString ModelsWnd::summary() const
@@ -977,30 +679,8 @@ void ModelsWnd::addCriteriaChoice(QHBoxLayout* buttons)
     choose->setAutoDefault(false);
     choose->setAccessibleDescription(QStringLiteral("Chooses further criteria to compute: ") +
                                      QString::fromStdString(criteriaOnRequestNames()));
-    auto* menu = new QMenu(choose);
-    for (const Criterion criterion : criteriaOnRequest()) {
-        const ModelColumnInfo& info = columnInfo(criterion);
-        auto* item = menu->addAction(QString::fromUtf8(info.name));
-        item->setObjectName(QStringLiteral("criterion_%1").arg(QString::fromUtf8(info.key)));
-        item->setCheckable(true);
-        item->setToolTip(QString::fromUtf8(info.description));
-        item->setStatusTip(QString::fromUtf8(info.description));
-        connect(item, &QAction::toggled, this, [this, criterion](bool on) {
-            std::vector<Criterion> asked = table_->askedCriteria();
-            const auto at = std::find(asked.begin(), asked.end(), criterion);
-            if (on == (at != asked.end()))
-                return;
-            if (on)
-                asked.push_back(criterion);
-            else
-                asked.erase(at);
-            // In the order of the columns, however they were chosen.
-            std::sort(asked.begin(), asked.end());
-            table_->setAskedCriteria(asked);
-        });
-    }
-    menu->setToolTipsVisible(true);
-    choose->setMenu(menu);
+    criteriaMenu_ = new CriteriaMenu(table_, choose);
+    choose->setMenu(criteriaMenu_);
     buttons->addWidget(choose);
 }
 
@@ -1009,15 +689,10 @@ void ModelsWnd::refreshColumns()
     const std::vector<ModelColumn> shown =
         gridColumns(table_->shownColumns(), table_->askedCriteria(), askedFor_);
     QHeaderView* header = grid()->horizontalHeader();
+    criteriaMenu_->showAsked();
     for (int column = 0; column < ModelsTable::columnTotal; ++column) {
         const bool visible =
             std::find(shown.begin(), shown.end(), ModelColumn(column)) != shown.end();
-        if (columnInfo(ModelColumn(column)).onRequest) {
-            if (auto* item = findChild<QAction*>(
-                    QStringLiteral("criterion_%1")
-                        .arg(QString::fromUtf8(columnInfo(ModelColumn(column)).key))))
-                item->setChecked(visible);
-        }
         grid()->setColumnHidden(column, !visible);
         if (auto* show = header->findChild<QAction*>(QStringLiteral("showColumn%1").arg(column)))
             show->setChecked(visible);

@@ -4,6 +4,8 @@
 #include "controls.h"
 #include "inputfiles.h"
 #include "menuitems.h"
+#include "modelsfiles.h"
+#include "modelsinputs.h"
 #include "report.h"
 #include "window.h"
 
@@ -25,6 +27,7 @@ class ModelsTable;
 // decision in a summary line, and the criteria plotted by K. One modeless,
 // resizable window, built on first use through the workspace's showModelsWindow() and
 // reached by Window > Models; it remembers its size and place between runs.
+class CriteriaMenu;
 class QHBoxLayout;
 class Workspace;
 class QSplitter;
@@ -57,24 +60,24 @@ public:
     // What Export… does once the user has named the file: every model, in the
     // format the file's ending names (.md, .tex, .csv, .html, .tsv, .txt,
     // .json); a file that cannot be written is reported by a message box.
-    void exportTableFile(const QString& path);
+    void exportTableFile(const QString& path) { files_.exportTableFile(path); }
     // What Open… and Save as… do once the user has named the file: a file that
     // cannot be read is reported by a message box and changes nothing.
-    void openSessionFile(const QString& path);
-    void saveSessionFile(const QString& path);
+    void openSessionFile(const QString& path) { files_.openSessionFile(path); }
+    void saveSessionFile(const QString& path) { files_.saveSessionFile(path); }
     // Reads Mplus output files (or the .out files of folders) off the GUI
     // thread, with a progress bar that can be cancelled when it takes a while;
     // each model becomes a row, and the files that cannot be used are named.
-    void loadOutputFiles(const QStringList& paths);
+    void loadOutputFiles(const QStringList& paths) { inputs_.loadOutputFiles(paths); }
     // Reads files of posterior probabilities off the GUI thread and gives each to
     // the model of the same N and K (asking which, when several have them).
-    void loadPosteriorFiles(const QStringList& paths);
+    void loadPosteriorFiles(const QStringList& paths) { inputs_.loadPosteriorFiles(paths); }
     // Shows the preview of a pasted fit table and adds its models if confirmed.
     void pasteTable(const QString& text);
     // True while a cell's editor has the focus: the editing commands are then the text's.
     bool cellBeingEdited() const;
     // True while files are being read.
-    bool isLoading() const { return loading_; }
+    bool isLoading() const { return inputs_.isLoading(); }
 
     bool _ControlItem_Action();
     bool _InfoItem_Action();
@@ -103,18 +106,13 @@ private:
     void deleteRows();
     void moveRow(int by);
     void renameSeries();
-    // True when the table can take that many more models; else says why not.
-    bool roomFor(std::size_t adding);
-    void openSession();
-    void saveSessionAs();
-    void exportTable();
-    void copyMethodsText();
-    void exportPlot();
-    void openOutputs();
-    void openPosteriors();
-    QStringList posteriorsRead(const QString& path, const PosteriorFile& file); // the problems
-    // A reading off the GUI thread is over: its dialog goes, its watcher after it.
-    void loadingDone(QProgressDialog* progress, QObject* watcher);
+    void openSession() { files_.openSession(); }
+    void saveSessionAs() { files_.saveSessionAs(); }
+    void exportTable() { files_.exportTable(); }
+    void copyMethodsText() { files_.copyMethodsText(); }
+    void exportPlot() { files_.exportPlot(plot()); }
+    void openOutputs() { inputs_.openOutputs(); }
+    void openPosteriors() { inputs_.openPosteriors(); }
     void showClasses();
     void refreshSummary();
     // Shows the columns the rule or the user asks for (header's menu).
@@ -126,13 +124,9 @@ private:
 
     Workspace& workspace_;
     ModelsTable* table_;
+    ModelsFiles files_;
+    CriteriaMenu* criteriaMenu_ = nullptr;
     QSortFilterProxyModel* sorted_ = nullptr;
-    bool loading_ = false;
-    // Outputs are read on threads of the window's own, never on the pool Qt
-    // paints and lays out with, so the window stays responsive.
-    QThreadPool readers_;
-    QFuture<OutputFile> reading_;
-    static std::vector<Candidate> modelsOf(const QFuture<OutputFile>& reading,
-                                           QStringList& problems);
+    ModelsInputs inputs_; // after the table's disconnection from the window, it goes
     ColumnChoices askedFor_; // columns shown or hidden by the user, over the rule
 };
