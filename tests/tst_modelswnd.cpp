@@ -1748,6 +1748,23 @@ void TestModelsWnd::closingWhileReadingKeepsWhatWasRead()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // nothing else
     QVERIFY(!closing);
     QCOMPARE(workspace().table()->rowCount(), 3);
+
+    // Closed while posteriors are read, the outputs read before are not added again.
+    models = openModels();
+    models->loadOutputFiles(files);
+    QTRY_VERIFY(!models->isLoading());
+    const int held = workspace().table()->rowCount();
+    const QString posteriors = folder.filePath(QStringLiteral("z.csv"));
+    QFile z(posteriors);
+    QVERIFY(z.open(QIODevice::WriteOnly) && z.write("p1,p2,p3\n.9,.05,.05\n.1,.8,.1\n") > 0);
+    z.close();
+    models->loadPosteriorFiles({posteriors});
+    QThread::msleep(300);
+    const QPointer<ModelsWnd> again(models);
+    models->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!again);
+    QCOMPARE(workspace().table()->rowCount(), held);
 }
 
 void TestModelsWnd::undoKeepsWhatChangedNotTheTable()
