@@ -20,6 +20,7 @@ const state = {
   plotN: null,     // the N the plot shows: the row in hand's
   classRow: -1,    // the row whose classes are shown: the row in hand's
   plotWidth: 0,    // the plot's width on screen, kept by a ResizeObserver (reading it would lay the page out)
+  plotPoints: [],  // the plot's points: x, y and tooltip
   shownKey: "",    // the columns and rows the grid was built for
   drawnFirst: -1,  // the first row drawn; the rows out of view are not drawn
   drawn: [],       // what each drawn row shows, to redraw only what changed
@@ -489,19 +490,39 @@ function svg(name, attributes, text = "") {
   return markup + ">" + text + "</" + name + ">";
 }
 
-// A point's marker, with its tooltip (markup, escaped).
-function marker(kind, x, y, colour, title) {
+// A point's marker as a piece of a path: a series' markers are one element,
+// not one each (a plot of a few hundred models was a thousand elements).
+function markerPath(kind, x, y) {
   const r = 4;
-  const style = {fill: colour, stroke: colour, "stroke-width": 1.6};
-  const shape = (name, attributes) => svg(name, attributes, title);
   switch (kind) { // the core's markers, in their order
-  case 0: return shape("circle", {cx: x, cy: y, r, ...style});
-  case 1: return shape("rect", {x: x - r, y: y - r, width: 2 * r, height: 2 * r, ...style});
-  case 2: return shape("polygon", {points: `${x},${y - r - 1} ${x + r + 1},${y + r} ${x - r - 1},${y + r}`, ...style});
-  case 3: return shape("polygon", {points: `${x},${y - r - 1} ${x + r + 1},${y} ${x},${y + r + 1} ${x - r - 1},${y}`, ...style});
-  case 4: return shape("path", {d: `M${x - r},${y - r}L${x + r},${y + r}M${x - r},${y + r}L${x + r},${y - r}`, ...style});
-  case 5: return shape("path", {d: `M${x - r},${y}L${x + r},${y}M${x},${y - r}L${x},${y + r}`, ...style});
-  default: return shape("circle", {cx: x, cy: y, r, fill: "#fff", stroke: colour, "stroke-width": 1.6});
+  case 1: return `M${x - r},${y - r}h${2 * r}v${2 * r}h${-2 * r}Z`;
+  case 2: return `M${x},${y - r - 1}L${x + r + 1},${y + r}L${x - r - 1},${y + r}Z`;
+  case 3: return `M${x},${y - r - 1}L${x + r + 1},${y}L${x},${y + r + 1}L${x - r - 1},${y}Z`;
+  case 4: return `M${x - r},${y - r}L${x + r},${y + r}M${x - r},${y + r}L${x + r},${y - r}`;
+  case 5: return `M${x - r},${y}L${x + r},${y}M${x},${y - r}L${x},${y + r}`;
+  default: return `M${x - r},${y}a${r},${r} 0 1,0 ${2 * r},0a${r},${r} 0 1,0 ${-2 * r},0`;
+  }
+}
+
+// The point under the pointer, if one is within a few units: its tooltip shows.
+function plotTip(event) {
+  const tip = $("plotTip");
+  const matrix = $("plot").getScreenCTM();
+  let nearest = null, distance = 8;
+  if (matrix) {
+    const at = new DOMPoint(event.clientX, event.clientY).matrixTransform(matrix.inverse());
+    for (const point of state.plotPoints) {
+      const d = Math.hypot(point[0] - at.x, point[1] - at.y);
+      if (d <= distance)
+        [nearest, distance] = [point, d];
+    }
+  }
+  tip.hidden = !nearest;
+  if (nearest) {
+    tip.textContent = nearest[2];
+    const figure = $("plotFigure").getBoundingClientRect();
+    tip.style.left = event.clientX - figure.left + 12 + "px";
+    tip.style.top = event.clientY - figure.top + 12 + "px";
   }
 }
 
@@ -511,6 +532,8 @@ function drawPlot() {
   svgRoot.hidden = plot.n === null || !plot.series.length;
   if (svgRoot.hidden) {
     svgRoot.replaceChildren();
+    state.plotPoints = [];
+    $("plotTip").hidden = true;
     $("plotCaption").textContent = "The plot shows each criterion against K once models can be compared.";
     return;
   }
@@ -537,18 +560,26 @@ function drawPlot() {
   }
   root.append(svg("text", {x: (left + right) / 2, y: bottom + 34, "text-anchor": "middle"}, "K (classes)"));
   const legend = [];
+  const placed = []; // each point's place and tooltip, for the pointer
+  state.plotPoints = placed;
   for (const series of plot.series) {
     const colour = series.colour;
     const points = series.points.map((p) => `${x(p[0])},${y(p[1])}`).join(" ");
     const dashes = series.dashes.length ? {"stroke-dasharray": series.dashes.join(" ")} : {};
     root.append(svg("polyline", {points, fill: "none", stroke: colour, "stroke-width": 2, ...dashes}));
+    let bands = "", marks = "";
     series.points.forEach((p, i) => {
       if (p[2] > 0) // Tarnex's rounding band
-        root.append(svg("line", {x1: x(p[0]), x2: x(p[0]), y1: y(p[1] - p[2]), y2: y(p[1] + p[2]), stroke: colour}));
-      root.append(marker(series.marker, x(p[0]), y(p[1]), colour, svg("title", {}, escaped(p[4]))));
+        bands += `M${x(p[0])},${y(p[1] - p[2])}V${y(p[1] + p[2])}`;
+      marks += markerPath(series.marker, x(p[0]), y(p[1]));
+      placed.push([x(p[0]), y(p[1]), p[4]]);
       if (i === series.minimum)
         root.append(svg("circle", {cx: x(p[0]), cy: y(p[1]), r: 8, fill: "none", stroke: colour, "stroke-width": 1.5}));
     });
+    if (bands)
+      root.append(svg("path", {d: bands, fill: "none", stroke: colour}));
+    // Open circles beyond the core's six filled markers.
+    root.append(svg("path", {d: marks, fill: series.marker > 5 ? "#fff" : colour, stroke: colour, "stroke-width": 1.6}));
     legend.push([series.name, colour, series.dashes]);
   }
   const shown = legend.slice(0, 8);
@@ -1125,6 +1156,8 @@ function wire() {
   };
   $("grid").tHead.addEventListener("click", sortByHeader);
   $("grid").tHead.addEventListener("keydown", sortByHeader);
+  $("plot").addEventListener("mousemove", plotTip);
+  $("plot").addEventListener("mouseleave", () => ($("plotTip").hidden = true));
   $("gridBox").addEventListener("scroll", () => {
     if (!state.scrollPending) {
       state.scrollPending = true;

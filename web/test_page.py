@@ -210,6 +210,13 @@ class Page(unittest.TestCase):
         legend = self.js("return [...document.querySelectorAll('#plot > text')].map((t) => t.textContent)")
         self.assertIn("Tarnex, equal", legend)
         self.assertIn("#d55e00", self.js("return document.querySelector('#plot polyline').getAttribute('stroke')"))
+        # A point's tooltip, as the window's: the series, K and the value.
+        self.js("const svg = document.getElementById('plot'), p = state.plotPoints[1];"
+                "const at = new DOMPoint(p[0], p[1]).matrixTransform(svg.getScreenCTM());"
+                "svg.dispatchEvent(new MouseEvent('mousemove', {clientX: at.x, clientY: at.y, bubbles: true}));")
+        self.assertTrue(self.el("plotTip").is_displayed())
+        self.assertEqual(self.el("plotTip").text, self.js("return state.plotPoints[1][2]"))
+        self.assertRegex(self.el("plotTip").text, r"^Tarnex.*\nK = 2: ")
 
     def test_2b_rows_moved_and_series_renamed(self):
         self.open()
