@@ -194,6 +194,12 @@ std::vector<Criterion> criteria()
 
 namespace {
 
+// The N whose comparison a row belongs to (a repeat's too): a readable row with N and K.
+std::optional<std::int64_t> memberOf(const ModelNumbers& r)
+{
+    return r.readable && r.n && r.k ? r.n : std::nullopt;
+}
+
 // Whether the rows have more than one label, so that a model is named by it too.
 bool severalLabelsIn(const std::vector<Candidate>& candidates)
 {
@@ -283,7 +289,7 @@ private:
         warnings_->push_back({kind, std::move(rows), std::move(text)});
     }
 
-    // Reads the rows afresh, and keeps which N each readable row with N and K has.
+    // Reads the rows afresh, and keeps the rows of each N.
     void readRows()
     {
         for (const std::int64_t n : ns_)
@@ -294,10 +300,8 @@ private:
             model = ModelResult{};
             model.numbers = read(candidates_[row], model.problems);
             summariseClassification(row);
-            const ModelNumbers& r = model.numbers;
-            live_.memberOf_[row] = r.readable && r.n && r.k ? r.n : std::nullopt;
-            if (live_.memberOf_[row])
-                live_.members_[*r.n].push_back(row);
+            if (const std::optional<std::int64_t> n = memberOf(model.numbers))
+                live_.members_[*n].push_back(row);
         }
     }
 
@@ -326,8 +330,6 @@ private:
     void reportLeftOut()
     {
         live_.leftOut_.reset();
-        std::vector<Warning> warnings;
-        warnings_ = &warnings;
         std::vector<std::size_t> rows;
         std::string reasons;
         for (std::size_t row = 0; row < size_; ++row) {
@@ -338,11 +340,10 @@ private:
                        std::to_string(row + 1) + ", " + result_.rows[row].problems.front().reason;
         }
         if (!rows.empty())
-            warn(WarningKind::leftOut, rows,
-                 std::to_string(rows.size()) + (rows.size() == 1 ? " model" : " models") +
-                     " left out: " + reasons + ".");
-        if (!warnings.empty())
-            live_.leftOut_ = std::move(warnings.front());
+            live_.leftOut_ = Warning{WarningKind::leftOut, rows,
+                                     std::to_string(rows.size()) +
+                                         (rows.size() == 1 ? " model" : " models") +
+                                         " left out: " + reasons + "."};
     }
 
     // The same label, N and K in several rows is one question answered more than
@@ -382,15 +383,13 @@ private:
                 if (same) // one with other numbers shows nothing: it is not what was compared
                     mirrored_.push_back(rows[i]);
             }
-            std::vector<Warning> warnings;
-            warnings_ = &warnings;
-            warn(WarningKind::duplicate, rows,
-                 nameOf(first) + " is in the table " + timesWord(rows.size()) + ": rows " +
-                     rowList(rows) +
-                     (same ? std::string(".")
-                           : ", with different numbers; only row " + std::to_string(first + 1) +
-                                 " is compared."));
-            live_.duplicates_[first] = std::move(warnings.front());
+            live_.duplicates_[first] =
+                Warning{WarningKind::duplicate, rows,
+                        nameOf(first) + " is in the table " + timesWord(rows.size()) +
+                            ": rows " + rowList(rows) +
+                            (same ? std::string(".")
+                                  : ", with different numbers; only row " +
+                                        std::to_string(first + 1) + " is compared.")};
         }
         for (const std::size_t row : rows_) {
             const ModelNumbers& r = numbers(row);
@@ -730,13 +729,12 @@ void LiveComparison::compareAll(const std::vector<Candidate>& candidates,
 {
     asked_ = asked;
     severalLabels_ = severalLabelsIn(candidates);
-    result_ = Comparison{};
+    // Each row is read afresh; the rows' storage is used again.
     result_.rows.resize(candidates.size());
     duplicates_.clear();
     rowWarnings_.clear();
     groups_.clear();
     members_.clear();
-    memberOf_.assign(candidates.size(), std::nullopt);
     present_.assign(candidates.size(), 0);
     withValue_.fill(0);
     std::vector<std::size_t> rows(candidates.size());
@@ -756,12 +754,11 @@ void LiveComparison::rowsChanged(const std::vector<Candidate>& candidates,
     std::set<std::int64_t> ns;
     std::set<std::size_t> compared(rows.begin(), rows.end());
     for (const std::size_t row : rows) {
-        if (memberOf_[row])
-            ns.insert(*memberOf_[row]);
+        if (const std::optional<std::int64_t> had = memberOf(result_.rows[row].numbers))
+            ns.insert(*had);
         std::vector<CellProblem> problems;
-        const ModelNumbers r = read(candidates[row], problems);
-        if (problems.empty() && r.n && r.k)
-            ns.insert(*r.n);
+        if (const std::optional<std::int64_t> has = memberOf(read(candidates[row], problems)))
+            ns.insert(*has);
     }
     for (const std::int64_t n : ns) {
         if (const auto members = members_.find(n); members != members_.end())

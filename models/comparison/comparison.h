@@ -107,7 +107,6 @@ private:
     std::map<std::int64_t, Group> groups_;                    // by N, where models take part
     // By N, every readable row with an N and K (repeats too), in the table's order.
     std::map<std::int64_t, std::vector<std::size_t>> members_;
-    std::vector<std::optional<std::int64_t>> memberOf_; // by row
     // The columns each row has something in, by bit, and how many rows have each.
     std::vector<std::uint64_t> present_;
     std::array<std::size_t, modelColumnCount> withValue_{};
