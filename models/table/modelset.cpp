@@ -104,12 +104,7 @@ void ModelRows::swapAll(std::vector<Candidate>& rows)
 
 void ModelRows::setAll(std::vector<Candidate> rows)
 {
-    if (observer_)
-        observer_->aboutToReset();
-    rows_ = std::move(rows);
-    reordered();
-    if (observer_)
-        observer_->reset();
+    swapAll(rows);
 }
 
 void ModelRows::changed(std::size_t row)
@@ -137,16 +132,14 @@ void ModelSet::setObserver(ModelSetObserver* observer)
 void ModelSet::setAskedCriteria(std::vector<Criterion> asked)
 {
     asked_ = std::move(asked);
-    rows_.takeChanged();
-    comparing_.compareAll(rows_.rows(), asked_);
-    if (observer_)
-        observer_->compared();
+    recompute(true);
 }
 
-void ModelSet::recompute()
+void ModelSet::recompute(bool whole)
 {
     // An edit of some cells compares only the models of their N again.
-    if (const std::optional<std::vector<std::size_t>> changed = rows_.takeChanged())
+    if (const std::optional<std::vector<std::size_t>> changed = rows_.takeChanged();
+        changed && !whole)
         comparing_.rowsChanged(rows_.rows(), *changed);
     else
         comparing_.compareAll(rows_.rows(), asked_);

@@ -138,7 +138,8 @@ public:
 
 private:
     void push(std::unique_ptr<ModelEdit> edit);
-    void recompute();
+    // The comparison after a change: of the rows that changed, or whole.
+    void recompute(bool whole = false);
 
     ModelRows rows_;
     ModelSetObserver* observer_ = nullptr;
