@@ -5,7 +5,6 @@
 #include <QFutureWatcher>
 #include <QLockFile>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>

@@ -304,13 +304,20 @@ std::string bytesOf(const val& contents)
     return bytes;
 }
 
-std::optional<ModelColumn> typedColumnOf(const std::string& key)
+// The column a key names, as in JSON and session files.
+std::optional<ModelColumn> columnOf(const std::string& key)
 {
-    for (const ModelColumnInfo& column : typedColumns()) {
+    for (const ModelColumnInfo& column : modelColumns()) {
         if (key == column.key)
             return column.column;
     }
     return std::nullopt;
+}
+
+std::optional<ModelColumn> typedColumnOf(const std::string& key)
+{
+    const std::optional<ModelColumn> column = columnOf(key);
+    return column && !isComputed(*column) ? column : std::nullopt;
 }
 
 // A name ending in .out, in any case, as the window takes outputs.
@@ -413,11 +420,8 @@ public:
     // window sorts by a click on a header; an unknown key gives the table's order.
     void sortBy(const std::string& key, bool ascending)
     {
-        sortedBy_.reset();
-        for (const ModelColumnInfo& column : modelColumns()) {
-            if (key == column.key)
-                sortedBy_ = std::pair(column.column, ascending);
-        }
+        const std::optional<ModelColumn> column = columnOf(key);
+        sortedBy_ = column ? std::optional(std::pair(*column, ascending)) : std::nullopt;
     }
 
     // Where the last view shows a row of the table.
@@ -596,8 +600,8 @@ public:
                                                   "file of one chosen with it; not read");
         }
         std::size_t added = models.size();
-        if (const std::string full = set_.roomFor(models.size()); !full.empty()) {
-            lines.push_back(full + ", so none of these were added.");
+        if (std::string refused = set_.refusal(models.size()); !refused.empty()) {
+            lines.push_back(std::move(refused));
             added = 0;
         } else {
             set_.insert(set_.size(), std::move(models), "Add models from Mplus outputs");

@@ -28,7 +28,6 @@ const state = {
   ticked: new Set(), // the rows whose box is ticked, drawn or not
   sort: null,        // the column the grid is sorted by: {key, ascending}; none: the table's order
   scrollPending: false,
-  lastEdit: 0,     // milliseconds the last recomputation and redraw took
   storageLost: false, // damaged storage that could not be kept aside: not saved over
   storePending: false, // an edit waits to be kept
   writing: 0,          // writes to the storage under way
@@ -280,7 +279,8 @@ function rowsInView() {
   return [first, Math.ceil(Math.max(box.clientHeight, 400) / height) + 2 * overscan];
 }
 
-function buildRow(view, shown, typedAt, row, r) {
+function buildRow(view, shown, typedAt, row) {
+  const r = row.row; // its place in the table, whatever the order shown
   const tr = document.createElement("tr");
   const select = document.createElement("td");
   select.className = "select";
@@ -357,19 +357,14 @@ function drawGrid() {
   const moved = grid.rows.some((row, i) => state.drawn[i] && state.drawn[i].row !== row.row);
   if (grid.first !== state.drawnFirst || grid.rows.length !== state.drawn.length || moved) {
     state.drawnFirst = grid.first;
-    const rows = grid.rows.map((row) => buildRow(view, shown, typedAt, row, row.row));
-    body.replaceChildren(...spacer(grid.first, shown.length + 1), ...rows,
-                         ...spacer(grid.total - grid.first - rows.length, shown.length + 1));
-    state.drawn = new Array(grid.rows.length).fill(null);
-    if (!state.rowHeight && rows.length) {
-      // Measured once, so that the empty rows stand for the right height.
+    const rows = grid.rows.map((row) => buildRow(view, shown, typedAt, row));
+    body.replaceChildren(...rows);
+    // Measured once, so that the empty rows stand for the right height.
+    if (!state.rowHeight && rows.length)
       state.rowHeight = rows[0].getBoundingClientRect().height || 26;
-      const [top, bottom] = [body.firstElementChild, body.lastElementChild];
-      if (top.classList.contains("spacer"))
-        top.style.height = grid.first * state.rowHeight + "px";
-      if (bottom.classList.contains("spacer"))
-        bottom.style.height = (grid.total - grid.first - rows.length) * state.rowHeight + "px";
-    }
+    body.prepend(...spacer(grid.first, shown.length + 1));
+    body.append(...spacer(grid.total - grid.first - rows.length, shown.length + 1));
+    state.drawn = new Array(grid.rows.length).fill(null);
   }
   // Only the rows whose figures, marks or texts changed are touched: an edit
   // changes the rows of one N.
@@ -603,7 +598,6 @@ function formatTick(value) {
 
 // The comparison again, and everything that shows it.
 function refresh() {
-  const started = performance.now();
   state.view = comparison();
   drawGrid();
   drawSummary();
@@ -612,7 +606,6 @@ function refresh() {
   drawColumnsMenu();
   $("deleteBtn").disabled = state.table.size() === 0;
   $("undoBtn").disabled = !state.table.canUndo();
-  state.lastEdit = performance.now() - started;
 }
 
 function gridInput(event) {

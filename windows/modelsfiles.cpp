@@ -30,10 +30,10 @@ std::string program()
 
 bool roomFor(const ModelsTable* table, std::size_t adding, QWidget* window)
 {
-    const QString full = table->roomFor(adding);
-    if (full.isEmpty())
+    const QString refused = table->refusal(adding);
+    if (refused.isEmpty())
         return true;
-    framework::MsgBox(full + QStringLiteral(", so none of these were added."), window);
+    framework::MsgBox(refused, window);
     return false;
 }
 

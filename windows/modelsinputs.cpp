@@ -33,7 +33,6 @@ ModelsInputs::~ModelsInputs()
             table_->insertCandidates(table_->rowCount(), models,
                                      QStringLiteral("Add models from Mplus outputs"));
     }
-    readers_.waitForDone();
 }
 
 void ModelsInputs::loadingDone(QProgressDialog* progress, QObject* watcher)

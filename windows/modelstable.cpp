@@ -267,9 +267,9 @@ QString ModelsTable::insertCandidates(int at, const std::vector<Candidate>& cand
         set_.insert(std::size_t(std::max(at, 0)), candidates, what.toStdString()));
 }
 
-QString ModelsTable::roomFor(std::size_t adding) const
+QString ModelsTable::refusal(std::size_t adding) const
 {
-    return QString::fromStdString(set_.roomFor(adding));
+    return QString::fromStdString(set_.refusal(adding));
 }
 
 void ModelsTable::removeRowsAt(const std::vector<int>& rows)

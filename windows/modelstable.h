@@ -63,8 +63,9 @@ public:
     void replaceAll(std::vector<Candidate> candidates);
     // Replaces every row as one undoable step, as opening a session file does.
     void replaceRows(std::vector<Candidate> candidates, const QString& what);
-    // Why these many more rows cannot be added, or nothing (ModelSet::roomFor).
-    QString roomFor(std::size_t adding) const;
+    // Why these many more rows cannot be added, as the user is told, or nothing
+    // (ModelSet::refusal).
+    QString refusal(std::size_t adding) const;
     // True when every model is in the session file last saved or opened (or
     // there is none); false once the table changes after it.
     bool isSaved() const { return set_.size() == 0 || (inFile_ && set_.isClean()); }

@@ -124,6 +124,12 @@ public:
     std::vector<bool> held(const std::vector<Candidate>& candidates) const;
     // Why these many more rows cannot be added (tooManyModels), or nothing.
     std::string roomFor(std::size_t adding) const { return tooManyModels(size(), adding); }
+    // The same as the user is told it when models are refused, or nothing.
+    std::string refusal(std::size_t adding) const
+    {
+        const std::string full = roomFor(adding);
+        return full.empty() ? full : full + ", so none of these were added.";
+    }
 
     bool canUndo() const { return done_ > 0; }
     bool canRedo() const { return done_ < history_.size(); }

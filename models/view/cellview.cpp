@@ -1,6 +1,7 @@
 #include "cellview.h"
 
 #include "number.h"
+#include "report.h"
 #include "textlines.h"
 
 #include <algorithm>
@@ -43,42 +44,36 @@ std::vector<ModelColumn> gridColumns(const std::vector<ModelColumn>& shown,
     const auto has = [](const std::vector<ModelColumn>& columns, ModelColumn column) {
         return std::find(columns.begin(), columns.end(), column) != columns.end();
     };
-    // In the exports' order: the typed columns, the computed ones, the notes last.
-    std::vector<ModelColumn> order;
-    for (int c = 0; c < modelColumnCount; ++c) {
-        if (ModelColumn(c) != ModelColumn::notes)
-            order.push_back(ModelColumn(c));
-    }
-    order.push_back(ModelColumn::notes);
-    std::vector<ModelColumn> grid;
-    for (const ModelColumn column : order) {
+    // The exports' rule and order, told what the grid has.
+    return shownColumns([&](ModelColumn column) {
+        if (columnInfo(column).onRequest)
+            return has(asked, column);
         const auto choice = chosen.find(column);
-        if (columnInfo(column).onRequest ? has(asked, column)
-            : alwaysInGrid(column)       ? true
-            : choice != chosen.end()     ? choice->second
-                                         : has(shown, column))
-            grid.push_back(column);
-    }
-    return grid;
+        return alwaysInGrid(column) ||
+               (choice != chosen.end() ? choice->second : has(shown, column));
+    });
 }
 
 namespace {
 
-// What a cell sorts by: its number, where it has one, else its text.
+// What a cell sorts by: its number, where it has one, else its text (and
+// that folded, made once for all the comparisons a sort makes).
 struct SortKey
 {
     std::optional<double> number;
     std::string_view text;
+    std::string folded;
 };
 
 SortKey sortKeyOf(const Candidate& candidate, const ModelResult& result, ModelColumn column)
 {
     if (isComputed(column))
-        return {computedValue(result, column), {}};
+        return {computedValue(result, column), {}, {}};
     const std::string& text = candidate.*columnInfo(column).field;
-    if (const std::optional<double> number = result.numbers[column])
-        return {number, text};
-    return {parseNumber(text), text};
+    std::optional<double> number = result.numbers[column];
+    if (!number)
+        number = parseNumber(text);
+    return {number, text, number ? std::string() : folded(text)};
 }
 
 bool keyBefore(const SortKey& a, const SortKey& b)
@@ -87,8 +82,7 @@ bool keyBefore(const SortKey& a, const SortKey& b)
         return *a.number < *b.number;
     if (a.number || b.number)
         return bool(a.number); // numbers before empty or unreadable cells
-    const std::string x = folded(a.text), y = folded(b.text);
-    return x != y ? x < y : a.text < b.text;
+    return a.folded != b.folded ? a.folded < b.folded : a.text < b.text;
 }
 
 } // namespace
