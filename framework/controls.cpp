@@ -303,28 +303,46 @@ void Canvas::prepareShown(qreal ratio)
     const QSize needed = (QSizeF(fitted) * ratio).toSize();
 
     // The least dense version that serves; denser ones are read only when needed.
-    QPixmap chosen;
+    QImage denser; // the version chosen, unless it is the backdrop itself
+    int width = backdrop_.width();
     bool crop = false;
     for (int density = 1; density <= CachedPicture::densest; ++density) {
-        const QPixmap version = density == 1 ? backdrop_ : denser_ ? denser_(density) : QPixmap();
-        if (version.isNull())
+        QImage version = density == 1 || !denser_ ? QImage() : denser_(density);
+        if (density > 1 && version.isNull())
             continue;
-        chosen = version;
-        const qreal scale = qreal(needed.width()) / version.width();
+        if (density > 1) {
+            denser = std::move(version);
+            width = denser.width();
+        }
+        const qreal scale = qreal(needed.width()) / width;
         crop = scale <= 1 && scale >= cropAbove;
         if (crop || scale <= sharpBelow)
             break;
     }
     if (crop) {
-        shown_ = chosen;
+        shown_ = denser.isNull() ? backdrop_ : QPixmap::fromImage(denser);
         shownScale_ = 1;
     } else {
-        shown_ = chosen.scaled(needed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        shownScale_ = qreal(needed.width()) / chosen.width();
+        // Converted before scaling: Qt 6.4 crashes scaling a picture with a palette smoothly.
+        shown_ = denser.isNull()
+                     ? backdrop_.scaled(needed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                     : QPixmap::fromImage(denser.convertToFormat(QImage::Format_RGB32)
+                                              .scaled(needed, Qt::IgnoreAspectRatio,
+                                                      Qt::SmoothTransformation));
+        shownScale_ = qreal(needed.width()) / width;
     }
     shown_.setDevicePixelRatio(ratio);
     shownFor_ = size();
     shownRatio_ = ratio;
+}
+
+void Canvas::showEvent(QShowEvent* event)
+{
+    // Made ready before the window's first painting, while a denser version
+    // scaled down need not share the memory with the window's own buffer.
+    if (!backdrop_.isNull())
+        prepareShown(devicePixelRatioF());
+    QWidget::showEvent(event);
 }
 
 void Canvas::paintEvent(QPaintEvent*)

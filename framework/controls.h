@@ -111,7 +111,7 @@ class Canvas : public QWidget
     Q_OBJECT
 
 public:
-    using DenserPicture = std::function<QPixmap(int density)>;
+    using DenserPicture = std::function<QImage(int density)>;
 
     explicit Canvas(QWidget* parent);
 
@@ -123,6 +123,7 @@ public:
     qreal backdropScale() const { return shownScale_; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -37,18 +37,26 @@ QString resourcePath(const QString& fileName)
     return {};
 }
 
-QPixmap loadPicture(const QString& fileName)
+QImage loadImage(const QString& fileName)
 {
     // Far beyond any picture of a window, far below what would strain memory.
     constexpr qint64 maximumPixels = 4096LL * 4096;
     const QString path = resourcePath(fileName);
     if (path.isEmpty())
         return {};
-    QImageReader reader(path);
+    // Told the format by the name, Qt reads with its own decoder instead of
+    // loading every image plugin (and their libraries) to ask which one can.
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
     const QSize size = reader.size();
     if (!size.isValid() || qint64(size.width()) * size.height() > maximumPixels)
         return {};
-    QImage image = reader.read();
+    return reader.read();
+}
+
+QPixmap loadPicture(const QString& fileName)
+{
+    QImage image = loadImage(fileName);
     // Moved, not copied: no second copy of the picture, even for a moment.
     return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
 }
@@ -60,19 +68,17 @@ QPixmap CachedPicture::get()
     return picture_;
 }
 
-QPixmap CachedPicture::get(int density)
+QImage CachedPicture::denser(int density)
 {
-    if (density <= 1)
-        return get();
-    if (density > densest)
+    if (density <= 1 || density > densest)
         return {};
-    std::optional<QPixmap>& picture = denser_[std::size_t(density)];
+    std::optional<QImage>& picture = denser_[std::size_t(density)];
     if (!picture) {
         const QFileInfo name(fileName_);
-        picture = loadPicture(QStringLiteral("%1@%2x.%3")
-                                  .arg(name.completeBaseName())
-                                  .arg(density)
-                                  .arg(name.suffix()));
+        picture = loadImage(QStringLiteral("%1@%2x.%3")
+                                .arg(name.completeBaseName())
+                                .arg(density)
+                                .arg(name.suffix()));
         picture->setDevicePixelRatio(density);
     }
     return *picture;

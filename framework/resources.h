@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -21,11 +22,14 @@ QString resourcePath(const QString& fileName);
 // or cannot be read as a picture. A file that declares a huge picture is refused
 // before anything is allocated for it.
 QPixmap loadPicture(const QString& fileName);
+// The same picture as read, before it is made ready to draw: a picture with a
+// palette keeps its byte a pixel.
+QImage loadImage(const QString& fileName);
 
 // A picture loaded once and kept for the rest of the process. While the file
 // cannot be loaded, every call asks the lookup again. Denser versions for
 // screens that scale ("name@2x.png", "name@3x.png") are read on first request,
-// at most once each.
+// at most once each, and kept as read: they are only ever scaled down.
 class CachedPicture
 {
 public:
@@ -33,13 +37,13 @@ public:
 
     explicit CachedPicture(QString fileName) : fileName_(std::move(fileName)) {}
     QPixmap get();
-    // The picture drawn at that many pixels per unit (1 to densest), or null.
-    QPixmap get(int density);
+    // The picture drawn at that many pixels per unit (2 to densest), or null.
+    QImage denser(int density);
 
 private:
     QString fileName_;
     QPixmap picture_;
-    std::array<std::optional<QPixmap>, densest + 1> denser_;
+    std::array<std::optional<QImage>, densest + 1> denser_;
 };
 
 } // namespace framework

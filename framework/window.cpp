@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -115,10 +116,14 @@ void dispatchMenuCommand(Window* window, const MenuItem& item)
         runEditingCommand(item.Name, window->editingTarget());
 }
 
-Window::Window() : content_(new QWidget(this))
+// A plain widget with the menu bar above the content: a main window's docks,
+// toolbars and status bar would only add to every start.
+Window::Window() : frame_(new QVBoxLayout(this)), content_(new QWidget(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setCentralWidget(content_);
+    frame_->setContentsMargins(0, 0, 0, 0);
+    frame_->setSpacing(0);
+    frame_->addWidget(content_);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && content_->isAncestorOf(now))
             contentFocus_ = now;
@@ -152,7 +157,9 @@ void Window::Hide()
 void Window::attachMenuBar(MenuBar* bar)
 {
     menuTree_ = bar;
-    setMenuBar(bar ? buildMenuBar(*bar, this) : nullptr);
+    delete menuBar_;
+    menuBar_ = bar ? buildMenuBar(*bar, this) : nullptr;
+    frame_->setMenuBar(menuBar_);
 }
 
 void Window::attachApplicationMenuBar()
@@ -250,14 +257,14 @@ void Window::applySettings(const WindowSettings& settings)
         content_->setAutoFillBackground(true);
         setColour(content_, QPalette::Window, *settings.backgroundColor);
     }
-    const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
     if (settings.resizeable) {
         setMinimumSize(64, 64);
         setMaximumSize(32000, 32000);
         resize(settings.size.width(), settings.size.height() + menuHeight);
     } else {
         content_->setFixedSize(settings.size);
-        layout()->setSizeConstraint(QLayout::SetFixedSize);
+        frame_->setSizeConstraint(QLayout::SetFixedSize);
     }
 }
 
@@ -300,7 +307,7 @@ QWidget* Window::addControl(const ControlRow& row)
     case ControlKind::Canvas: {
         auto* canvas = new Canvas(content_);
         if (row.backdrop)
-            canvas->setBackdrop(row.backdrop(1), row.backdrop);
+            canvas->setBackdrop(row.backdrop(), row.denser);
         widget = canvas;
         break;
     }
@@ -347,7 +354,7 @@ void Window::applyTabOrder()
 
 bool Window::event(QEvent* event)
 {
-    const bool handled = QMainWindow::event(event);
+    const bool handled = QWidget::event(event);
     if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)
         showExactTitle(this);
     // A window manager frames the window after it is shown: once the frame is
@@ -376,7 +383,7 @@ void Window::mousePressEvent(QMouseEvent* event)
     if (Event_MouseDown(at.x(), at.y()))
         event->accept();
     else
-        QMainWindow::mousePressEvent(event);
+        QWidget::mousePressEvent(event);
 }
 
 void Window::keyPressEvent(QKeyEvent* event)
@@ -384,7 +391,7 @@ void Window::keyPressEvent(QKeyEvent* event)
     if (!isModifierOnly(*event) && Event_KeyDown(keyDownText(*event)))
         event->accept();
     else
-        QMainWindow::keyPressEvent(event);
+        QWidget::keyPressEvent(event);
 }
 
 } // namespace framework

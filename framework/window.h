@@ -2,18 +2,19 @@
 
 #include <QColor>
 #include <QHash>
-#include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
 #include <QSize>
+#include <QWidget>
 
 #include <functional>
 #include <map>
 #include <optional>
 
 class QMenuBar;
+class QVBoxLayout;
 
 namespace framework {
 
@@ -65,15 +66,16 @@ struct ControlRow
     QColor textColor = Qt::black;
     bool multiline = false;
     bool transparent = false;
-    QPixmap (*backdrop)(int density) = nullptr; // the picture at 1, 2 or 3 pixels a unit
-    const char* accessibleName = nullptr;       // what a screen reader announces
+    QPixmap (*backdrop)() = nullptr;          // the picture
+    QImage (*denser)(int density) = nullptr;  // the same at 2 or 3 pixels a unit
+    const char* accessibleName = nullptr;     // what a screen reader announces
     const char* accessibleDescription = nullptr;
 };
 
 // A window whose controls are kept under their names. It is built in three steps
 // (Layout, CreateControls, then the Open events) by implicitInstance(), and
 // closing it discards it.
-class Window : public QMainWindow
+class Window : public QWidget
 {
 public:
     Window();
@@ -88,6 +90,8 @@ public:
         return qobject_cast<T*>(controls_.value(name));
     }
     QWidget* content() const { return content_; }
+    // The window's own menu bar, above its content; null without one.
+    QMenuBar* menuBar() const { return menuBar_; }
 
     // Shows the shared menu tree as this window's menu bar.
     void attachMenuBar(MenuBar* bar);
@@ -140,7 +144,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QVBoxLayout* frame_;
     QWidget* content_;
+    QMenuBar* menuBar_ = nullptr;
     QHash<QString, QPointer<QObject>> controls_;
     QHash<QString, std::function<bool()>> menuHandlers_;
     QHash<QString, std::function<bool()>> menuAvailability_;

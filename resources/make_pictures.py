@@ -16,6 +16,10 @@ DARK_RED = (156, 0, 2)
 INK = (40, 40, 48)
 CLASS_COLOURS = [(31, 119, 180), (214, 39, 40), (44, 160, 44)]
 DENSITIES = {1: "", 2: "@2x", 3: "@3x"}
+# Written with a palette of 256 colours (no pixel moves by more than one level of
+# 255): the program decodes a third of the bytes at start, and the PNG reader
+# needs no filtering or colour conversion for them.
+PALETTE = dict(colors=256, method=Image.Quantize.MAXCOVERAGE, dither=Image.Dither.NONE)
 
 
 def font(name, size):
@@ -74,5 +78,5 @@ def bic_formula(s):
 
 if __name__ == "__main__":
     for density, suffix in DENSITIES.items():
-        morvax(density).save(HERE / f"Morvax{suffix}.png", optimize=True)
-        bic_formula(density).save(HERE / f"bic{suffix}.png", optimize=True)
+        for name, draw in (("Morvax", morvax), ("bic", bic_formula)):
+            draw(density).quantize(**PALETTE).save(HERE / f"{name}{suffix}.png", optimize=True)

@@ -80,7 +80,7 @@ void TestHelpWnd::settings()
     QCOMPARE(help->content()->size(), QSize(550, 500));
     QVERIFY(help->minimumSize() != help->maximumSize());
     QVERIFY(!(help->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(help->menuWidget());
+    QVERIFY(help->menuBar());
     QCOMPARE(help->EditField1()->geometry(), QRect(0, 0, 551, 498));
     QVERIFY(!help->EditField1()->isReadOnly());
     QVERIFY(QFontInfo(help->EditField1()->font()).fixedPitch());

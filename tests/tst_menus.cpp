@@ -47,7 +47,7 @@ void TestMenus::menuTreeMatchesTheTable_data()
 void TestMenus::menuTreeMatchesTheTable()
 {
     QFETCH(QString, window);
-    QMainWindow* shown = w;
+    framework::Window* shown = w;
     if (window == QLatin1String("help"))
         shown = framework::implicitInstance<helpWnd>(workspace());
     if (window == QLatin1String("models"))
@@ -239,7 +239,7 @@ void TestMenus::editMenuReachedByKeyboard()
 {
     const QStringList editing{"EditUndo",  "EditCut",   "EditCopy",
                               "EditPaste", "EditClear", "EditSelectAll"};
-    const auto checkEnabled = [&](QMainWindow* window) {
+    const auto checkEnabled = [&](framework::Window* window) {
         QMenu* edit = window->menuBar()->findChild<QMenu*>(QStringLiteral("EditMenu"));
         QTRY_VERIFY(edit->isVisible());
         for (const QString& name : editing)

@@ -66,12 +66,13 @@ void TestPictures::picturesStaySharp()
     const struct
     {
         framework::Canvas* canvas;
-        QPixmap (*picture)(int);
-    } canvases[] = {{w->Canvas1(), Morvax},
-                    {w->Canvas2(), bic},
-                    {about->Canvas1(), Morvax},
-                    {about->Canvas2(), bic}};
-    for (const auto& [canvas, picture] : canvases) {
+        QPixmap (*picture)();
+        QImage (*denser)(int);
+    } canvases[] = {{w->Canvas1(), Morvax, denserMorvax},
+                    {w->Canvas2(), bic, denserBic},
+                    {about->Canvas1(), Morvax, denserMorvax},
+                    {about->Canvas2(), bic, denserBic}};
+    for (const auto& [canvas, picture, denser] : canvases) {
         const QImage shown = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const qreal scale = canvas->backdropScale();
         QVERIFY2(scale == 1 || scale <= 0.6, qPrintable(QString::number(scale)));
@@ -79,7 +80,8 @@ void TestPictures::picturesStaySharp()
             continue;
         bool matched = false;
         for (int density = 1; density <= 3 && !matched; ++density) {
-            const QImage version = picture(density).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage version =
+                (density == 1 ? picture().toImage() : denser(density)).convertToFormat(QImage::Format_RGB32);
             const QSize common = shown.size().boundedTo(version.size());
             matched = shown.size().width() <= version.width() + 1 &&
                       shown.copy(QRect(QPoint(), common)) == version.copy(QRect(QPoint(), common));

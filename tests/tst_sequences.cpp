@@ -180,8 +180,8 @@ void TestSequences::randomSequences()
             const QString command = menuCommands[pick(menuCommands.size())];
             QApplication::clipboard()->setText(clipboardTexts[pick(clipboardTexts.size())]);
             const bool inHelp = windowsOf<helpWnd>() && pick(3) == 0;
-            QMainWindow* window =
-                inHelp ? static_cast<QMainWindow*>(framework::implicitInstance<helpWnd>(workspace())) : w;
+            framework::Window* window =
+                inHelp ? static_cast<framework::Window*>(framework::implicitInstance<helpWnd>(workspace())) : w;
             steps << QStringLiteral("menu %1 in the %2 window (clipboard \"%3\")")
                          .arg(command, inHelp ? "help" : "main", QApplication::clipboard()->text());
             choose(window, command);

@@ -74,7 +74,7 @@ void TestStartup::startsWithTheAboutWindowAlone()
     QCOMPARE(windowsOf<ControlWnd>(), 0);
     QCOMPARE(windowsOf<helpWnd>(), 0);
     QVERIFY(about->isVisible());
-    QVERIFY(!about->menuWidget());
+    QVERIFY(!about->menuBar());
     QCOMPARE(about->content()->size(), QSize(525, 300));
     QCOMPARE(about->windowTitle(), QString());
     QCOMPARE(about->StaticText2()->text(), QStringLiteral("\u00a9 2026 The Tarnex authors"));

@@ -33,13 +33,15 @@ const framework::ControlRow morvax{.name = "Canvas1",
                                    .geometry = {20, 48, 310, 157},
                                    .tabIndex = 4,
                                    .transparent = true,
-                                   .backdrop = Morvax};
+                                   .backdrop = Morvax,
+                                   .denser = denserMorvax};
 const framework::ControlRow formula{.name = "Canvas2",
                                     .kind = ControlKind::Canvas,
                                     .geometry = {322, 98, 183, 100},
                                     .tabIndex = 5,
                                     .transparent = true,
-                                    .backdrop = bic};
+                                    .backdrop = bic,
+                                    .denser = denserBic};
 
 } // namespace
 

@@ -52,7 +52,7 @@ const std::array<ControlRow, 16> controls{{
      .accessibleName = "Entropy",
      .accessibleDescription = "The entropy of the model's classification, usually between 0 and 1"},
     {.name = "Canvas1", .kind = ControlKind::Canvas, .geometry = {20, 7, 311, 160},
-     .tabIndex = 10, .backdrop = Morvax},
+     .tabIndex = 10, .backdrop = Morvax, .denser = denserMorvax},
     {.name = "nyText", .kind = ControlKind::Label, .geometry = {40, 210, 80, 20}, .text = "N:",
      .bold = true, .alignment = right, .tabIndex = 11},
     {.name = "nFld", .kind = ControlKind::TextField, .geometry = {145, 210, 80, 22},
@@ -79,7 +79,7 @@ const std::array<ControlRow, 16> controls{{
      .text = "by the Tarnex authors", .bold = true, .alignment = centre, .tabIndex = 15,
      .textColor = QColor(156, 0, 2)},
     {.name = "Canvas2", .kind = ControlKind::Canvas, .geometry = {320, 56, 210, 100},
-     .tabIndex = 16, .backdrop = bic},
+     .tabIndex = 16, .backdrop = bic, .denser = denserBic},
 }};
 // clang-format on
 

@@ -2,14 +2,38 @@
 
 #include "resources.h"
 
-QPixmap Morvax(int density)
+namespace {
+
+framework::CachedPicture& morvaxPicture()
 {
     static framework::CachedPicture picture(QStringLiteral("Morvax.png"));
-    return picture.get(density);
+    return picture;
 }
 
-QPixmap bic(int density)
+framework::CachedPicture& bicPicture()
 {
     static framework::CachedPicture picture(QStringLiteral("bic.png"));
-    return picture.get(density);
+    return picture;
+}
+
+} // namespace
+
+QPixmap Morvax()
+{
+    return morvaxPicture().get();
+}
+
+QPixmap bic()
+{
+    return bicPicture().get();
+}
+
+QImage denserMorvax(int density)
+{
+    return morvaxPicture().denser(density);
+}
+
+QImage denserBic(int density)
+{
+    return bicPicture().denser(density);
 }

@@ -1,16 +1,17 @@
 #include "menus.h"
 
-#include <QMainWindow>
+#include "window.h"
+
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 
-QAction* menuAction(QMainWindow* window, const QString& itemName)
+QAction* menuAction(framework::Window* window, const QString& itemName)
 {
     return window->menuBar()->findChild<QAction*>(itemName);
 }
 
-void choose(QMainWindow* window, const QString& itemName)
+void choose(framework::Window* window, const QString& itemName)
 {
     QAction* action = menuAction(window, itemName);
     QVERIFY2(action, qPrintable(itemName));
@@ -29,7 +30,7 @@ void choose(QMainWindow* window, const QString& itemName)
     QFAIL("item in no menu");
 }
 
-bool enabledWhenOpened(QMainWindow* window, const QString& itemName)
+bool enabledWhenOpened(framework::Window* window, const QString& itemName)
 {
     QAction* action = menuAction(window, itemName);
     QMenuBar* bar = window->menuBar();
