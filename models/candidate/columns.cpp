@@ -19,7 +19,11 @@ std::optional<double> resultValue(const ModelResult& result)
     return value ? std::optional<double>(double(*value)) : std::nullopt;
 }
 
-const std::array<ModelColumnInfo, modelColumnCount> columns{{
+// Built on first use rather than as the program starts, which never needs it
+// before a model is shown.
+const std::array<ModelColumnInfo, modelColumnCount>& registry()
+{
+    static const std::array<ModelColumnInfo, modelColumnCount> columns{{
     {C::label, "Label", "label", "label", "What sets the model apart (equal or free variances, ...)",
      K::text, {"model", "label"}, &Candidate::label},
     {C::n, "N", "N", "N", "The number of subjects the model was fitted to", K::count,
@@ -141,7 +145,9 @@ const std::array<ModelColumnInfo, modelColumnCount> columns{{
      "LL, the entropy and a one-class model of the same label with its LL",
      "EN(K) / (LL(K) - LL(1)) within a label, and 1 for K = 1: one class is kept unless some "
      "K has NEC below 1"},
-}};
+    }};
+    return columns;
+}
 
 
 } // namespace
@@ -173,17 +179,17 @@ std::string criteriaOnRequestNames()
 
 std::span<const ModelColumnInfo> modelColumns()
 {
-    return columns;
+    return registry();
 }
 
 std::span<const ModelColumnInfo> typedColumns()
 {
-    return std::span(columns).first(std::size_t(typedColumnCount));
+    return std::span(registry()).first(std::size_t(typedColumnCount));
 }
 
 const ModelColumnInfo& columnInfo(ModelColumn column)
 {
-    return columns[std::size_t(column)];
+    return registry()[std::size_t(column)];
 }
 
 bool isComputed(ModelColumn column)
@@ -199,7 +205,7 @@ bool isCriterion(ModelColumn column)
 std::vector<ModelColumn> criteriaOnRequest()
 {
     std::vector<ModelColumn> asked;
-    for (const ModelColumnInfo& column : columns) {
+    for (const ModelColumnInfo& column : registry()) {
         if (column.onRequest)
             asked.push_back(column.column);
     }
@@ -209,7 +215,7 @@ std::vector<ModelColumn> criteriaOnRequest()
 std::optional<ModelColumn> criterionOnRequest(std::string_view name)
 {
     const std::string wanted = folded(name);
-    for (const ModelColumnInfo& column : columns) {
+    for (const ModelColumnInfo& column : registry()) {
         if (column.onRequest && (wanted == folded(column.key) || wanted == folded(column.name)))
             return column.column;
     }

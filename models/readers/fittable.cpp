@@ -17,8 +17,8 @@
 
 namespace {
 
-const std::string unicodeMinus = "\xe2\x88\x92";
-const std::array<std::string, 3> dashes{"\xe2\x80\x94", "\xe2\x80\x93", "-"}; // em, en, hyphen
+constexpr std::string_view unicodeMinus = "\xe2\x88\x92";
+constexpr std::array<std::string_view, 3> dashes{"\xe2\x80\x94", "\xe2\x80\x93", "-"}; // em, en, hyphen
 
 struct Synonyms
 {

@@ -15,7 +15,16 @@ constexpr std::array palette{"#d55e00", "#0072b2", "#009e73", "#cc79a7",
                              "#e69f00", "#56b4e9", "#f0e442", "#000000"};
 
 // Solid, dashed, dotted, dash-dot, dash-dot-dot.
-const std::array<std::vector<double>, 5> patterns{{{}, {4, 2}, {1, 2}, {4, 2, 1, 2}, {4, 2, 1, 2, 1, 2}}};
+std::vector<double> pattern(std::size_t index)
+{
+    switch (index % 5) {
+    case 1: return {4, 2};
+    case 2: return {1, 2};
+    case 3: return {4, 2, 1, 2};
+    case 4: return {4, 2, 1, 2, 1, 2};
+    default: return {};
+    }
+}
 
 constexpr std::array markers{PlotMarker::disc,    PlotMarker::square, PlotMarker::triangle,
                              PlotMarker::diamond, PlotMarker::cross,  PlotMarker::plus,
@@ -27,7 +36,7 @@ SeriesStyle seriesStyle(const PlotSeries& series)
 {
     // Five dashes and seven markers: 35 labels before a pair repeats.
     return {palette[series.criterionIndex % palette.size()],
-            patterns[series.labelIndex % patterns.size()],
+            pattern(series.labelIndex),
             markers[series.labelIndex % markers.size()]};
 }
 
