@@ -2,6 +2,8 @@
 #include "comparison.h"
 #include "fittable.h"
 #include "methodstext.h"
+#include "plotpicture.h"
+#include "plotstyle.h"
 #include "report.h"
 #include "reportcheck.h"
 #include "stdtext.h"
@@ -10,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <cmath>
 #include <tuple>
@@ -35,6 +38,7 @@ private slots:
     void csvForScripts();
     void nothingRunsInSpreadsheetsOrPages();
     void leftOutColumnsInJson();
+    void plotPictureDrawsEveryPoint();
 };
 
 namespace {
@@ -500,6 +504,62 @@ void TestReport::rowsSortAsTheGridSortsThem()
     QCOMPARE(sortedRows(table, comparison, C::bic, false), (std::vector<std::size_t>{3, 1, 2, 0, 4}));
     QCOMPARE(sortedRows(table, comparison, C::label, true), (std::vector<std::size_t>{3, 1, 2, 0, 4}));
     QCOMPARE(sortedRows(table, comparison, C::k, false), (std::vector<std::size_t>{4, 3, 2, 1, 0}));
+}
+
+// The plot as the page shows it and both surfaces save it: a well-formed SVG
+// whose lines, rings and tooltips are those of the plot's data, names escaped,
+// the legend naming eight lines and counting the rest.
+void TestReport::plotPictureDrawsEveryPoint()
+{
+    std::vector<Candidate> table = example();
+    for (int label = 0; label < 4; ++label) {
+        for (const char* k : {"1", "2", "3"}) {
+            Candidate c = model("", k, "31900", ".8");
+            c.label = "<b>&\"" + std::to_string(label);
+            c.bic = std::to_string(32000 - 40 * std::stoi(k) + label);
+            table.push_back(c);
+        }
+    }
+    const PlotData plot = plotData(compare(table), table);
+    const PlotPicture picture = plotPicture(plot, 500);
+    std::size_t points = 0;
+    for (const PlotSeries& series : plot.series)
+        points += series.points.size();
+    QCOMPARE(picture.width, 500.0);
+    QCOMPARE(picture.lines, plot.series.size());
+    QVERIFY(picture.lines > 8);
+    QCOMPARE(picture.named, std::size_t(8));
+    QCOMPARE(picture.spots.size(), points);
+    QCOMPARE(picture.spots.front().text, pointText(plot.series.front(), plot.series.front().points.front()));
+
+    const std::string file = plotDocument(plot, 500);
+    QXmlStreamReader xml(QByteArray::fromStdString(file));
+    int polylines = 0, rings = 0, legendTexts = 0;
+    QString description;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("polyline"))
+            ++polylines;
+        else if (xml.name() == QLatin1String("circle"))
+            ++rings;
+        else if (xml.name() == QLatin1String("desc"))
+            description = xml.readElementText();
+        else if (xml.name() == QLatin1String("text") &&
+                 xml.readElementText().contains(QLatin1String("<b>&\"")))
+            ++legendTexts;
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(polylines, int(plot.series.size()));
+    QCOMPARE(rings, int(plot.series.size()));
+    QVERIFY(legendTexts > 0);
+    QCOMPARE(description, text(plotDescription(plot)));
+    QVERIFY(description.contains(QLatin1String("smallest at K = ")));
+
+    // Nothing to draw: no elements, and a description that says why.
+    const PlotData empty = plotData(compare({}), {});
+    QVERIFY(plotPicture(empty).content.empty());
+    QCOMPARE(plotDescription(empty), std::string("No model with N, K and a BIC yet."));
 }
 
 QTEST_APPLESS_MAIN(TestReport)

@@ -2,7 +2,6 @@
 // its undo, readers, comparison, plot data, session file and exports as the
 // desktop program and tarnex-cli, called from JavaScript. The models live here,
 // in a ModelSet; the page holds none of them and shows what comes back as JSON.
-#include "axis.h"
 #include "cellview.h"
 #include "classtable.h"
 #include "columns.h"
@@ -17,7 +16,7 @@
 #include "modelset.h"
 #include "pastepreview.h"
 #include "plotdata.h"
-#include "plotstyle.h"
+#include "plotpicture.h"
 #include "posteriormatch.h"
 #include "posteriors.h"
 #include "report.h"
@@ -136,9 +135,14 @@ std::string rowsText(const ModelSet& set, const std::vector<ModelColumn>& shown,
 // What the page's grid, summary and plot show, as the Models window shows it:
 // the columns, the rows in view, the summary, the report check and the plot
 // of the N asked for.
+std::optional<std::int64_t> wantedN(const val& plotN)
+{
+    return plotN.isNumber() ? std::optional<std::int64_t>(plotN.as<double>()) : std::nullopt;
+}
+
 std::string comparisonText(const ModelSet& set, const std::vector<ModelColumn>& shown,
                            const std::vector<std::size_t>& order, const val& plotN,
-                           std::size_t first, std::size_t count)
+                           double plotWidth, std::size_t first, std::size_t count)
 {
     const std::vector<Candidate>& candidates = set.candidates();
     const Comparison& comparison = set.comparison();
@@ -161,40 +165,20 @@ std::string comparisonText(const ModelSet& set, const std::vector<ModelColumn>& 
            ",\"summary\":" + jsonTexts(summaryLines(comparison)) +
            ",\"reportCheck\":" + jsonTexts(reportCheck(candidates, comparison));
 
-    // The plot: its series and axes, drawn by the page as the window paints them.
-    const std::optional<std::int64_t> wanted =
-        plotN.isNumber() ? std::optional<std::int64_t>(plotN.as<double>()) : std::nullopt;
-    const PlotData plot = plotData(comparison, candidates, wanted);
+    // The plot as the core draws it, at the width it is shown at, with each
+    // point's place and tooltip for the pointer.
+    const PlotData plot = plotData(comparison, candidates, wantedN(plotN));
+    const PlotPicture picture = plotPicture(plot, plotWidth);
     out += ",\"plot\":{\"n\":" + (plot.n ? std::to_string(*plot.n) : std::string("null")) +
            ",\"severalN\":" + (plot.severalN ? "true" : "false") +
-           ",\"low\":" + jsonNumber(plot.low) + ",\"high\":" + jsonNumber(plot.high) +
-           ",\"firstK\":" + std::to_string(plot.firstK) + ",\"lastK\":" + std::to_string(plot.lastK) +
-           ",\"yTicks\":[";
-    const std::vector<double> yTicks = axisTicks(plot.low, plot.high, 8);
-    for (std::size_t i = 0; i < yTicks.size(); ++i)
-        out += (i ? "," : "") + jsonNumber(yTicks[i]);
-    out += "],\"kTicks\":[";
-    const std::vector<double> kTicks = axisTicks(double(plot.firstK), double(plot.lastK), 12, true);
-    for (std::size_t i = 0; i < kTicks.size(); ++i)
-        out += (i ? "," : "") + jsonNumber(kTicks[i]);
-    out += "],\"series\":[";
-    for (std::size_t s = 0; s < plot.series.size(); ++s) {
-        const PlotSeries& series = plot.series[s];
-        const SeriesStyle style = seriesStyle(series);
-        std::vector<double> dashes = style.dashes;
-        for (double& length : dashes)
-            length *= 2; // the page's lines are two pixels wide
-        out += std::string(s ? "," : "") + "{\"name\":" + jsonString(seriesName(series)) +
-               ",\"colour\":" + jsonString(style.colour) + ",\"dashes\":" + jsonNumbers(dashes) +
-               ",\"marker\":" + std::to_string(int(style.marker)) +
-               ",\"minimum\":" + std::to_string(series.minimum) + ",\"points\":[";
-        for (std::size_t p = 0; p < series.points.size(); ++p) {
-            const PlotPoint& point = series.points[p];
-            out += std::string(p ? "," : "") + "[" + std::to_string(point.k) + "," +
-                   jsonNumber(point.value) + "," + jsonNumber(point.band) + "," +
-                   std::to_string(point.row) + "," + jsonString(pointText(series, point)) + "]";
-        }
-        out += "]}";
+           ",\"content\":" + jsonString(picture.content) +
+           ",\"width\":" + jsonNumber(picture.width) + ",\"height\":" + jsonNumber(picture.height) +
+           ",\"lines\":" + std::to_string(picture.lines) +
+           ",\"named\":" + std::to_string(picture.named) + ",\"spots\":[";
+    for (std::size_t i = 0; i < picture.spots.size(); ++i) {
+        const PlotSpot& spot = picture.spots[i];
+        out += std::string(i ? "," : "") + "[" + jsonNumber(spot.x) + "," + jsonNumber(spot.y) +
+               "," + jsonString(spot.text) + "]";
     }
     return out + "]}}";
 }
@@ -398,15 +382,21 @@ public:
     // The comparison's text, with count rows from first, as bytes in the
     // module's memory, valid until the next call: the page decodes them at once
     // with the browser's own decoder, far faster than embind's conversion.
-    val view(const val& plotN, int first, int count)
+    val view(const val& plotN, double plotWidth, int first, int count)
     {
         shown_ = gridColumns(set_.shownColumns(), set_.askedCriteria(), chosen_);
         order_ = sortedBy_ ? sortedRows(set_.candidates(), set_.comparison(), sortedBy_->first,
                                         sortedBy_->second)
                            : std::vector<std::size_t>{};
-        return bytesView(comparisonText(set_, shown_, order_, plotN,
+        return bytesView(comparisonText(set_, shown_, order_, plotN, plotWidth,
                                         std::size_t(std::max(first, 0)),
                                         std::size_t(std::max(count, 0))));
+    }
+
+    // The plot of that N as a picture file, as the Models window saves it.
+    std::string plotFile(const val& plotN, double width) const
+    {
+        return plotDocument(plotData(set_.comparison(), set_.candidates(), wantedN(plotN)), width);
     }
 
     // Other rows of the grid as the last view showed them, for scrolling.
@@ -669,6 +659,7 @@ EMSCRIPTEN_BINDINGS(tarnex)
         .function("setColumnChoices", &Table::setColumnChoices)
         .function("view", &Table::view)
         .function("rows", &Table::rows)
+        .function("plotFile", &Table::plotFile)
         .function("sortBy", &Table::sortBy)
         .function("placeOf", &Table::placeOf)
         .function("readPaste", &Table::readPaste)

@@ -40,7 +40,7 @@ const decoder = new TextDecoder();
 // character by character).
 function comparison() {
   const [first, count] = rowsInView();
-  return JSON.parse(decoder.decode(state.table.view(state.plotN, first, count)));
+  return JSON.parse(decoder.decode(state.table.view(state.plotN, plotWidth(), first, count)));
 }
 
 // ----- the calculator ------------------------------------------------------
@@ -473,32 +473,6 @@ function drawSummary() {
 
 // ----- the plot --------------------------------------------------------------
 
-const escapes = {"&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;"};
-const escaped = (text) => String(text).replace(/[&<>"]/g, (c) => escapes[c]);
-
-// An element of the plot as markup: the plot is put in as one text, which the
-// browser parses far faster than it builds a thousand elements one by one.
-function svg(name, attributes, text = "") {
-  let markup = "<" + name;
-  for (const [key, value] of Object.entries(attributes))
-    markup += ` ${key}="${escaped(value)}"`;
-  return markup + ">" + text + "</" + name + ">";
-}
-
-// A point's marker as a piece of a path: a series' markers are one element,
-// not one each (a plot of a few hundred models was a thousand elements).
-function markerPath(kind, x, y) {
-  const r = 4;
-  switch (kind) { // the core's markers, in their order
-  case 1: return `M${x - r},${y - r}h${2 * r}v${2 * r}h${-2 * r}Z`;
-  case 2: return `M${x},${y - r - 1}L${x + r + 1},${y + r}L${x - r - 1},${y + r}Z`;
-  case 3: return `M${x},${y - r - 1}L${x + r + 1},${y}L${x},${y + r + 1}L${x - r - 1},${y}Z`;
-  case 4: return `M${x - r},${y - r}L${x + r},${y + r}M${x - r},${y + r}L${x + r},${y - r}`;
-  case 5: return `M${x - r},${y}L${x + r},${y}M${x},${y - r}L${x},${y + r}`;
-  default: return `M${x - r},${y}a${r},${r} 0 1,0 ${2 * r},0a${r},${r} 0 1,0 ${-2 * r},0`;
-  }
-}
-
 // The point under the pointer, if one is within a few units: its tooltip shows.
 function plotTip(event) {
   const tip = $("plotTip");
@@ -521,79 +495,32 @@ function plotTip(event) {
   }
 }
 
+// The plot is drawn at the width it is shown at (within 400 to 640 units), its
+// text at least 11.5 pixels high however narrow the screen.
+function plotWidth() {
+  return Math.max(400, Math.min(640, Math.min(state.plotWidth || 640, 760)));
+}
+
+// The core draws the plot; the page puts it in as one text, which the browser
+// parses far faster than it builds a thousand elements one by one.
 function drawPlot() {
   const plot = state.view.plot;
   const svgRoot = $("plot");
-  svgRoot.hidden = plot.n === null || !plot.series.length;
+  svgRoot.hidden = !plot.content;
+  state.plotPoints = plot.spots;
   if (svgRoot.hidden) {
     svgRoot.replaceChildren();
-    state.plotPoints = [];
     $("plotTip").hidden = true;
     $("plotCaption").textContent = "The plot shows each criterion against K once models can be compared.";
     return;
   }
-  // Drawn at the width it is shown at (within 400 to 640 units), its text at
-  // least 11.5 pixels high however narrow the screen.
   const shownWidth = Math.min(state.plotWidth || 640, 760);
-  const width = Math.max(400, Math.min(640, shownWidth));
-  svgRoot.style.setProperty("--plot-font", Math.max(12, 11.5 * width / shownWidth).toFixed(1) + "px");
-  // Built as one text and put in at once: one change of the page, not a thousand.
-  const root = [];
-  root.append = (...parts) => root.push(...parts);
-  const left = 72, right = width - 12, top = 16, bottom = 300;
-  const span = plot.lastK - plot.firstK || 1;
-  const x = (k) => left + (right - left) * (plot.firstK === plot.lastK ? 0.5 : (k - plot.firstK) / span);
-  const y = (v) => bottom - (bottom - top) * (v - plot.low) / (plot.high - plot.low || 1);
-  root.append(svg("rect", {x: left, y: top, width: right - left, height: bottom - top, fill: "none", stroke: "#999"}));
-  for (const tick of plot.yTicks) {
-    root.append(svg("line", {x1: left - 4, x2: right, y1: y(tick), y2: y(tick), stroke: "#e3e3e3"}));
-    root.append(svg("text", {x: left - 7, y: y(tick) + 4, "text-anchor": "end"}, escaped(formatTick(tick))));
-  }
-  for (const k of plot.kTicks) {
-    root.append(svg("line", {x1: x(k), x2: x(k), y1: bottom, y2: bottom + 4, stroke: "#999"}));
-    root.append(svg("text", {x: x(k), y: bottom + 17, "text-anchor": "middle"}, String(k)));
-  }
-  root.append(svg("text", {x: (left + right) / 2, y: bottom + 34, "text-anchor": "middle"}, "K (classes)"));
-  const legend = [];
-  const placed = []; // each point's place and tooltip, for the pointer
-  state.plotPoints = placed;
-  for (const series of plot.series) {
-    const colour = series.colour;
-    const points = series.points.map((p) => `${x(p[0])},${y(p[1])}`).join(" ");
-    const dashes = series.dashes.length ? {"stroke-dasharray": series.dashes.join(" ")} : {};
-    root.append(svg("polyline", {points, fill: "none", stroke: colour, "stroke-width": 2, ...dashes}));
-    let bands = "", marks = "";
-    series.points.forEach((p, i) => {
-      if (p[2] > 0) // Tarnex's rounding band
-        bands += `M${x(p[0])},${y(p[1] - p[2])}V${y(p[1] + p[2])}`;
-      marks += markerPath(series.marker, x(p[0]), y(p[1]));
-      placed.push([x(p[0]), y(p[1]), p[4]]);
-      if (i === series.minimum)
-        root.append(svg("circle", {cx: x(p[0]), cy: y(p[1]), r: 8, fill: "none", stroke: colour, "stroke-width": 1.5}));
-    });
-    if (bands)
-      root.append(svg("path", {d: bands, fill: "none", stroke: colour}));
-    // Open circles beyond the core's six filled markers.
-    root.append(svg("path", {d: marks, fill: series.marker > 5 ? "#fff" : colour, stroke: colour, "stroke-width": 1.6}));
-    legend.push([series.name, colour, series.dashes]);
-  }
-  const shown = legend.slice(0, 8);
-  shown.forEach(([name, colour, dash], i) => {
-    const lx = left + (i % 2) * (right - left) / 2, ly = bottom + 52 + Math.floor(i / 2) * 16;
-    const dashes = dash.length ? {"stroke-dasharray": dash.join(" ")} : {};
-    root.append(svg("line", {x1: lx, x2: lx + 26, y1: ly - 4, y2: ly - 4, stroke: colour, "stroke-width": 2, ...dashes}),
-                svg("text", {x: lx + 32, y: ly}, escaped(name)));
-  });
-  svgRoot.innerHTML = root.join("");
-  svgRoot.setAttribute("viewBox", `0 0 ${width} ${bottom + 60 + Math.ceil(shown.length / 2) * 16}`);
+  svgRoot.style.setProperty("--plot-font", Math.max(12, 11.5 * plot.width / shownWidth).toFixed(1) + "px");
+  svgRoot.innerHTML = plot.content;
+  svgRoot.setAttribute("viewBox", `0 0 ${plot.width} ${plot.height}`);
   $("plotCaption").textContent = `N = ${plot.n}: each criterion against K; the smallest of each line ringed` +
-      (legend.length > shown.length ? `; ${legend.length - shown.length} more lines not in the legend` : "") +
+      (plot.lines > plot.named ? `; ${plot.lines - plot.named} more lines not in the legend` : "") +
       (plot.severalN ? "; the table holds models of other N too (choose a row of that N to see them)" : "") + ".";
-}
-
-function formatTick(value) {
-  return Math.abs(value) >= 1e6 || (value !== 0 && Math.abs(value) < 1e-3)
-    ? value.toExponential(2) : String(Number(value.toPrecision(12)));
 }
 
 // The comparison again, and everything that shows it.
@@ -749,22 +676,13 @@ function chooseColumn(event) {
   refresh();
 }
 
-// The plot as a picture of its own: the SVG drawn, with its text's style.
+// The plot as a picture of its own, as the Models window saves it.
 function exportPlot() {
   if ($("plot").hidden) {
     setStatus("There is no plot yet: it shows once models can be compared.", true);
     return;
   }
-  const picture = $("plot").cloneNode(true);
-  const [, , width, height] = picture.getAttribute("viewBox").split(" ");
-  picture.setAttribute("xmlns", "http://www.w3.org/2000/svg");
-  picture.setAttribute("width", width);
-  picture.setAttribute("height", height);
-  picture.removeAttribute("style");
-  const style = document.createElementNS("http://www.w3.org/2000/svg", "style");
-  style.textContent = 'text { font: 12px "DejaVu Sans", sans-serif; fill: #222; }';
-  picture.prepend(style);
-  download("criteria.svg", new XMLSerializer().serializeToString(picture), "image/svg+xml");
+  download("criteria.svg", state.table.plotFile(state.plotN, plotWidth()), "image/svg+xml");
   setStatus("Exported the plot as criteria.svg.");
 }
 

@@ -2,7 +2,7 @@
 
 #include "axis.h"
 #include "modelstable.h"
-#include "number.h"
+#include "plotpicture.h"
 
 #include "savefile.h"
 
@@ -10,9 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPainter>
-#include <QSvgGenerator>
 #include <QToolTip>
 
 
@@ -57,16 +55,10 @@ void drawMarker(QPainter& painter, PlotMarker marker, const QPointF& at,
 }
 
 // A marker drawn once into a small picture and then copied: on screen and in
-// PNG files hundreds of models draw as fast as a few. Vector output (SVG) draws
-// each marker as itself.
+// PNG files hundreds of models draw as fast as a few.
 void drawMarkers(QPainter& painter, PlotMarker marker, const QPolygonF& at,
                  const QColor& colour)
 {
-    if (painter.paintEngine()->type() != QPaintEngine::Raster) {
-        for (const QPointF& point : at)
-            drawMarker(painter, marker, point, colour);
-        return;
-    }
     constexpr int half = 8;
     const qreal ratio = painter.device()->devicePixelRatioF();
     static QHash<QString, QPixmap> sprites;
@@ -117,11 +109,6 @@ QVector<QLineF> dashed(const QPolygonF& line, const std::vector<double>& pattern
 }
 
 constexpr double legendRow = 18;
-
-QString valueText(double value)
-{
-    return QString::fromStdString(formatOneDecimal(value));
-}
 
 constexpr double legendWidth = 200;
 
@@ -354,48 +341,24 @@ std::size_t ElbowPlot::legendEntries(const QRectF& area) const
 
 QString ElbowPlot::textAlternative() const
 {
-    if (series_.empty())
-        return QStringLiteral("No model with N, K and a BIC yet.");
-    QStringList lines;
-    if (data_.severalN)
-        lines << QStringLiteral("The models of N = %1.").arg(*data_.n);
-    for (const Series& series : series_) {
-        QStringList values;
-        for (const Point& point : series.points)
-            values << QStringLiteral("K = %1: %2").arg(point.k).arg(valueText(point.value));
-        lines << QStringLiteral("%1: %2; smallest at K = %3.")
-                     .arg(seriesName(series), values.join(QStringLiteral(", ")))
-                     .arg(series.points[series.minimum].k);
-    }
-    return lines.join(QLatin1Char('\n'));
+    return QString::fromStdString(plotDescription(data_));
 }
 
 QString ElbowPlot::savePicture(const QString& path) const
 {
+    // The page's picture, drawn by the core; a PNG is the plot as the window paints it.
+    if (QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0)
+        return saveFileAtomically(path, QByteArray::fromStdString(plotDocument(data_)));
     // Drawn into memory first, then written whole: a failed write leaves no half picture.
     const QSize size(800, 450);
+    QImage image(size * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    QPainter painter(&image);
+    render(painter, QRectF(QPointF(), size));
+    painter.end();
     QBuffer picture;
     picture.open(QIODevice::WriteOnly);
-    if (QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&picture);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(), size));
-        svg.setTitle(QStringLiteral("Criteria by number of classes"));
-        svg.setDescription(textAlternative());
-        QPainter painter;
-        if (!painter.begin(&svg))
-            return QStringLiteral("the picture could not be drawn");
-        render(painter, QRectF(QPointF(), size));
-        painter.end();
-    } else {
-        QImage image(size * 2, QImage::Format_RGB32);
-        image.setDevicePixelRatio(2);
-        QPainter painter(&image);
-        render(painter, QRectF(QPointF(), size));
-        painter.end();
-        if (!image.save(&picture, "PNG"))
-            return QStringLiteral("the picture could not be made");
-    }
+    if (!image.save(&picture, "PNG"))
+        return QStringLiteral("the picture could not be made");
     return saveFileAtomically(path, picture.data());
 }
