@@ -2,8 +2,8 @@
 # Builds Tarnex and prints its performance figures:
 #   - bench_tarnex: the calculation, building and first painting each window, typing
 #     (twice where the processor has AVX-512: with and without glibc's EVEX string functions);
-#   - start-up time and peak memory of Tarnex beside a bare Qt program, each quitting
-#     once its first window is painted (hyperfine and GNU time);
+#   - start-up time and peak memory of Tarnex beside two bare Qt programs, each
+#     quitting once its first window is painted, run in turns (bench/startup.py);
 #   - how often each picture file is opened while windows are built again and again
 #     (strace);
 #   - tarnex-cli reading 100 Mplus outputs, whole process (hyperfine).
@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 ensure_packages
-ensure_packages hyperfine strace time
+ensure_packages hyperfine strace
 build_tarnex build
 bin=build/bin
 export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qt.qpa.*=false"
@@ -30,29 +30,7 @@ fi
 
 echo
 echo "== Start-up, whole processes: an empty window, a window with one line of text, Tarnex"
-programs=(startup_bare startup_text startup_tarnex)
-hyperfine --warmup 5 --runs 40 --style basic --export-csv build/bench-startup.csv \
-  "${programs[@]/#/$bin/}" 2>/dev/null
-mean() { awk -F, -v p="$1" '$1 ~ p"$" {print $2 * 1000}' build/bench-startup.csv; }
-
-echo
-echo "== Peak resident memory (median of 9 runs)"
-declare -A peak
-for program in "${programs[@]}"; do
-  peak[$program]=$(for _ in $(seq 9); do
-    /usr/bin/time -f "%M" "$bin/$program" 2>&1 >/dev/null | tail -1
-  done | sort -n | sed -n 5p)
-  printf "%-16s %6d kB\n" "$program" "${peak[$program]}"
-done
-
-echo
-echo "== Tarnex against the two baselines (goal: within x1.10 of the text window's"
-echo "   start-up and x1.05 of its memory)"
-for base in startup_bare startup_text; do
-  awk -v t="$(mean startup_tarnex)" -v b="$(mean $base)" -v mt="${peak[startup_tarnex]}" \
-      -v mb="${peak[$base]}" -v name="$base" \
-      'BEGIN { printf "%-14s start-up %.1f / %.1f ms = x%.2f   memory x%.2f\n", name, t, b, t / b, mt / mb }'
-done
+bench/startup.py "$bin" 200
 
 echo
 echo "== Picture files opened while every window is built 30 times"
