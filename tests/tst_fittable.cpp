@@ -441,6 +441,13 @@ void TestFitTable::packageHeaders()
         QCOMPARE(meaningOf(readFitTable(std::string(header) + "\tBIC\n1\t2\n"), header),
                  ModelColumn::parameters);
     QCOMPARE(r.columns.back().why, std::string("not a quantity Tarnex knows"));
+    // The data a model was fitted to, by the names tables give it; taken as typed.
+    for (const char* header : {"Data set", "Dataset", "data", "Sample", "Replication", "Rep"}) {
+        const TableReading d =
+            readFitTable(std::string(header) + "\tK\tN\tBIC\tEntropy\n rep 01 \t2\t300\t900\t.8\n");
+        QCOMPARE(meaningOf(d, header), ModelColumn::dataSet);
+        QCOMPARE(d.rows.at(0).dataSet, std::string("rep 01"));
+    }
 }
 
 void TestFitTable::mclustScaleFromEvidence()

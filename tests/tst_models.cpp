@@ -1,11 +1,15 @@
 #include "axis.h"
 #include "comparison.h"
+#include "report.h"
 #include "fittable.h"
 #include "helptext.h"
 #include "plotdata.h"
 #include "references.h"
 #include "stdtext.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <algorithm>
@@ -64,6 +68,11 @@ private slots:
     void tieWithinRounding();
     void weightsSurviveLargeDifferences();
     void sampleSizesAreComparedApart();
+    void dataSetsAreComparedApart();
+    void shortDataSetNames_data();
+    void shortDataSetNames();
+    void testsDecideWithinASeries_data();
+    void testsDecideWithinASeries();
     void equalValuesShareARank();
     void entropyOfOneClass();
     void unreadableCellEmptiesTheRow_data();
@@ -224,6 +233,132 @@ void TestModels::sampleSizesAreComparedApart()
     QCOMPARE(*c.rows[3].rank, 2);
     QCOMPARE(preferredK(c, Criterion::tarnex, 500), 2);
     QCOMPARE(preferredK(c, Criterion::bic, 500), 3);
+}
+
+// Two samples of the same N (boys and girls), and copies of one enumeration in
+// three replications' folders, are different data: each is compared on its own,
+// its own models repeat nothing, and the summary and JSON name each.
+void TestModels::dataSetsAreComparedApart()
+{
+    std::vector<Candidate> table;
+    for (const char* dataSet : {"boys.dat", "girls.dat"}) {
+        for (const Candidate& m : workedExample()) {
+            table.push_back(m);
+            table.back().dataSet = dataSet;
+        }
+    }
+    table[5].bic = "31000"; // girls: K = 2 now best by far
+    const Comparison c = compare(table);
+    QVERIFY(!has(c, WarningKind::duplicate));
+    QCOMPARE(c.dataSets.size(), std::size_t(2));
+    QVERIFY(c.rows[0].preferred && c.rows[5].preferred);
+    QCOMPARE(std::count_if(c.rows.begin(), c.rows.end(), [](const ModelResult& r) { return r.preferred; }), 2);
+    const std::vector<std::string> lines = preferenceLines(c);
+    QCOMPARE(lines.size(), std::size_t(2));
+    QVERIFY2(lines[1].starts_with("Data set girls.dat (N = 1377): Tarnex prefers K = 2"), lines[1].c_str());
+    QVERIFY(has(c, WarningKind::severalSampleSizes));
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(
+                                                         report(table, c, ReportFormat::json)))
+                                 .object();
+    QVERIFY(!json.contains(QStringLiteral("preferred"))); // several data sets: by decision
+    const QJsonArray decisions = json.value(QStringLiteral("decisions")).toArray();
+    QCOMPARE(decisions.size(), 2);
+    QCOMPARE(decisions[1].toObject().value(QStringLiteral("data_set")).toString(),
+             QStringLiteral("girls.dat"));
+    QCOMPARE(decisions[1].toObject()["preferred"].toObject()["tarnex"].toObject()["K"].toInt(), 2);
+    QCOMPARE(json["models"].toArray()[0].toObject()["data_set"].toString(), QStringLiteral("boys.dat"));
+
+    // The unnamed data set is one data set: tables without the column read as before.
+    const Comparison one = compare(workedExample());
+    QCOMPARE(one.dataSets.size(), std::size_t(1));
+    QCOMPARE(preferenceLines(one).front().substr(0, 9), std::string("N = 1377:"));
+    const QJsonObject plain = QJsonDocument::fromJson(QByteArray::fromStdString(
+        report(workedExample(), one, ReportFormat::json))).object();
+    QVERIFY(plain["models"].toArray()[0].toObject()["data_set"].isNull());
+    QCOMPARE(plain["preferred"].toObject()["1377"].toObject()["tarnex"].toObject()["K"].toInt(), 1);
+}
+
+void TestModels::shortDataSetNames_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("replications") << QStringList{"/s/rep1/data.dat", "/s/rep2/data.dat"}
+                                  << QStringList{"rep1/data.dat", "rep2/data.dat"};
+    QTest::newRow("files") << QStringList{"/s/a.dat", "/s/b.dat"} << QStringList{"a.dat", "b.dat"};
+    QTest::newRow("Windows paths") << QStringList{"C:\\s\\r1\\d.dat", "C:/s/r2/d.dat"}
+                                   << QStringList{"r1\\d.dat", "r2/d.dat"};
+    QTest::newRow("one ends another") << QStringList{"d.dat", "/x/d.dat"} << QStringList{"d.dat", "/x/d.dat"};
+    QTest::newRow("names, not paths") << QStringList{"boys", "girls"} << QStringList{"boys", "girls"};
+    QTest::newRow("deep") << QStringList{"/a/n500/rep1/d.dat", "/a/n1000/rep1/d.dat", "/a/n500/rep2/d.dat"}
+                          << QStringList{"n500/rep1/d.dat", "n1000/rep1/d.dat", "rep2/d.dat"};
+}
+
+void TestModels::shortDataSetNames()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, shown);
+    std::vector<std::string> all;
+    for (const QString& name : names)
+        all.push_back(name.toStdString());
+    const std::map<std::string, std::string> got = ::shortDataSetNames(all);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        QCOMPARE(QString::fromStdString(got.at(all[std::size_t(i)])), shown[i]);
+}
+
+void TestModels::testsDecideWithinASeries_data()
+{
+    QTest::addColumn<QStringList>("lmr"); // row K's p, for K = 1 to 4
+    QTest::addColumn<int>("decided");     // 0: no decision
+    QTest::addColumn<bool>("atEdge");
+    QTest::newRow("the K before the first that does not reject")
+        << QStringList{"", "0.001", "0.20", "0.01"} << 2 << false;
+    QTest::newRow("every test rejects: the largest K")
+        << QStringList{"", "0.001", "0.01", "0.049"} << 4 << true;
+    QTest::newRow("p at alpha does not reject") << QStringList{"", "0.001", "0.05", ""} << 2 << false;
+    QTest::newRow("a bound below alpha rejects") << QStringList{"", "<.001", "< .01", "0.3"} << 3 << false;
+    QTest::newRow("a bound above alpha does not") << QStringList{"", "<.10", "0.001", ""} << 1 << false;
+    QTest::newRow("a test missing in the walk") << QStringList{"", "0.001", "", "0.5"} << 0 << false;
+    QTest::newRow("no test given") << QStringList{"", "", "", ""} << 0 << false;
+}
+
+// Row K's p tests K - 1 against K classes, within one series of one data set.
+void TestModels::testsDecideWithinASeries()
+{
+    QFETCH(QStringList, lmr);
+    QFETCH(int, decided);
+    QFETCH(bool, atEdge);
+    std::vector<Candidate> table = workedExample();
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i].lmrP = lmr[qsizetype(i)].toStdString();
+    // The same enumeration in another data set, where every test rejects.
+    for (std::size_t i = 0; i < 4; ++i) {
+        table.push_back(table[i]);
+        table.back().dataSet = "other";
+        table.back().lmrP = i ? "0.001" : "";
+    }
+    const Comparison c = compare(table);
+    std::optional<std::int64_t> k;
+    for (const Preference& p : c.preferences) {
+        if (p.criterion == ModelColumn::lmrP && p.dataSet.empty())
+            k = p.k;
+    }
+    QCOMPARE(k.value_or(0), std::int64_t(decided));
+    const bool edge = std::any_of(c.warnings.begin(), c.warnings.end(), [](const Warning& w) {
+        return w.kind == WarningKind::preferredAtEdge && w.text.starts_with("The unnamed data set") &&
+               w.text.find("LMR prefers") != std::string::npos;
+    });
+    QCOMPARE(edge, atEdge);
+    if (decided)
+        QVERIFY(preferenceLines(c).front().find("LMR prefers K = " + std::to_string(decided)) !=
+                std::string::npos);
+    // A stricter alpha: K = 3's "0.01" no longer rejects.
+    if (lmr[3] == QLatin1String("0.049")) {
+        const Comparison strict = compare(table, {}, 0.01);
+        for (const Preference& p : strict.preferences) {
+            if (p.criterion == ModelColumn::lmrP && p.dataSet.empty())
+                QCOMPARE(p.k, std::int64_t(2));
+        }
+    }
 }
 
 void TestModels::equalValuesShareARank()

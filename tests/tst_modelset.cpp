@@ -105,10 +105,12 @@ std::string differenceOf(const Comparison& a, const Comparison& b)
         return "preference count";
     for (std::size_t i = 0; i < a.preferences.size(); ++i) {
         const Preference &x = a.preferences[i], &y = b.preferences[i];
-        if (x.n != y.n || x.criterion != y.criterion || x.k != y.k || x.row != y.row ||
-            x.model != y.model)
+        if (x.n != y.n || x.dataSet != y.dataSet || x.criterion != y.criterion || x.k != y.k ||
+            x.row != y.row || x.model != y.model)
             return "preference " + std::to_string(i) + ": " + x.model + " against " + y.model;
     }
+    if (a.dataSets != b.dataSets)
+        return "data sets";
     if (a.warnings.size() != b.warnings.size())
         return "warning count " + std::to_string(a.warnings.size()) + " against " +
                std::to_string(b.warnings.size());
@@ -199,7 +201,7 @@ void TestModelSet::viewsHearOnlyWhatChanged_data()
     QTest::addColumn<QStringList>("heard");
     QTest::newRow("a cell") << Edit([](ModelSet& s) {
         return s.setText(2, ModelColumn::entropy, ".9");
-    }) << QStringList{"cells 2 4-4", "compared"};
+    }) << QStringList{QStringLiteral("cells 2 %1-%1").arg(int(ModelColumn::entropy)), "compared"};
     // Runs of adjacent rows go at once, the last run first, so each index holds.
     QTest::newRow("rows removed") << Edit([](ModelSet& s) { return s.remove({1, 2, 4}); })
                                   << QStringList{"remove 4-4", "remove 1-2", "compared"};
@@ -301,13 +303,15 @@ void TestModelSet::editsCompareAsTheWholeTable()
         {ModelColumn::label, {"equal", "free", ""}},
         {ModelColumn::notes, {"", "rerun"}},
         {ModelColumn::smallestClass, {"", ".04", "0"}},
+        {ModelColumn::dataSet, {"", "", "rep1/d.dat", "rep2/d.dat"}},
+        {ModelColumn::lmrP, {"", "0.001", "0.3", "<.001"}},
     };
     std::uint32_t seed = 12345;
     const auto next = [&](std::size_t below) {
         seed = seed * 1664525u + 1013904223u;
         return std::size_t(seed >> 8) % below;
     };
-    for (int step = 0; step < 400; ++step) {
+    for (int step = 0; step < 600; ++step) {
         if (step % 7 == 6 && set.canUndo()) {
             set.undo();
         } else {

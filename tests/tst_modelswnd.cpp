@@ -893,13 +893,13 @@ void TestModelsWnd::pastesATableAfterAPreview()
         QVERIFY(dialog->problemsText()->text().contains(QStringLiteral("Line 4")));
         QTest::keyClicks(dialog->sampleSize(), QStringLiteral("1377"));
         QCOMPARE(dialog->rowsTable()->rowCount(), 2);
-        QCOMPARE(dialog->rowsTable()->item(1, 3)->text(), QStringLiteral("32062"));
+        QCOMPARE(dialog->rowsTable()->item(1, int(ModelColumn::bic))->text(), QStringLiteral("32062"));
         // "df" is left out until the user says what it is.
         auto* df = qobject_cast<QComboBox*>(dialog->columnsTable()->cellWidget(3, 1));
         QCOMPARE(df->currentText(), QStringLiteral("ignored"));
         df->setCurrentIndex(df->findText(QStringLiteral("parameters")));
         emit df->activated(df->currentIndex());
-        QTRY_COMPARE(dialog->rowsTable()->item(0, 6)->text(), QStringLiteral("7"));
+        QTRY_COMPARE(dialog->rowsTable()->item(0, int(ModelColumn::parameters))->text(), QStringLiteral("7"));
         // Read again, the column table keeps its columns as wide as they need.
         auto* choice = qobject_cast<QComboBox*>(dialog->columnsTable()->cellWidget(3, 1));
         QVERIFY(dialog->columnsTable()->columnWidth(1) >= choice->sizeHint().width());
@@ -941,7 +941,7 @@ void TestModelsWnd::conversionsStayWithTheirRow()
         auto* bic = qobject_cast<QComboBox*>(dialog->columnsTable()->cellWidget(3, 1));
         bic->setCurrentIndex(bic->findText(QStringLiteral("BIC")));
         emit bic->activated(bic->currentIndex());
-        QTRY_COMPARE(dialog->rowsTable()->item(1, 4)->text(), QStringLiteral("0.719"));
+        QTRY_COMPARE(dialog->rowsTable()->item(1, int(ModelColumn::entropy))->text(), QStringLiteral("0.719"));
         QTest::mouseClick(dialog->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     models->grid()->setFocus();
@@ -1331,11 +1331,11 @@ void TestModelsWnd::mclustScaleTakenOnEvidence()
     whenShown<PasteTableDlg>([&](PasteTableDlg* dialog) {
         QVERIFY(dialog->mclustScale()->isChecked());
         QVERIFY(dialog->problemsText()->text().contains(QStringLiteral("mclust's scale")));
-        QCOMPARE(dialog->rowsTable()->item(0, 3)->text(), QStringLiteral("1741.52"));
+        QCOMPARE(dialog->rowsTable()->item(0, int(ModelColumn::bic))->text(), QStringLiteral("1741.52"));
         // The user may insist on the usual scale.
         const QPoint box(8, dialog->mclustScale()->height() / 2);
         QTest::mouseClick(dialog->mclustScale(), Qt::LeftButton, {}, box);
-        QCOMPARE(dialog->rowsTable()->item(0, 3)->text(), QStringLiteral("-1741.52"));
+        QCOMPARE(dialog->rowsTable()->item(0, int(ModelColumn::bic))->text(), QStringLiteral("-1741.52"));
         QTest::mouseClick(dialog->mclustScale(), Qt::LeftButton, {}, box);
         checked = true;
         QTest::mouseClick(dialog->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);

@@ -30,6 +30,9 @@ inline std::string tooManyModels(std::size_t held, std::size_t adding)
 struct Candidate
 {
     std::string label; // what sets the model apart (equal or free variances, ...), free text
+    // The data it was fitted to (a data file's path, a sample's name); empty for
+    // the one unnamed data set. Models of different data are never compared.
+    std::string dataSet;
     std::string n, k, bic, entropy;
     std::string ll, parameters, sabic, aic;
     std::string smallestClass, lmrP, blrtP;

@@ -18,6 +18,7 @@ struct ModelResult;
 // ModelResult).
 enum class ModelColumn {
     label,
+    dataSet,
     n,
     k,
     bic,

@@ -82,10 +82,10 @@ ModelNumbers read(const Candidate& candidate, std::vector<CellProblem>& problems
     return reading;
 }
 
-// A model as the table names it: its label, N and K.
+// A model as the table names it: its label, data set, N and K.
 struct ModelKey
 {
-    std::string_view label;
+    std::string_view label, dataSet;
     std::int64_t n, k;
     bool operator==(const ModelKey&) const = default;
 };
@@ -94,7 +94,8 @@ struct ModelKeyHash
 {
     std::size_t operator()(const ModelKey& key) const
     {
-        const std::size_t h = std::hash<std::string_view>()(key.label);
+        const std::size_t h = std::hash<std::string_view>()(key.label) * 31 +
+                              std::hash<std::string_view>()(key.dataSet);
         return h ^ (std::hash<std::int64_t>()(key.n) * 31 + std::hash<std::int64_t>()(key.k) +
                     0x9e3779b97f4a7c15u + (h << 6) + (h >> 2));
     }
@@ -173,7 +174,34 @@ bool hasValue(const Candidate& candidate, const ModelResult& result, ModelColumn
 
 const char* criterionName(Criterion criterion)
 {
+    if (criterion == ModelColumn::lmrP)
+        return "LMR";
+    if (criterion == ModelColumn::blrtP)
+        return "BLRT";
     return columnInfo(criterion).name;
+}
+
+const char* preferenceKey(Criterion criterion)
+{
+    const bool test = criterion == ModelColumn::lmrP || criterion == ModelColumn::blrtP;
+    return test ? criterionName(criterion) : columnInfo(criterion).key;
+}
+
+std::optional<bool> belowAlpha(std::string_view p, double alpha)
+{
+    p = trim(p);
+    if (p.empty())
+        return std::nullopt;
+    if (p.front() == '<' || p.front() == '>') {
+        const std::optional<double> bound = parseNumber(p.substr(1));
+        if (!bound)
+            return std::nullopt;
+        return p.front() == '<' && *bound <= alpha;
+    }
+    const std::optional<double> value = parseNumber(p);
+    if (!value)
+        return std::nullopt;
+    return *value < alpha;
 }
 
 bool isBest(const Comparison& comparison, std::size_t row, Criterion criterion)
@@ -192,13 +220,100 @@ std::vector<Criterion> criteria()
     return all;
 }
 
+std::string dataSetOf(const Candidate& candidate)
+{
+    return std::string(trim(candidate.dataSet));
+}
+
+std::map<std::string, std::string> shortDataSetNames(const std::vector<std::string>& names)
+{
+    const auto parts = [](std::string_view name) {
+        std::vector<std::string_view> pieces;
+        while (!name.empty()) {
+            const std::size_t slash = name.find_last_of("/\\");
+            pieces.push_back(slash == std::string_view::npos ? name : name.substr(slash + 1));
+            name = slash == std::string_view::npos ? std::string_view() : name.substr(0, slash);
+        }
+        return pieces; // the last piece first
+    };
+    std::vector<std::vector<std::string_view>> pieces;
+    for (const std::string& name : names)
+        pieces.push_back(parts(name));
+    // The ending of `count` pieces, and how many names share it.
+    const auto ending = [&](std::size_t i, std::size_t count) {
+        const std::string& name = names[i];
+        if (count >= pieces[i].size())
+            return std::string_view(name);
+        const std::string_view first = pieces[i][count - 1];
+        return std::string_view(name).substr(std::size_t(first.data() - name.data()));
+    };
+    std::map<std::string, std::string> shortNames;
+    for (std::size_t count = 1, left = names.size(); left > 0; ++count) {
+        std::map<std::string_view, std::size_t> shared;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            ++shared[ending(i, count)];
+        left = 0;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (shortNames.count(names[i]))
+                continue;
+            const std::string_view end = ending(i, count);
+            // Unique, or the whole name already (one name ends another).
+            if (shared[end] == 1 || count >= pieces[i].size())
+                shortNames[names[i]] = std::string(end);
+            else
+                ++left;
+        }
+    }
+    return shortNames;
+}
+
 namespace {
 
-// The N whose comparison a row belongs to (a repeat's too): a readable row with N and K.
-std::optional<std::int64_t> memberOf(const ModelNumbers& r)
+std::string shownDataSet(const Comparison& comparison, const std::string& dataSet)
 {
-    return r.readable && r.n && r.k ? r.n : std::nullopt;
+    if (dataSet.empty())
+        return "the unnamed data set";
+    const auto shown = comparison.dataSets.find(dataSet);
+    return "data set " + (shown == comparison.dataSets.end() ? dataSet : shown->second);
 }
+
+} // namespace
+
+std::string groupName(const Comparison& comparison, const std::string& dataSet, std::int64_t n)
+{
+    const std::string sampleSize = "N = " + std::to_string(n);
+    if (comparison.dataSets.size() < 2)
+        return sampleSize;
+    std::string name = shownDataSet(comparison, dataSet) + " (" + sampleSize + ")";
+    name.front() = char(name.front() - 'a' + 'A');
+    return name;
+}
+
+std::string groupPhrase(const Comparison& comparison, const std::string& dataSet, std::int64_t n)
+{
+    const std::string sampleSize = "N = " + std::to_string(n);
+    if (comparison.dataSets.size() < 2)
+        return sampleSize;
+    return shownDataSet(comparison, dataSet) + ", " + sampleSize;
+}
+
+namespace {
+
+// The comparison a row belongs to (a repeat's too): a readable row with N and K.
+std::optional<ModelGroup> memberOf(const Candidate& candidate, const ModelNumbers& r)
+{
+    return r.readable && r.n && r.k ? std::optional(ModelGroup{dataSetOf(candidate), *r.n})
+                                    : std::nullopt;
+}
+
+} // namespace
+
+std::optional<ModelGroup> groupOf(const Candidate& candidate, const ModelResult& result)
+{
+    return result.problems.empty() ? memberOf(candidate, result.numbers) : std::nullopt;
+}
+
+namespace {
 
 // Whether the rows have more than one label, so that a model is named by it too.
 bool severalLabelsIn(const std::vector<Candidate>& candidates)
@@ -218,10 +333,10 @@ class LiveComparison::Run
 {
 public:
     Run(LiveComparison& live, const std::vector<Candidate>& candidates,
-        std::vector<std::size_t> rows, const std::set<std::int64_t>& ns)
+        std::vector<std::size_t> rows, const std::set<ModelGroup>& replaced)
         : live_(live), candidates_(candidates), asked_(live.asked_.begin(), live.asked_.end()),
           size_(candidates.size()), severalLabels_(live.severalLabels_), result_(live.result_),
-          rows_(std::move(rows)), ns_(ns)
+          rows_(std::move(rows)), replaced_(replaced)
     {
     }
 
@@ -239,22 +354,24 @@ public:
             if (!warnings.empty())
                 live_.rowWarnings_[row] = std::move(warnings);
         }
-        for (const std::int64_t n : ns_)
-            live_.groups_.erase(n);
-        // Every N's criteria before any preference: a criterion's values are
+        for (const ModelGroup& group : replaced_)
+            live_.groups_.erase(group);
+        // Every group's criteria before any preference: a criterion's values are
         // gathered once, for all the rows that take part.
-        for (const auto& [n, group] : groups_)
+        for (const auto& [key, group] : groups_)
             computeAsked(group);
-        for (const auto& [n, group] : groups_) {
+        for (const auto& [key, group] : groups_) {
             clearUpperVectorState();
-            Group& parts = live_.groups_[n];
+            Group& parts = live_.groups_[key];
             warnings_ = &parts.warnings;
+            named_ = &parts.named;
             preferences_ = &parts.preferences;
-            rank(n, group);
+            rank(group);
             weigh(group);
-            prefer(n, group);
+            prefer(key, group);
+            decideByTests(group);
             checkLogLikelihoods(group);
-            checkBicSigns(n, group);
+            checkBicSigns(group);
         }
         mirrorDuplicates();
         for (const std::size_t row : rows_)
@@ -287,21 +404,33 @@ private:
     void warn(WarningKind kind, std::vector<std::size_t> rows, std::string text)
     {
         warnings_->push_back({kind, std::move(rows), std::move(text)});
+        if (named_)
+            named_->push_back(Group::unnamed);
     }
 
-    // Reads the rows afresh, and keeps the rows of each N.
+    // A warning about the group: its name ("N = 500: ...") goes in front of the
+    // text, always or only where the table holds several groups.
+    void warnGroup(WarningKind kind, std::vector<std::size_t> rows, std::string text,
+                   char naming = Group::alwaysNamed)
+    {
+        warnings_->push_back({kind, std::move(rows), std::move(text)});
+        named_->push_back(naming);
+    }
+
+    // Reads the rows afresh, and keeps the rows of each group.
     void readRows()
     {
-        for (const std::int64_t n : ns_)
-            live_.members_.erase(n);
+        for (const ModelGroup& group : replaced_)
+            live_.members_.erase(group);
         for (const std::size_t row : rows_) {
             clearUpperVectorState(); // each row's texts are compared and copied before its figures
             ModelResult& model = result_.rows[row];
             model = ModelResult{};
             model.numbers = read(candidates_[row], model.problems);
             summariseClassification(row);
-            if (const std::optional<std::int64_t> n = memberOf(model.numbers))
-                live_.members_[*n].push_back(row);
+            live_.groupOf_[row] = memberOf(candidates_[row], model.numbers);
+            if (const auto& group = live_.groupOf_[row])
+                live_.members_[*group].push_back(row);
         }
     }
 
@@ -361,8 +490,9 @@ private:
             const ModelNumbers& r = numbers(row);
             if (!r.readable || !r.n || !r.k)
                 continue;
-            const auto [at, added] =
-                firstRow.try_emplace({trim(candidates_[row].label), *r.n, *r.k}, row);
+            const Candidate& candidate = candidates_[row];
+            const auto [at, added] = firstRow.try_emplace(
+                {trim(candidate.label), trim(candidate.dataSet), *r.n, *r.k}, row);
             if (added)
                 continue;
             std::vector<std::size_t>& rows = repeatedByFirst[at->second];
@@ -395,7 +525,7 @@ private:
             const ModelNumbers& r = numbers(row);
             if (r.readable && r.n && r.k && !result_.rows[row].repeats) {
                 taking_.push_back(row);
-                groups_[*r.n].push_back(row);
+                groups_[*memberOf(candidates_[row], r)].push_back(row);
             }
         }
     }
@@ -550,7 +680,7 @@ private:
         return values;
     }
 
-    void rank(std::int64_t n, const std::vector<std::size_t>& group)
+    void rank(const std::vector<std::size_t>& group)
     {
         const std::vector<std::optional<double>>& tarnex = valuesOf(ModelColumn::tarnex);
         std::vector<std::size_t> order = rowsWith(group, tarnex);
@@ -576,10 +706,10 @@ private:
         const ModelResult& first = result_.rows[order[0]];
         const ModelResult& second = result_.rows[order[1]];
         if (*second.tarnex - *first.tarnex <= *first.roundingBand + *second.roundingBand)
-            warn(WarningKind::tieWithinRounding, {order[0], order[1]},
-                 "N = " + std::to_string(n) + ": tie within rounding between " + nameOf(order[0]) +
-                     " and " + nameOf(order[1]) +
-                     "; the decision depends on the rounding of the printed values.");
+            warnGroup(WarningKind::tieWithinRounding, {order[0], order[1]},
+                      "tie within rounding between " + nameOf(order[0]) + " and " +
+                          nameOf(order[1]) +
+                          "; the decision depends on the rounding of the printed values.");
     }
 
     void weigh(const std::vector<std::size_t>& group)
@@ -601,16 +731,16 @@ private:
         // The N is the group's own: the key's N is left at 0.
         std::unordered_map<ModelKey, std::size_t, ModelKeyHash> byLabelAndK;
         for (const std::size_t row : withBic)
-            byLabelAndK.try_emplace({trim(candidates_[row].label), 0, *numbers(row).k}, row);
+            byLabelAndK.try_emplace({trim(candidates_[row].label), {}, 0, *numbers(row).k}, row);
         for (const std::size_t row : withBic) {
             const auto next =
-                byLabelAndK.find({trim(candidates_[row].label), 0, *numbers(row).k + 1});
+                byLabelAndK.find({trim(candidates_[row].label), {}, 0, *numbers(row).k + 1});
             if (next != byLabelAndK.end())
                 result_.rows[row].bayesFactor = finiteValue(std::exp((*bic[next->second] - *bic[row]) / 2));
         }
     }
 
-    void prefer(std::int64_t n, const std::vector<std::size_t>& group)
+    void prefer(const ModelGroup& key, const std::vector<std::size_t>& group)
     {
         for (const Criterion criterion : criteria()) {
             const std::vector<std::optional<double>>& values = valuesOf(criterion);
@@ -621,9 +751,8 @@ private:
                 const char* needs = columnInfo(criterion).needs;
                 if (group.size() > 1 && needs &&
                     (criterion == ModelColumn::tarnex || asked(criterion)))
-                    warn(WarningKind::noPreference, rows,
-                         "N = " + std::to_string(n) + ": " + criterionName(criterion) +
-                             " prefers no K: " +
+                    warnGroup(WarningKind::noPreference, rows,
+                         std::string(criterionName(criterion)) + " prefers no K: " +
                              (rows.empty()     ? std::string("no model has a value")
                               : rows.size() == 1 ? "only " + nameOf(rows.front()) + " has a value"
                                                  : "only models with K = " +
@@ -634,7 +763,7 @@ private:
             }
             const std::size_t best = smallestOf(rows, values);
             const std::int64_t k = *numbers(best).k;
-            preferences_->push_back({n, criterion, k, best, nameOf(best)});
+            preferences_->push_back({key.dataSet, key.n, criterion, k, best, nameOf(best)});
             std::set<std::int64_t> fitted;
             for (const std::size_t row : rows)
                 fitted.insert(*numbers(row).k);
@@ -642,10 +771,54 @@ private:
             const bool atSmallest = k == *fitted.begin() && k > 1;
             const bool atLargest = k == *fitted.rbegin();
             if (fitted.size() > 1 && (atSmallest || atLargest))
-                warn(WarningKind::preferredAtEdge, {best},
-                     std::string(criterionName(criterion)) + " prefers " + nameOf(best) + ", the " +
-                         (atSmallest ? "smallest" : "largest") +
-                         " K fitted: the range of K may be too narrow.");
+                warnGroup(WarningKind::preferredAtEdge, {best},
+                          std::string(criterionName(criterion)) + " prefers " + nameOf(best) +
+                              ", the " + (atSmallest ? "smallest" : "largest") +
+                              " K fitted: the range of K may be too narrow.",
+                          Group::namedAmongSeveral);
+        }
+    }
+
+    // Each test's decision within each series: the K before the first test that
+    // does not reject, or the largest K fitted when every test rejects.
+    void decideByTests(const std::vector<std::size_t>& group)
+    {
+        std::map<std::string_view, std::vector<std::size_t>> bySeries;
+        for (const std::size_t row : group)
+            bySeries[trim(candidates_[row].label)].push_back(row);
+        for (auto& [label, rows] : bySeries) {
+            std::sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
+                return *numbers(a).k < *numbers(b).k;
+            });
+            for (const Criterion test : likelihoodRatioTests) {
+                const std::string Candidate::*p = columnInfo(test).field;
+                const bool given = std::any_of(rows.begin() + 1, rows.end(), [&](std::size_t row) {
+                    return !trim(candidates_[row].*p).empty();
+                });
+                if (rows.size() < 2 || !given)
+                    continue;
+                std::optional<std::size_t> chosen;
+                for (std::size_t i = 1; i < rows.size() && !chosen; ++i) {
+                    const std::optional<bool> rejects = belowAlpha(candidates_[rows[i]].*p, live_.alpha_);
+                    // A K missing in the walk, or a test not given: no decision.
+                    if (*numbers(rows[i]).k != *numbers(rows[i - 1]).k + 1 || !rejects)
+                        break;
+                    if (!*rejects)
+                        chosen = rows[i - 1];
+                    else if (i + 1 == rows.size())
+                        chosen = rows[i];
+                }
+                if (!chosen)
+                    continue;
+                preferences_->push_back({dataSetOf(candidates_[*chosen]),
+                                         *numbers(*chosen).n, test, *numbers(*chosen).k,
+                                         *chosen, nameOf(*chosen)});
+                if (*chosen == rows.back())
+                    warnGroup(WarningKind::preferredAtEdge, {*chosen},
+                              std::string(criterionName(test)) + " prefers " + nameOf(*chosen) +
+                                  ", the largest K fitted: the range of K may be too narrow.",
+                              Group::namedAmongSeveral);
+            }
         }
     }
 
@@ -673,7 +846,7 @@ private:
 
     // mclust prints its BIC larger-is-better and negative; without an LL to tell
     // the scales apart, the user is pointed at the choice.
-    void checkBicSigns(std::int64_t n, const std::vector<std::size_t>& group)
+    void checkBicSigns(const std::vector<std::size_t>& group)
     {
         const std::vector<std::size_t> rows = rowsWith(group, valuesOf(ModelColumn::bic));
         const bool anyLl = std::any_of(rows.begin(), rows.end(),
@@ -686,13 +859,12 @@ private:
             const auto& done = candidates_[row].conversions;
             return std::find(done.begin(), done.end(), mclustNegation) != done.end();
         });
-        warn(WarningKind::negativeBics, rows,
-             "N = " + std::to_string(n) +
-                 (negated ? ": every BIC is negative after reading it on mclust's scale; if "
+        warnGroup(WarningKind::negativeBics, rows,
+             std::string(negated ? "every BIC is negative after reading it on mclust's scale; if "
                             "these BICs were on the usual scale already, read them without it "
                             "(untick the paste preview's mclust box, or leave out tarnex-cli "
                             "--bic-scale mclust)."
-                          : ": every BIC is negative, as mclust prints them (larger is better); "
+                          : "every BIC is negative, as mclust prints them (larger is better); "
                             "if they come from mclust, read them with its scale (the paste "
                             "preview's mclust box, or tarnex-cli --bic-scale mclust)."));
     }
@@ -714,20 +886,22 @@ private:
     const std::size_t size_;
     const bool severalLabels_;
     Comparison& result_;
-    const std::vector<std::size_t> rows_; // the rows compared, in the table's order
-    const std::set<std::int64_t>& ns_;    // the N whose parts they replace
+    const std::vector<std::size_t> rows_;    // the rows compared, in the table's order
+    const std::set<ModelGroup>& replaced_; // the groups whose parts they replace
     std::vector<Warning>* warnings_ = nullptr;       // where warnings go
+    std::vector<char>* named_ = nullptr;             // and how a group's are named
     std::vector<Preference>* preferences_ = nullptr; // where preferences go
     std::vector<std::size_t> taking_;                         // rows that take part
-    std::map<std::int64_t, std::vector<std::size_t>> groups_; // by N, rows in input order
+    std::map<ModelGroup, std::vector<std::size_t>> groups_; // rows in input order
     std::vector<std::size_t> mirrored_; // repeats with the first row's numbers
     std::set<Criterion> gathered_;      // whose values this run has gathered
 };
 
 void LiveComparison::compareAll(const std::vector<Candidate>& candidates,
-                                const std::vector<Criterion>& asked)
+                                const std::vector<Criterion>& asked, double alpha)
 {
     asked_ = asked;
+    alpha_ = alpha;
     severalLabels_ = severalLabelsIn(candidates);
     // Each row is read afresh; the rows' storage is used again.
     result_.rows.resize(candidates.size());
@@ -735,6 +909,7 @@ void LiveComparison::compareAll(const std::vector<Candidate>& candidates,
     rowWarnings_.clear();
     groups_.clear();
     members_.clear();
+    groupOf_.assign(candidates.size(), std::nullopt);
     present_.assign(candidates.size(), 0);
     withValue_.fill(0);
     std::vector<std::size_t> rows(candidates.size());
@@ -749,22 +924,22 @@ void LiveComparison::rowsChanged(const std::vector<Candidate>& candidates,
     // A label that makes the table's labels one or several renames every model.
     if (candidates.size() != result_.rows.size() ||
         severalLabelsIn(candidates) != severalLabels_)
-        return compareAll(candidates, asked_);
-    // The N the rows had and have: their models are compared again.
-    std::set<std::int64_t> ns;
+        return compareAll(candidates, asked_, alpha_);
+    // The groups the rows had and have: their models are compared again.
+    std::set<ModelGroup> groups;
     std::set<std::size_t> compared(rows.begin(), rows.end());
     for (const std::size_t row : rows) {
-        if (const std::optional<std::int64_t> had = memberOf(result_.rows[row].numbers))
-            ns.insert(*had);
+        if (const auto had = groupOf_[row])
+            groups.insert(*had);
         std::vector<CellProblem> problems;
-        if (const std::optional<std::int64_t> has = memberOf(read(candidates[row], problems)))
-            ns.insert(*has);
+        if (const auto has = memberOf(candidates[row], read(candidates[row], problems)))
+            groups.insert(*has);
     }
-    for (const std::int64_t n : ns) {
-        if (const auto members = members_.find(n); members != members_.end())
+    for (const ModelGroup& group : groups) {
+        if (const auto members = members_.find(group); members != members_.end())
             compared.insert(members->second.begin(), members->second.end());
     }
-    Run(*this, candidates, {compared.begin(), compared.end()}, ns).run();
+    Run(*this, candidates, {compared.begin(), compared.end()}, groups).run();
 }
 
 void LiveComparison::countValues(std::size_t row, const Candidate& candidate)
@@ -795,16 +970,33 @@ void LiveComparison::assemble()
         result_.warnings.push_back(warning);
     for (const auto& [row, warnings] : rowWarnings_)
         result_.warnings.insert(result_.warnings.end(), warnings.begin(), warnings.end());
-    if (groups_.size() > 1)
+    std::vector<std::string> dataSets;
+    for (const auto& [group, rows] : members_) {
+        if (dataSets.empty() || dataSets.back() != group.dataSet)
+            dataSets.push_back(group.dataSet);
+    }
+    result_.dataSets = shortDataSetNames(dataSets);
+    if (dataSets.size() > 1)
+        result_.warnings.push_back({WarningKind::severalSampleSizes,
+                                    {},
+                                    "The models belong to " + std::to_string(dataSets.size()) +
+                                        " data sets; each data set and N is compared on its own."});
+    else if (groups_.size() > 1)
         result_.warnings.push_back(
             {WarningKind::severalSampleSizes,
              {},
              "The models were fitted to different sample sizes; each N is compared on its own."});
-    for (const auto& [n, group] : groups_) {
+    for (const auto& [key, group] : groups_) {
         result_.preferences.insert(result_.preferences.end(), group.preferences.begin(),
                                    group.preferences.end());
-        result_.warnings.insert(result_.warnings.end(), group.warnings.begin(),
-                                group.warnings.end());
+        for (std::size_t w = 0; w < group.warnings.size(); ++w) {
+            Warning warning = group.warnings[w];
+            const char naming = group.named[w];
+            if (naming == Group::alwaysNamed ||
+                (naming == Group::namedAmongSeveral && groups_.size() > 1))
+                warning.text = groupName(result_, key.dataSet, key.n) + ": " + warning.text;
+            result_.warnings.push_back(std::move(warning));
+        }
     }
 }
 
@@ -856,9 +1048,10 @@ std::vector<bool> alreadyHeld(const std::vector<Candidate>& table,
     return known;
 }
 
-Comparison compare(const std::vector<Candidate>& candidates, const std::vector<Criterion>& asked)
+Comparison compare(const std::vector<Candidate>& candidates, const std::vector<Criterion>& asked,
+                   double alpha)
 {
     LiveComparison live;
-    live.compareAll(candidates, asked);
+    live.compareAll(candidates, asked, alpha);
     return live.takeResult();
 }

@@ -671,6 +671,13 @@ void checkSampleSizeColumn(const Cells& table, TableReading& reading)
     }
 }
 
+// Label, data set, notes: taken as they stand.
+bool isTextColumn(Meaning meaning)
+{
+    const auto column = meaning.column();
+    return column && columnInfo(*column).kind == ColumnKind::text;
+}
+
 std::string* fieldOf(Candidate& candidate, Meaning meaning)
 {
     const auto column = meaning.column();
@@ -762,7 +769,7 @@ bool isTurned(const Cells& table, const std::vector<ColumnReading>& columns)
     for (std::size_t row = 1; row < table.rows(); ++row) {
         const std::span<const std::string_view> cells = table.row(row);
         if (const auto meaning = cells.empty() ? std::nullopt : meaningOfName(cells.front());
-            meaning && *meaning != ModelColumn::label && *meaning != ModelColumn::notes)
+            meaning && !isTextColumn(*meaning))
             named.insert(*meaning);
     }
     return named.count(ModelColumn::bic) && named.size() >= 2;
@@ -978,7 +985,7 @@ std::string readRow(std::span<const std::string_view> cells, const std::vector<s
         const auto column = [&] { return "in column \u201c" + std::string(trim(header[c])) + "\u201d"; };
         if (meaning == Meaning::ignored)
             continue;
-        if (meaning == ModelColumn::label || meaning == ModelColumn::notes) {
+        if (isTextColumn(meaning)) {
             *fieldOf(candidate, meaning) = std::string(trim(cells[c]));
             continue;
         }

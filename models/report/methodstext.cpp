@@ -66,8 +66,8 @@ std::string classificationSentences(const std::vector<Candidate>& candidates,
         const std::string label(trim(candidates[row].label));
         text += std::string(text.empty() ? " From the posterior probabilities, the" : "; the") +
                 " preferred model" +
-                (samples > 1 ? " for N = " + std::to_string(preference.n)
-                     : std::string()) +
+                (samples > 1 ? " for " + groupPhrase(comparison, preference.dataSet, preference.n)
+                             : std::string()) +
                 " (K = " + std::to_string(preference.k) + (label.empty() ? "" : ", " + label) +
                 ") had a relative entropy of " + formatFixed(*quality->relativeEntropy, 3) +
                 ", an average posterior probability of at least " + atLeast(*result.minAvePP, 2) +
@@ -97,14 +97,14 @@ std::string classificationSentences(const std::vector<Candidate>& candidates,
 std::string methodsText(const std::vector<Candidate>& candidates, const Comparison& comparison,
                         std::string_view program)
 {
-    // The models of each N that the comparison could place.
-    std::map<std::int64_t, std::vector<std::size_t>> byN;
+    // The models of each group that the comparison could place.
+    std::map<ModelGroup, std::vector<std::size_t>> byGroup;
     for (std::size_t row = 0; row < candidates.size(); ++row) {
-        const auto n = comparison.rows[row].numbers.n;
-        if (n && comparison.rows[row].tarnex && !comparison.rows[row].repeats)
-            byN[*n].push_back(row);
+        const auto group = groupOf(candidates[row], comparison.rows[row]);
+        if (group && comparison.rows[row].tarnex && !comparison.rows[row].repeats)
+            byGroup[*group].push_back(row);
     }
-    if (byN.empty())
+    if (byGroup.empty())
         return "No model could be compared yet: each needs N, K, a BIC and, for K > 1, an "
                "entropy.\n";
 
@@ -117,19 +117,20 @@ std::string methodsText(const std::vector<Candidate>& candidates, const Comparis
         "models fitted to the same data. The criterion, labelled Tarnex below, was computed "
         "with " +
         std::string(program) + ".";
-    const auto warningsOf = [&](WarningKind kind, std::int64_t n) {
+    const auto warningsOf = [&](WarningKind kind, const ModelGroup& group) {
         std::vector<const Warning*> found;
         for (const Warning& warning : comparison.warnings) {
-            const bool ofN =
+            const bool ofGroup =
                 std::any_of(warning.rows.begin(), warning.rows.end(), [&](std::size_t r) {
-                    return comparison.rows[r].numbers.n == n;
+                    return groupOf(candidates[r], comparison.rows[r]) == group;
                 });
-            if (warning.kind == kind && ofN)
+            if (warning.kind == kind && ofGroup)
                 found.push_back(&warning);
         }
         return found;
     };
-    for (const auto& [n, rows] : byN) {
+    for (const auto& [group, rows] : byGroup) {
+        const std::int64_t n = group.n;
         std::vector<std::int64_t> ks;
         std::set<std::string> labels;
         for (const std::size_t row : rows) {
@@ -137,7 +138,8 @@ std::string methodsText(const std::vector<Candidate>& candidates, const Comparis
             if (!trim(candidates[row].label).empty())
                 labels.insert(std::string(trim(candidates[row].label)));
         }
-        text += " For N = " + std::to_string(n) + ", we compared " + countWord(rows.size()) +
+        text += " For " + groupPhrase(comparison, group.dataSet, n) + ", we compared " +
+                countWord(rows.size()) +
                 (rows.size() == 1 ? " model" : " models") + " with K = " + kList(ks) + " classes";
         if (labels.size() > 1) {
             text += " in " + countWord(labels.size()) + " specifications (";
@@ -149,7 +151,7 @@ std::string methodsText(const std::vector<Candidate>& candidates, const Comparis
         text += ".";
         std::string preferred;
         for (const Preference& p : comparison.preferences) {
-            if (p.n != n)
+            if (p.n != n || p.dataSet != group.dataSet)
                 continue;
             const std::string label(trim(candidates[p.row].label));
             const std::string which = label.empty() ? std::string() : label + "; ";
@@ -168,7 +170,7 @@ std::string methodsText(const std::vector<Candidate>& candidates, const Comparis
         }
         if (!preferred.empty())
             text += preferred + ".";
-        for (const Warning* warning : warningsOf(WarningKind::tieWithinRounding, n)) {
+        for (const Warning* warning : warningsOf(WarningKind::tieWithinRounding, group)) {
             if (warning->rows.size() != 2)
                 continue;
             const ModelResult& first = comparison.rows[warning->rows[0]];
@@ -182,10 +184,10 @@ std::string methodsText(const std::vector<Candidate>& candidates, const Comparis
                     "); the two best models lie within these bands of each other, so the choice "
                     "between them depends on the rounding of the reported values.";
         }
-        for (const Warning* warning : warningsOf(WarningKind::preferredAtEdge, n)) {
+        for (const Warning* warning : warningsOf(WarningKind::preferredAtEdge, group)) {
             const Preference* tarnex = nullptr;
             for (const Preference& p : comparison.preferences) {
-                if (p.n == n && p.criterion == Criterion::tarnex)
+                if (p.n == n && p.dataSet == group.dataSet && p.criterion == Criterion::tarnex)
                     tarnex = &p;
             }
             if (!tarnex || warning->rows.empty() || warning->rows.front() != tarnex->row)

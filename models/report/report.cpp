@@ -380,8 +380,10 @@ std::string asHtml(const std::vector<Candidate>& candidates, const Comparison& c
 std::vector<ModelColumn> shownColumns(const std::function<bool(ModelColumn)>& anyHas)
 {
     std::vector<ModelColumn> shown;
-    if (anyHas(ModelColumn::label))
-        shown.push_back(ModelColumn::label);
+    for (const ModelColumn text : {ModelColumn::label, ModelColumn::dataSet}) {
+        if (anyHas(text))
+            shown.push_back(text);
+    }
     for (int c = int(ModelColumn::n); c < int(ModelColumn::notes); ++c) {
         const ModelColumn column = ModelColumn(c);
         if (c <= int(ModelColumn::entropy) || anyHas(column))
@@ -401,6 +403,8 @@ std::vector<ModelColumn> shownColumns(const std::vector<Candidate>& candidates,
                                       const Comparison& comparison)
 {
     return shownColumns([&](ModelColumn column) {
+        if (column == ModelColumn::dataSet) // where there is more than one
+            return comparison.dataSets.size() > 1;
         for (std::size_t row = 0; row < candidates.size(); ++row) {
             if (hasValue(candidates[row], comparison.rows[row], column))
                 return true;
@@ -488,15 +492,15 @@ std::vector<std::string> summaryLines(const Comparison& comparison,
 
 std::vector<std::string> preferenceLines(const Comparison& comparison)
 {
-    std::map<std::int64_t, std::string> byN;
+    std::map<ModelGroup, std::string> byGroup;
     for (const Preference& preference : comparison.preferences) {
-        std::string& line = byN[preference.n];
+        std::string& line = byGroup[{preference.dataSet, preference.n}];
         line += std::string(line.empty() ? "" : ", ") + criterionName(preference.criterion) +
                 " prefers " + preference.model;
     }
     std::vector<std::string> lines;
-    for (const auto& [n, preferences] : byN)
-        lines.push_back("N = " + std::to_string(n) + ": " + preferences + ".");
+    for (const auto& [group, preferences] : byGroup)
+        lines.push_back(groupName(comparison, group.dataSet, group.n) + ": " + preferences + ".");
     return lines;
 }
 

@@ -51,22 +51,23 @@ std::optional<std::pair<double, double>> smallestClass(const ModelResult& result
 std::vector<std::string> reportCheck(const std::vector<Candidate>& candidates,
                                      const Comparison& comparison)
 {
-    // The models compared, by N: rows that take part, not repeats.
-    std::map<std::int64_t, std::vector<std::size_t>> byN;
+    // The models compared, by group: rows that take part, not repeats.
+    std::map<ModelGroup, std::vector<std::size_t>> byGroup;
     for (std::size_t row = 0; row < candidates.size(); ++row) {
         const ModelResult& result = comparison.rows[row];
-        if (result.problems.empty() && !result.repeats && result.numbers.n && result.numbers.k)
-            byN[*result.numbers.n].push_back(row);
+        if (const auto group = groupOf(candidates[row], result); group && !result.repeats)
+            byGroup[*group].push_back(row);
     }
-    // Tarnex's preference in each N, found once rather than looked for in each.
-    std::map<std::int64_t, std::vector<const Preference*>> preferredIn;
+    // Tarnex's preference in each group, found once rather than looked for in each.
+    std::map<ModelGroup, std::vector<const Preference*>> preferredIn;
     for (const Preference& preference : comparison.preferences) {
         if (preference.criterion == ModelColumn::tarnex)
-            preferredIn[preference.n].push_back(&preference);
+            preferredIn[{preference.dataSet, preference.n}].push_back(&preference);
     }
     std::vector<std::string> lines;
-    for (const auto& [n, rows] : byN) {
-        const std::string of = byN.size() > 1 ? " (N = " + std::to_string(n) + ")" : "";
+    for (const auto& [group, rows] : byGroup) {
+        const std::string of =
+            byGroup.size() > 1 ? " (" + groupPhrase(comparison, group.dataSet, group.n) + ")" : "";
         std::set<std::int64_t> ks;
         std::vector<std::size_t> noEntropy, noSizes, notReplicated, small;
         for (const std::size_t row : rows) {
@@ -87,7 +88,7 @@ std::vector<std::string> reportCheck(const std::vector<Candidate>& candidates,
         if (!ks.count(1))
             lines.push_back("No one-class model" + of +
                             ": fit K = 1 too, the baseline every enumeration starts from.");
-        for (const Preference* found : preferredIn[n]) {
+        for (const Preference* found : preferredIn[group]) {
             const Preference& preference = *found;
             if (ks.size() > 1 && preference.k == *ks.rbegin())
                 lines.push_back("The preferred model, " +

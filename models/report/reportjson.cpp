@@ -94,7 +94,10 @@ std::string jsonReport(const std::vector<Candidate>& candidates, const Compariso
             if (columnInfo(column).onRequest && !asked[std::size_t(c)])
                 continue;
             std::string value;
-            if (column == ModelColumn::label || column == ModelColumn::notes) {
+            if (column == ModelColumn::dataSet) {
+                const std::string_view dataSet = trim(candidate.dataSet);
+                value = dataSet.empty() ? "null" : jsonString(dataSet);
+            } else if (columnInfo(column).kind == ColumnKind::text) {
                 value = jsonString(candidate.*columnInfo(column).field);
             } else if (isComputed(column)) {
                 const auto number = computedValue(result, column);
@@ -120,24 +123,65 @@ std::string jsonReport(const std::vector<Candidate>& candidates, const Compariso
     }
     out += candidates.empty() ? "],\n" : "\n  ],\n";
 
-    // By N (as a JSON key), then by criterion: the K preferred and its model.
-    std::map<std::int64_t, std::vector<const Preference*>> byN;
+    // By group, then by criterion: the K preferred and its model.
+    std::map<ModelGroup, std::vector<const Preference*>> byGroup;
     for (const Preference& preference : comparison.preferences)
-        byN[preference.n].push_back(&preference);
-    out += "  \"preferred\": {";
-    bool firstN = true;
-    for (const auto& [n, preferences] : byN) {
-        out += std::string(firstN ? "\n" : ",\n") + "    " + jsonString(std::to_string(n)) + ": {";
-        firstN = false;
-        for (std::size_t i = 0; i < preferences.size(); ++i) {
-            const Preference& p = *preferences[i];
-            out += (i ? ", " : "") + jsonString(columnInfo(p.criterion).key) +
-                   ": {\"K\": " + std::to_string(p.k) + ", \"model\": " + std::to_string(p.row + 1) +
-                   ", \"label\": " + jsonString(candidates[p.row].label) + "}";
+        byGroup[{preference.dataSet, preference.n}].push_back(&preference);
+    // A test decides within each series: where a group has several, its
+    // decisions are listed by series and left out of the object keyed by criterion.
+    const auto preferred = [&](const std::vector<const Preference*>& preferences) {
+        std::map<Criterion, int> times;
+        for (const Preference* p : preferences)
+            ++times[p->criterion];
+        std::string object = "{";
+        bool first = true;
+        for (const Preference* found : preferences) {
+            const Preference& p = *found;
+            if (times[p.criterion] > 1)
+                continue;
+            object += (first ? "" : ", ") + jsonString(preferenceKey(p.criterion)) +
+                      ": {\"K\": " + std::to_string(p.k) +
+                      ", \"model\": " + std::to_string(p.row + 1) +
+                      ", \"label\": " + jsonString(candidates[p.row].label) + "}";
+            first = false;
         }
-        out += "}";
+        return object + "}";
+    };
+    const auto bySeries = [&](const std::vector<const Preference*>& preferences) {
+        std::string list;
+        for (const Preference* p : preferences) {
+            if (std::count_if(preferences.begin(), preferences.end(), [&](const Preference* other) {
+                    return other->criterion == p->criterion;
+                }) < 2)
+                continue;
+            list += (list.empty() ? "" : ", ") + std::string("{\"test\": ") +
+                    jsonString(preferenceKey(p->criterion)) + ", \"K\": " + std::to_string(p->k) +
+                    ", \"model\": " + std::to_string(p->row + 1) +
+                    ", \"label\": " + jsonString(candidates[p->row].label) + "}";
+        }
+        return list.empty() ? std::string() : ", \"tests_by_series\": [" + list + "]";
+    };
+    // Keyed by N where the models belong to one data set, as scripts have read it.
+    if (comparison.dataSets.size() <= 1) {
+        out += "  \"preferred\": {";
+        bool first = true;
+        for (const auto& [group, preferences] : byGroup) {
+            out += std::string(first ? "\n" : ",\n") + "    " +
+                   jsonString(std::to_string(group.n)) + ": " + preferred(preferences);
+            first = false;
+        }
+        out += byGroup.empty() ? "},\n" : "\n  },\n";
     }
-    out += byN.empty() ? "},\n" : "\n  },\n";
+    out += "  \"decisions\": [";
+    bool first = true;
+    for (const auto& [group, preferences] : byGroup) {
+        out += std::string(first ? "\n" : ",\n") + "    {\"data_set\": " +
+               (group.dataSet.empty() ? std::string("null") : jsonString(group.dataSet)) +
+               ", \"N\": " + std::to_string(group.n) +
+               ", \"preferred\": " + preferred(preferences) + bySeries(preferences) + "}";
+        first = false;
+    }
+    out += byGroup.empty() ? "],\n" : "\n  ],\n";
     out += "  \"warnings\": [";
     for (std::size_t i = 0; i < comparison.warnings.size(); ++i)
         out += (i ? ", " : "") + jsonString(comparison.warnings[i].text);

@@ -24,8 +24,9 @@ struct Field
     std::string Candidate::*member;
 };
 
-const std::array<Field, 14> fields{{
+const std::array<Field, 15> fields{{
     {"label", &Candidate::label},
+    {"data_set", &Candidate::dataSet},
     {"N", &Candidate::n},
     {"K", &Candidate::k},
     {"BIC", &Candidate::bic},

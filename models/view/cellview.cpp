@@ -34,7 +34,9 @@ std::string columnTip(ModelColumn column)
 
 bool alwaysInGrid(ModelColumn column)
 {
-    return column <= ModelColumn::entropy || (isComputed(column) && !columnInfo(column).optional);
+    // The data set shows where there are several, or as the user chose.
+    return (column <= ModelColumn::entropy && column != ModelColumn::dataSet) ||
+           (isComputed(column) && !columnInfo(column).optional);
 }
 
 std::vector<ModelColumn> gridColumns(const std::vector<ModelColumn>& shown,
