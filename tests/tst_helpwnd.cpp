@@ -110,7 +110,7 @@ void TestHelpWnd::storedText()
         if (!lines[i].isEmpty())
             references << lines[i];
     }
-    QCOMPARE(references.size(), 16);
+    QCOMPARE(references.size(), 17);
     // Authors in order, an "&" taking no part in it.
     const auto key = [](QString reference) { return reference.remove(QStringLiteral("& ")); };
     for (int i = 1; i < references.size(); ++i)

@@ -54,6 +54,11 @@ std::string helpText()
         "probability (AvePP) of the cases most likely in it, and the odds of correct "
         "classification (OCC), which are thought too low below 0.70 and 5 (Nagin, 2005).",
         "",
+        "Where the p-values of the likelihood-ratio tests are given (LMR, Lo et al., 2001; BLRT), "
+        "each decides within a series of models of one data set: the p-value of K classes tests "
+        "K - 1 against K, and the K before the first test that does not reject at .05 is kept, "
+        "or the largest K fitted when every test rejects (Nylund et al., 2007).",
+        "",
         "Further criteria, on request (Criteria in the Models window), from the log-likelihood "
         "LL, the number of parameters p (given, or (BIC + 2 LL) / ln N when that is whole), N "
         "and EN = (1 - entropy) * N * log K; for each, the smallest value is preferred:",

@@ -162,6 +162,9 @@ std::string methodsText(const std::vector<Candidate>& candidates, const Comparis
             else
                 preferred += std::string(preferred.empty() ? " The " : "; the ") +
                              criterionName(p.criterion) +
+                             (p.criterion == Criterion::lmrP || p.criterion == Criterion::blrtP
+                                  ? " test"
+                                  : "") +
                              (columnInfo(p.criterion).citation
                                   ? " (" + std::string(columnInfo(p.criterion).citation) + ")"
                                   : std::string()) +

@@ -12,7 +12,7 @@ struct Reference
     const char* entry;
 };
 
-inline constexpr std::array<Reference, 16> references{{
+inline constexpr std::array<Reference, 17> references{{
     {"Banfield & Raftery, 1993",
      "Banfield, J. D., & Raftery, A. E. (1993). Biometrics, 49(3), 803-821. "
      "https://doi.org/10.2307/2532201"},
@@ -46,6 +46,9 @@ inline constexpr std::array<Reference, 16> references{{
     {"Hurvich & Tsai, 1989",
      "Hurvich, C. M., & Tsai, C.-L. (1989). Biometrika, 76(2), 297-307. "
      "https://doi.org/10.1093/biomet/76.2.297"},
+    {"Lo et al., 2001",
+     "Lo, Y., Mendell, N. R., & Rubin, D. B. (2001). Biometrika, 88(3), 767-778. "
+     "https://doi.org/10.1093/biomet/88.3.767"},
     {"Masyn, 2013",
      "Masyn, K. E. (2013). Latent class analysis and finite mixture modeling. In T. D. Little "
      "(Ed.), The Oxford Handbook of Quantitative Methods (Vol. 2, pp. 551-611). Oxford "

@@ -14,9 +14,9 @@ std::string formulaNote(const std::vector<ModelColumn>& columns)
 {
     std::string note =
         "Tarnex = BIC + 2 \u00b7 (1 \u2212 entropy) \u00b7 N \u00b7 ln K; for every criterion, "
-        "smaller is better. Models are compared only with models of the same N. The BIC weight is "
-        "what the class-enumeration literature tabulates as cmP, and BF K:K+1 its Bayes factor "
-        "BF.";
+        "smaller is better. Models are compared only with models of the same data set and N. The "
+        "BIC weight is what the class-enumeration literature tabulates as cmP, and BF K:K+1 its "
+        "Bayes factor BF.";
     for (const ModelColumn column : columns) {
         if (columnInfo(column).onRequest)
             note += " " + std::string(columnInfo(column).name) + ": " +
