@@ -133,7 +133,8 @@ void readOneOrThrow(const QString& path, const TableOptions& options, bool poste
         return;
     }
     const std::string fileName = standardInput ? name : QFileInfo(path).fileName().toStdString();
-    MplusReading mplus = readMplusOutput(text, fileName);
+    MplusReading mplus = readMplusOutput(
+        text, fileName, standardInput ? std::string() : QFileInfo(path).absolutePath().toStdString());
     if (!standardInput)
         readSaveFileOf(path, mplus);
     // A file named as an output is one, or it is named as none: never a table.

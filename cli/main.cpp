@@ -2,6 +2,8 @@
 // writes the comparison for a terminal, a paper or a script. The same core as
 // the Models window, so its figures are the window's.
 #include "cliinputs.h"
+#include "cliopts.h"
+#include "selectioncommand.h"
 #include "comparison.h"
 #include "number.h"
 #include "report.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-enum ExitCode { everythingRead = 0, someInputUnread = 1, wrongUsage = 2 };
+enum ExitCode { everythingRead = 0, someInputUnread = 1 };
 
 const char* const description =
     "Compares candidate latent class and latent profile models by Tarnex = BIC + 2 (1 - "
@@ -52,6 +54,12 @@ const char* const description =
     "tarnex-cli by SIGPIPE, as it does other tools; with SIGPIPE ignored, the failed write "
     "gives 1.\n"
     "\n"
+    "LMR and BLRT p-values, where given, decide by the likelihood-ratio tests: the K before "
+    "the first test that does not reject at --alpha, within each series of each data set.\n"
+    "\n"
+    "\"tarnex-cli selection\" writes the selection table of a simulation study: see "
+    "\"tarnex-cli selection --help\".\n"
+    "\n"
     "Examples:\n"
     "  tarnex-cli outputs/                       every .out file of a folder\n"
     "  tarnex-cli --format md fits.tsv > fits.md\n"
@@ -59,47 +67,14 @@ const char* const description =
     "  tarnex-cli --criteria caic,awe,nec fits.tsv\n"
     "  Rscript fit.R | tarnex-cli --bic-scale mclust -";
 
-// The names --column takes, as the help lists them: quoted where they hold a space.
-QString meaningNames()
-{
-    QStringList names;
-    for (const Meaning meaning : allMeanings()) {
-        const QString name = QString::fromUtf8(meaningName(meaning));
-        if (meaning != Meaning::ignored)
-            names << (name.contains(QLatin1Char(' ')) ? QLatin1Char('"') + name + QLatin1Char('"')
-                                                        : name);
-    }
-    return names.join(QStringLiteral(", ")) + QStringLiteral(" or ignored");
-}
-
-// The criteria --criteria takes, by their keys.
-QString criterionNames()
-{
-    QStringList names;
-    for (const ModelColumn criterion : criteriaOnRequest())
-        names << QString::fromUtf8(columnInfo(criterion).key);
-    return names.join(QStringLiteral(", "));
-}
-
-void printLine(std::FILE* stream, const std::string& text)
-{
-    // Problems and warnings quote the files: their control characters are shown, not run.
-    const std::string line = visibleControls(text, true);
-    std::fwrite(line.data(), 1, line.size(), stream);
-    std::fputc('\n', stream);
-}
-
-int usageError(const QString& message)
-{
-    printLine(stderr, "tarnex-cli: " + message.toStdString());
-    printLine(stderr, "Try 'tarnex-cli --help'.");
-    return wrongUsage;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // "tarnex-cli selection ..." is the selection table of a study; a file of
+    // that name is given as "./selection".
+    if (argc > 1 && std::string_view(argv[1]) == "selection")
+        return runSelection(argc, argv);
     QCoreApplication app(argc, argv);
     reportWritesPastFileSizeLimit(); // a file-size limit makes a failed write, exit 1
     // Qt takes the user's locale for the C library; the output must not depend on it.
@@ -114,27 +89,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption format(QStringLiteral("format"),
                                     QStringLiteral("table, csv, tsv, md, tex, html or json."),
                                     QStringLiteral("format"), QStringLiteral("table"));
-    const QCommandLineOption bicScale(
-        QStringLiteral("bic-scale"),
-        QStringLiteral("usual, or mclust: the BIC is 2 LL - p ln N, larger is better, and its "
-                       "negative is used. It settles only the tables whose numbers cannot: a "
-                       "table whose LL and parameters prove its scale is read on that scale "
-                       "(said on standard error), and one whose numbers contradict the scale "
-                       "given is not read."),
-        QStringLiteral("scale"));
-    const QCommandLineOption column(QStringLiteral("column"),
-                                    QStringLiteral("Reads the column HEADER as the quantity: %1. "
-                                                   "May be given again.")
-                                        .arg(meaningNames()),
-                                    QStringLiteral("HEADER=quantity"));
-    const QCommandLineOption decimalComma(QStringLiteral("decimal-comma"),
-                                          QStringLiteral("Reads \"1.234,5\" as 1234.5."));
-    const QCommandLineOption decimalPoint(QStringLiteral("decimal-point"),
-                                          QStringLiteral("Reads \"1,234.5\" as 1234.5."));
-    const QCommandLineOption sampleSize(QStringLiteral("n"),
-                                        QStringLiteral("N for every row of a table that has no "
-                                                       "N column."),
-                                        QStringLiteral("N"));
+    const TableOptionSet tableOptions = tableOptionSet();
     const QCommandLineOption posteriors(
         QStringList{QStringLiteral("posteriors")},
         QStringLiteral("A file of posterior class probabilities (one row per case, one column "
@@ -145,15 +100,13 @@ int main(int argc, char* argv[])
                        "or N. Gives the entropy from the posteriors and the classification "
                        "diagnostics. May be given again."),
         QStringLiteral("FILE[=MODEL]"));
-    const QCommandLineOption criteria(
-        QStringLiteral("criteria"),
-        QStringLiteral("Also computes these criteria, comma-separated: %1, or all. Each gets its "
-                       "column and its preferred K; they need LL, and p or a BIC that gives it, "
-                       "and CLC, AWE and NEC the entropy.")
-            .arg(criterionNames()),
-        QStringLiteral("LIST"));
-    parser.addOptions({format, bicScale, column, decimalComma, decimalPoint, sampleSize,
-                       posteriors, criteria});
+    const QCommandLineOption alpha(
+        QStringLiteral("alpha"),
+        QStringLiteral("The significance level of the LMR and BLRT decisions (0.05)."),
+        QStringLiteral("level"), QStringLiteral("0.05"));
+    parser.addOption(format);
+    addTableOptions(parser, tableOptions);
+    parser.addOptions({posteriors, alpha});
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("Fit tables, Mplus outputs or folders of them; "
                                                 "\"-\" for standard input."),
@@ -176,52 +129,14 @@ int main(int argc, char* argv[])
                                          "tex, html or json.")
                               .arg(parser.value(format)));
     TableOptions options;
-    if (parser.value(bicScale) == QLatin1String("mclust"))
-        options.bicScale = BicScale::mclust;
-    else if (parser.value(bicScale) == QLatin1String("usual"))
-        options.bicScale = BicScale::usual;
-    else if (parser.isSet(bicScale))
-        return usageError(QStringLiteral("unknown BIC scale \u201c%1\u201d; use usual or mclust.")
-                              .arg(parser.value(bicScale)));
-    if (parser.isSet(decimalComma) && parser.isSet(decimalPoint))
-        return usageError(QStringLiteral("give --decimal-comma or --decimal-point, not both."));
-    if (parser.isSet(decimalComma))
-        options.decimalMark = DecimalMark::comma;
-    if (parser.isSet(decimalPoint))
-        options.decimalMark = DecimalMark::point;
-    for (const QString& choice : parser.values(column)) {
-        const qsizetype equals = choice.lastIndexOf(QLatin1Char('='));
-        const auto meaning =
-            equals > 0 ? meaningFromName(choice.mid(equals + 1).toStdString()) : std::nullopt;
-        if (!meaning)
-            return usageError(QStringLiteral("--column takes HEADER=quantity, with a quantity "
-                                             "as --help lists them; not \u201c%1\u201d.")
-                                  .arg(choice));
-        options.meaningOf[choice.left(equals).toStdString()] = *meaning;
-    }
-    if (parser.isSet(sampleSize)) {
-        options.n = parser.value(sampleSize).toStdString();
-        if (!parseCount(options.n) || *parseCount(options.n) < 1)
-            return usageError(QStringLiteral("--n takes a whole number of subjects, not "
-                                             "\u201c%1\u201d.")
-                                  .arg(parser.value(sampleSize)));
-    }
-
     std::vector<Criterion> asked;
-    for (const QString& list : parser.values(criteria)) {
-        for (const QString& name : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            if (name.trimmed().compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
-                asked = criteriaOnRequest();
-                continue;
-            }
-            const auto criterion = criterionOnRequest(name.trimmed().toStdString());
-            if (!criterion)
-                return usageError(QStringLiteral("unknown criterion \u201c%1\u201d; --criteria "
-                                                 "takes %2 or all.")
-                                      .arg(name.trimmed(), criterionNames()));
-            asked.push_back(*criterion);
-        }
-    }
+    if (const QString problem = readTableOptions(parser, tableOptions, options, asked);
+        !problem.isEmpty())
+        return usageError(problem);
+    const std::optional<double> level = parseNumber(parser.value(alpha).toStdString());
+    if (!level || !(*level > 0 && *level < 1))
+        return usageError(QStringLiteral("--alpha takes a level between 0 and 1, not \u201c%1\u201d.")
+                              .arg(parser.value(alpha)));
 
     CliInputs inputs =
         readCliInputs(parser.positionalArguments(), options, parser.isSet(posteriors));
@@ -231,7 +146,7 @@ int main(int argc, char* argv[])
             printLine(stderr, ambiguity);
         return wrongUsage;
     }
-    const Comparison comparison = compare(inputs.models, asked);
+    const Comparison comparison = compare(inputs.models, asked, *level);
     std::vector<std::string> problems = inputs.problems;
     for (const std::string& problem : cellProblems(inputs.models, comparison))
         problems.push_back(problem);

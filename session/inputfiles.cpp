@@ -98,7 +98,8 @@ OutputFile readOutputFileOrThrow(const QString& path)
     }
     result.reading =
         readMplusOutput(std::string_view(file.bytes.constData(), std::size_t(file.bytes.size())),
-                        QFileInfo(path).fileName().toStdString());
+                        QFileInfo(path).fileName().toStdString(),
+                        QFileInfo(path).absolutePath().toStdString());
     readSaveFileOf(path, result.reading);
     return result;
 }

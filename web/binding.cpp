@@ -565,10 +565,17 @@ public:
                 continue;
             used[i] = true;
             try {
-                MplusReading reading = readMplusOutput(bytes, name);
+                // A file chosen in a folder comes with its path within it: the
+                // data file its input names is resolved against that folder.
+                const std::size_t slash = name.find_last_of('/');
+                MplusReading reading =
+                    readMplusOutput(bytes, slash == std::string::npos ? name : name.substr(slash + 1),
+                                    slash == std::string::npos ? std::string() : name.substr(0, slash));
                 const std::string saveName = saveFileName(reading);
                 const auto saved = std::find_if(chosen.begin(), chosen.end(), [&](const auto& file) {
-                    return !saveName.empty() && file.first == saveName;
+                    const std::size_t folder = file.first.find_last_of('/');
+                    return !saveName.empty() &&
+                           file.first.substr(folder == std::string::npos ? 0 : folder + 1) == saveName;
                 });
                 if (!saveFileWanting(reading, saved == chosen.end() ? "was not chosen with the output"
                                                                     : "")) {

@@ -204,6 +204,22 @@ std::optional<bool> belowAlpha(std::string_view p, double alpha)
     return *value < alpha;
 }
 
+std::optional<std::int64_t> testDecision(const std::vector<TestStep>& steps, double alpha)
+{
+    if (steps.size() < 2 || std::all_of(steps.begin() + 1, steps.end(), [](const TestStep& step) {
+            return trim(step.p).empty();
+        }))
+        return std::nullopt;
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+        const std::optional<bool> rejects = belowAlpha(steps[i].p, alpha);
+        if (steps[i].k != steps[i - 1].k + 1 || !rejects)
+            return std::nullopt;
+        if (!*rejects)
+            return steps[i - 1].k;
+    }
+    return steps.back().k;
+}
+
 bool isBest(const Comparison& comparison, std::size_t row, Criterion criterion)
 {
     return std::any_of(comparison.preferences.begin(), comparison.preferences.end(),
@@ -792,24 +808,17 @@ private:
             });
             for (const Criterion test : likelihoodRatioTests) {
                 const std::string Candidate::*p = columnInfo(test).field;
-                const bool given = std::any_of(rows.begin() + 1, rows.end(), [&](std::size_t row) {
-                    return !trim(candidates_[row].*p).empty();
-                });
-                if (rows.size() < 2 || !given)
+                std::vector<TestStep> steps;
+                for (const std::size_t row : rows)
+                    steps.push_back({*numbers(row).k, candidates_[row].*p});
+                const std::optional<std::int64_t> k = testDecision(steps, live_.alpha_);
+                if (!k)
                     continue;
                 std::optional<std::size_t> chosen;
-                for (std::size_t i = 1; i < rows.size() && !chosen; ++i) {
-                    const std::optional<bool> rejects = belowAlpha(candidates_[rows[i]].*p, live_.alpha_);
-                    // A K missing in the walk, or a test not given: no decision.
-                    if (*numbers(rows[i]).k != *numbers(rows[i - 1]).k + 1 || !rejects)
-                        break;
-                    if (!*rejects)
-                        chosen = rows[i - 1];
-                    else if (i + 1 == rows.size())
-                        chosen = rows[i];
+                for (const std::size_t row : rows) {
+                    if (*numbers(row).k == *k)
+                        chosen = row;
                 }
-                if (!chosen)
-                    continue;
                 preferences_->push_back({dataSetOf(candidates_[*chosen]),
                                          *numbers(*chosen).n, test, *numbers(*chosen).k,
                                          *chosen, nameOf(*chosen)});

@@ -180,6 +180,18 @@ inline constexpr std::array<Criterion, 2> likelihoodRatioTests{ModelColumn::lmrP
 // Whether a test's p-value as printed is below alpha: "0.0011", or a bound
 // ("< .001") only when the bound is; none for a text that is no p-value.
 std::optional<bool> belowAlpha(std::string_view p, double alpha);
+// One fitted K of a series and its test's p-value as printed (empty: none),
+// which tests K - 1 against K classes.
+struct TestStep
+{
+    std::int64_t k;
+    std::string p;
+};
+// The K a test chooses in a series, its steps in order of K: the K before the
+// first test that does not reject, or the largest K when every test rejects;
+// none where a K is missing in the walk or a test is not given, or where the
+// series has no p-value at all.
+std::optional<std::int64_t> testDecision(const std::vector<TestStep>& steps, double alpha);
 // Every criterion a model is preferred by: Tarnex first, then the others in
 // the order of the columns.
 std::vector<Criterion> criteria();

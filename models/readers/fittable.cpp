@@ -1157,6 +1157,16 @@ TableReading readTable(std::string_view text, const TableOptions& options, bool 
     const std::vector<std::optional<std::int64_t>> labelKs = classCountsOfLabels(table, reading);
     findMissing(reading, options);
 
+    std::vector<std::optional<std::size_t>> keptAt;
+    for (const std::string& wanted : options.keptColumns) {
+        const auto at = std::find_if(header.begin(), header.end(), [&](const std::string& name) {
+            return folded(trim(name)) == folded(trim(wanted));
+        });
+        keptAt.push_back(at == header.end() ? std::nullopt
+                                            : std::optional(std::size_t(at - header.begin())));
+        if (!keptAt.back())
+            reading.keptMissing.push_back(wanted);
+    }
     reading.rows.reserve(table.rows() - 1);
     for (std::size_t row = 1; row < table.rows(); ++row) {
         const std::span<const std::string_view> cells = table.row(row);
@@ -1181,6 +1191,11 @@ TableReading readTable(std::string_view text, const TableOptions& options, bool 
         for (std::string& reason : notRead)
             reading.problems.push_back({lines.numbers[row], std::move(reason)});
         candidate.source = options.source;
+        if (!keptAt.empty()) {
+            std::vector<std::string>& cellsKept = reading.kept.emplace_back();
+            for (const std::optional<std::size_t>& at : keptAt)
+                cellsKept.emplace_back(at ? trim(cells[*at]) : std::string_view());
+        }
     }
     applyBicScale(options, reading);
     return reading;

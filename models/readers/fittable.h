@@ -55,6 +55,9 @@ struct TableOptions
     std::map<std::string, Meaning> meaningOf; // by header, over the synonyms
     std::string n;                            // N for every row, when no column gives it
     std::string source = "pasted";            // where the rows came from
+    // Columns whose cells are kept as they stand for each row, by header (any
+    // case): a study's conditions, whatever else the columns are read as.
+    std::vector<std::string> keptColumns;
 };
 
 struct ColumnReading
@@ -100,6 +103,10 @@ struct TableReading
     std::string bicScaleConflict;        // how the numbers contradict the scale asked for
     bool transposed = false;             // models as columns, quantities as rows: read turned
     bool kFromLabels = false; // no column gives K: read from labels such as "Three-class model"
+    // For each row, the cells of the kept columns in the order asked; the
+    // headers of those the table does not have.
+    std::vector<std::vector<std::string>> kept;
+    std::vector<std::string> keptMissing;
 
     // Everything above that was taken on a guess, in the order of the table.
     std::vector<Unsettled> unsettled() const;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -197,69 +198,290 @@ std::optional<ClassQuality> qualityFromTables(const Candidate& model, const Clas
 
 } // namespace
 
-MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
+namespace {
+
+// What part of an output a line belongs to: the parts the comparison reads,
+// and the rest, of which only the lines at the margin are looked at.
+enum class Part {
+    other,
+    input,
+    summary,
+    fit,
+    counts,         // a block of class counts
+    classification, // CLASSIFICATION QUALITY, CLASSIFICATION OF INDIVIDUALS ...
+    tech11,
+    tech14,
+    saveData,
+};
+
+// A heading: a line at the margin without a lower-case letter.
+bool isHeading(std::string_view raw, std::string_view line)
+{
+    if (raw.empty() || raw.front() == ' ' || raw.front() == '\t' || line.empty())
+        return false;
+    return std::none_of(line.begin(), line.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// Whether the text begins with the prefix, whatever the case of its letters.
+bool startsWithAnyCase(std::string_view text, std::string_view upperPrefix)
+{
+    if (text.size() < upperPrefix.size())
+        return false;
+    for (std::size_t i = 0; i < upperPrefix.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(text[i])) != upperPrefix[i])
+            return false;
+    }
+    return true;
+}
+
+bool containsAnyCase(std::string_view text, std::string_view upperPart)
+{
+    for (std::size_t at = 0; at + upperPart.size() <= text.size(); ++at) {
+        if (startsWithAnyCase(text.substr(at), upperPart))
+            return true;
+    }
+    return false;
+}
+
+// The text with lines ended by "\n" alone: the rare file whose lines end in a
+// lone "\r" is turned; "\r\n" ends are stripped line by line.
+std::string_view withNewlines(std::string_view text, std::string& turned)
+{
+    const std::size_t cr = text.find('\r');
+    if (cr == std::string_view::npos || (cr + 1 < text.size() && text[cr + 1] == '\n' &&
+                                         text.find('\n') == cr + 1))
+        return text;
+    turned.assign(text);
+    for (std::size_t i = 0; i < turned.size(); ++i) {
+        if (turned[i] == '\r' && (i + 1 == turned.size() || turned[i + 1] != '\n'))
+            turned[i] = '\n';
+    }
+    return turned;
+}
+
+// Where the pattern next occurs from a position: by the C library's vectorised
+// search where it has one (glibc, Apple's), else by the standard library's.
+std::size_t nextOccurrence(std::string_view text, std::string_view pattern, std::size_t from)
+{
+#if defined(__GLIBC__) || defined(__APPLE__)
+    const void* found =
+        memmem(text.data() + from, text.size() - from, pattern.data(), pattern.size());
+    return found ? std::size_t(static_cast<const char*>(found) - text.data())
+                 : std::string_view::npos;
+#else
+    return text.find(pattern, from);
+#endif
+}
+
+template <class Visit>
+void eachOccurrence(std::string_view text, std::string_view pattern, Visit visit)
+{
+    for (std::size_t at = nextOccurrence(text, pattern, 0); at != std::string_view::npos;
+         at = nextOccurrence(text, pattern, at + pattern.size()))
+        visit(at);
+}
+
+// The line around a position, without its line end.
+struct Located
+{
+    std::size_t begin, end;
+};
+
+Located lineAround(std::string_view text, std::size_t at)
+{
+    const std::size_t newline = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+    const std::size_t begin = newline == std::string_view::npos ? 0 : newline + 1;
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos)
+        end = text.size();
+    return {begin, end};
+}
+
+std::string_view rawLine(std::string_view text, Located line)
+{
+    std::string_view raw = text.substr(line.begin, line.end - line.begin);
+    if (!raw.empty() && raw.back() == '\r')
+        raw.remove_suffix(1);
+    return raw;
+}
+
+// The data file the DATA command names ("FILE IS name;", "FILE = \"name\";"),
+// as written; and whether it describes the replications of a Monte Carlo study.
+struct DataCommand
+{
+    std::string text; // the command's lines, comments left out
+    std::string file;
+    bool monteCarlo = false;
+
+    void read()
+    {
+        const std::string upperText = upper(text);
+        monteCarlo = monteCarlo || upperText.find("MONTECARLO") != std::string::npos;
+        for (std::size_t at = upperText.find("FILE"); at != std::string::npos;
+             at = upperText.find("FILE", at + 4)) {
+            const bool wordStart = at == 0 || !std::isalnum(static_cast<unsigned char>(upperText[at - 1]));
+            std::size_t rest = at + 4;
+            if (!wordStart || (rest < upperText.size() && std::isalnum(static_cast<unsigned char>(upperText[rest]))))
+                continue;
+            while (rest < text.size() && (text[rest] == ' ' || text[rest] == '\t'))
+                ++rest;
+            if (startsWith(std::string_view(upperText).substr(rest), "IS ") ||
+                startsWith(std::string_view(upperText).substr(rest), "ARE "))
+                rest = upperText.find(' ', rest);
+            else if (rest < text.size() && text[rest] == '=')
+                ++rest;
+            else
+                continue;
+            std::string_view value = trim(std::string_view(text).substr(rest));
+            if (!value.empty() && value.front() == '"') {
+                const std::size_t close = value.find('"', 1);
+                value = value.substr(1, close == std::string_view::npos ? value.size() - 1 : close - 1);
+            } else {
+                value = trim(value.substr(0, value.find(';')));
+            }
+            file = std::string(value);
+            return;
+        }
+    }
+};
+
+// A path an output names, as the data set it stands for: absolute paths as
+// written (also "C:\..."), others resolved against the output's folder.
+std::string resolvedPath(std::string_view folder, std::string_view path)
+{
+    const bool absolute = !path.empty() && (path.front() == '/' || path.front() == '\\' ||
+                                            (path.size() > 1 && path[1] == ':'));
+    if (absolute || folder.empty())
+        return std::string(path);
+    std::string joined(folder);
+    std::vector<std::string> parts;
+    std::string piece;
+    const auto flush = [&] {
+        if (piece == "..") {
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else
+                parts.push_back(piece);
+        } else if (!piece.empty() && piece != ".") {
+            parts.push_back(piece);
+        }
+        piece.clear();
+    };
+    for (const char c : path) {
+        if (c == '/' || c == '\\')
+            flush();
+        else
+            piece += c;
+    }
+    flush();
+    while (!joined.empty() && (joined.back() == '/' || joined.back() == '\\'))
+        joined.pop_back();
+    // ".." past the folder's own end walks up the folder.
+    std::size_t up = 0;
+    while (up < parts.size() && parts[up] == "..") {
+        const std::size_t slash = joined.find_last_of("/\\");
+        if (slash == std::string::npos || slash == 0)
+            break;
+        joined.resize(slash);
+        ++up;
+    }
+    for (std::size_t i = up; i < parts.size(); ++i)
+        joined += "/" + parts[i];
+    return joined;
+}
+
+} // namespace
+
+MplusReading readMplusOutput(std::string_view original, std::string_view fileName,
+                             std::string_view folder)
 {
     MplusReading reading;
     Candidate model; // filled in as the output is read; given only when it is whole
-    const std::vector<std::string_view> all = linesOf(text);
-    bool mplus = false, fitSeen = false, inInput = false, inFit = false, inTech11 = false,
-         inTech11Adjusted = false, inTech14 = false;
-    std::string lastHeading;
-    std::string vlmrP;
-    bool titleSeen = false, inTitle = false, notReplicated = false, abnormalEnd = false;
-    bool bootstrapNotReplicated = false;
-    ReplicationMessage message;
-    std::string title, abnormalText;
+    std::string turned;
+    const std::string_view text = withNewlines(withoutByteOrderMark(original), turned);
+    bool mplus = false, fitSeen = false, inTech11Adjusted = false, inAverage = false;
+    bool titleSeen = false, inTitle = false, inData = false;
+    Part part = Part::other;
+    std::string lastHeading, vlmrP, title;
     // The class tables, and the save file's description.
     ClassRows estimated, posterior, modal;
     ClassRows* counts = nullptr;
-    bool inAverage = false, inSaveData = false;
     std::vector<std::optional<double>> avePP;
     std::vector<std::string_view> saveData;
+    DataCommand data;
+    // Where each heading starts, with its part: the messages found by search
+    // below are placed by them.
+    std::vector<std::pair<std::size_t, Part>> parts;
 
-    for (const std::string_view raw : all) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char* newline = static_cast<const char*>(std::memchr(text.data() + at, '\n', text.size() - at));
+        const std::size_t end = newline ? std::size_t(newline - text.data()) : text.size();
+        std::string_view raw = text.substr(at, end - at);
+        const std::size_t lineStart = at;
+        at = end + 1;
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
+        const bool margin = !raw.empty() && raw.front() != ' ' && raw.front() != '\t';
+        if (!margin && part == Part::other && !inAverage)
+            continue; // the bulk of an output: results the comparison does not read
         const std::string_view line = trim(raw);
-        const std::string upperLine = upper(line);
-        const bool heading = !raw.empty() && raw.front() != ' ' && raw.front() != '\t' &&
-                             upperLine == std::string(line) && !line.empty();
-        if (startsWith(upperLine, "MPLUS VERSION") || upperLine == "INPUT INSTRUCTIONS")
-            mplus = true;
-        if (heading) {
-            inInput = upperLine == "INPUT INSTRUCTIONS";
-            inFit = upperLine == "MODEL FIT INFORMATION";
-            fitSeen = fitSeen || inFit;
+        if (isHeading(raw, line)) {
+            const std::string_view heading = line;
+            if (startsWith(heading, "MPLUS VERSION") || heading == "INPUT INSTRUCTIONS")
+                mplus = true;
             // The blocks of class counts: based on the estimated model, on the
             // posterior probabilities, and on the most likely class.
             const bool finalCounts =
                 lastHeading == "FINAL CLASS COUNTS AND PROPORTIONS FOR THE LATENT CLASSES";
-            counts = finalCounts && upperLine == "BASED ON THE ESTIMATED MODEL" ? &estimated
-                     : finalCounts && upperLine == "BASED ON ESTIMATED POSTERIOR PROBABILITIES"
+            counts = finalCounts && heading == "BASED ON THE ESTIMATED MODEL" ? &estimated
+                     : finalCounts && heading == "BASED ON ESTIMATED POSTERIOR PROBABILITIES"
                          ? &posterior
-                     : upperLine.ends_with("BASED ON THEIR MOST LIKELY LATENT CLASS MEMBERSHIP")
+                     : heading.ends_with("BASED ON THEIR MOST LIKELY LATENT CLASS MEMBERSHIP")
                          ? &modal
                          : nullptr;
-            inAverage = false;
-            inSaveData = upperLine == "SAVEDATA INFORMATION";
-            inTech11 = upperLine == "TECHNICAL 11 OUTPUT";
-            inTech14 = upperLine == "TECHNICAL 14 OUTPUT";
-            inTech11Adjusted = false;
-            lastHeading = upperLine;
+            part = heading == "INPUT INSTRUCTIONS"       ? Part::input
+                   : heading == "SUMMARY OF ANALYSIS"    ? Part::summary
+                   : heading == "MODEL FIT INFORMATION"  ? Part::fit
+                   : heading == "TECHNICAL 11 OUTPUT"    ? Part::tech11
+                   : heading == "TECHNICAL 14 OUTPUT"    ? Part::tech14
+                   : heading == "SAVEDATA INFORMATION"   ? Part::saveData
+                   : startsWith(heading, "CLASSIFICATION") ? Part::classification
+                   : counts || startsWith(heading, "FINAL CLASS COUNTS") ? Part::counts
+                                                                          : Part::other;
+            fitSeen = fitSeen || part == Part::fit;
+            inAverage = inTech11Adjusted = inTitle = inData = false;
+            lastHeading = heading;
+            parts.emplace_back(lineStart, part);
+            if (startsWith(heading, "*** ERROR") && reading.problem.empty())
+                reading.problem = "holds an error instead of results";
+            continue;
         }
-        if (startsWith(upperLine, "*** ERROR") && reading.problem.empty())
-            reading.problem = "holds an error instead of results";
-
-        if (inInput && !heading) {
+        if (margin) {
+            if (startsWithAnyCase(line, "MPLUS VERSION"))
+                mplus = true;
+            if (startsWithAnyCase(line, "*** ERROR") && reading.problem.empty())
+                reading.problem = "holds an error instead of results";
+        }
+        if (part == Part::input) {
             const std::string_view input = trim(withoutComment(line));
             const std::string upperInput = upper(input);
             // A TITLE runs to the next command: on its own line, or on the lines after it.
-            if (inTitle && startsCommand(input))
-                inTitle = false;
+            if ((inTitle || inData) && startsCommand(input))
+                inTitle = inData = false;
             if (startsWith(upperInput, "TITLE:") && !titleSeen) {
                 titleSeen = inTitle = true;
                 title = std::string(trim(input.substr(6)));
             } else if (inTitle && !input.empty() && title.size() < 1000) {
                 title += (title.empty() ? "" : " ") + std::string(input);
             }
+            if (startsWith(upperInput, "DATA:")) {
+                inData = true;
+                data.text += std::string(input.substr(5)) + " ";
+            } else if (inData && data.text.size() < 4000) {
+                data.text += std::string(input) + " ";
+            }
+            if (startsWith(upperInput, "MONTECARLO:"))
+                data.monteCarlo = true;
             if (upperInput.find("CLASSES") != std::string::npos &&
                 upperInput.find('=') != std::string::npos && model.k.empty()) {
                 std::string problem;
@@ -268,33 +490,16 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
                 if (!problem.empty())
                     reading.problem = problem;
             }
+            continue;
         }
         // A count is whole: "8396.164" on that line is no number of observations.
-        if (const auto n = valueAfter(line, "Number of observations");
-            n && readWholeCount(*n).value)
-            model.n = *n;
-        if (!inTech14 &&
-            upperLine.find("THE BEST LOGLIKELIHOOD VALUE HAS BEEN REPLICATED") != std::string::npos)
-            reading.replicated = true;
-        if (line.empty() || heading)
-            message.judge(notReplicated, bootstrapNotReplicated);
-        else
-            message.add(upperLine, inTech14);
-        if (upperLine.find("THE MODEL ESTIMATION TERMINATED NORMALLY") != std::string::npos)
-            reading.terminatedNormally = true;
-        // The reason Mplus gives runs on until the next empty line.
-        if (abnormalEnd && abnormalText.size() < 400 && !line.empty() && !heading)
-            abnormalText += " " + std::string(line);
-        else
-            abnormalEnd = false;
-        if (upperLine.find("THE MODEL ESTIMATION DID NOT TERMINATE NORMALLY") !=
-                std::string::npos &&
-            abnormalText.empty()) {
-            abnormalEnd = true;
-            abnormalText = line;
+        if (margin || part == Part::summary) {
+            if (const auto n = valueAfter(line, "Number of observations");
+                n && readWholeCount(*n).value)
+                model.n = *n;
         }
-
-        if (inFit) {
+        switch (part) {
+        case Part::fit:
             if (const auto p = valueAfter(line, "Number of Free Parameters"))
                 model.parameters = *p;
             if (const auto ll = valueAfter(line, "H0 Value"); ll && model.ll.empty())
@@ -305,15 +510,38 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
                 model.bic = *bic;
             if (const auto sabic = valueAfter(line, "Sample-Size Adjusted BIC"))
                 model.sabic = *sabic;
+            break;
+        case Part::tech11:
+            if (containsAnyCase(line, "LO-MENDELL-RUBIN ADJUSTED LRT TEST"))
+                inTech11Adjusted = true;
+            if (const auto p = valueAfter(line, "P-Value")) {
+                if (inTech11Adjusted)
+                    model.lmrP = *p;
+                else if (vlmrP.empty())
+                    vlmrP = *p;
+            }
+            break;
+        case Part::tech14:
+            if (const auto p = valueAfter(line, "Approximate P-Value"))
+                model.blrtP = *p;
+            break;
+        case Part::saveData:
+            if (saveData.size() < 100000)
+                saveData.push_back(raw);
+            break;
+        default:
+            break;
         }
-        if (counts && !heading)
+        if (counts)
             counts->add(line);
-        if (inSaveData && !heading && saveData.size() < 100000)
-            saveData.push_back(raw);
+        if (margin || part == Part::classification || part == Part::counts) {
+            if (const auto entropy = valueAfter(line, "Entropy"))
+                model.entropy = *entropy;
+        }
         // "Average Latent Class Probabilities for Most Likely Latent Class
         // Membership (Row) by Latent Class (Column)": row k's k-th value.
-        if (upperLine.find("AVERAGE LATENT CLASS PROBABILITIES FOR MOST LIKELY LATENT CLASS "
-                           "MEMBERSHIP") != std::string::npos) {
+        if (containsAnyCase(line, "AVERAGE LATENT CLASS PROBABILITIES FOR MOST LIKELY LATENT "
+                                  "CLASS MEMBERSHIP")) {
             inAverage = true;
             avePP.clear();
         } else if (inAverage) {
@@ -328,29 +556,86 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
                 inAverage = avePP.size() < std::size_t(*k);
             }
         }
-        if (const auto entropy = valueAfter(line, "Entropy"))
-            model.entropy = *entropy;
-        if (inTech11) {
-            if (upperLine.find("LO-MENDELL-RUBIN ADJUSTED LRT TEST") != std::string::npos)
-                inTech11Adjusted = true;
-            if (const auto p = valueAfter(line, "P-Value")) {
-                if (inTech11Adjusted)
-                    model.lmrP = *p;
-                else if (vlmrP.empty())
-                    vlmrP = *p;
-            }
-        }
-        if (inTech14) {
-            if (const auto p = valueAfter(line, "Approximate P-Value"))
-                model.blrtP = *p;
-        }
     }
 
-    message.judge(notReplicated, bootstrapNotReplicated);
+    // The part a position lies in, from the headings before it.
+    const auto partAt = [&](std::size_t at) {
+        const auto after = std::upper_bound(parts.begin(), parts.end(), at,
+                                            [](std::size_t x, const auto& p) { return x < p.first; });
+        return after == parts.begin() ? Part::other : std::prev(after)->second;
+    };
+    const auto blankOrHeading = [&](Located located) {
+        const std::string_view raw = rawLine(text, located);
+        return trim(raw).empty() || isHeading(raw, trim(raw));
+    };
+    // What the output says of replication: each message (a paragraph, up to the
+    // next empty line or heading) that names it, judged whole; and the line
+    // that says the model's best log-likelihood was.
+    bool notReplicated = false, bootstrapNotReplicated = false;
+    std::size_t judgedUpTo = 0;
+    eachOccurrence(text, "REPLICATED", [&](std::size_t at) {
+        const Located line = lineAround(text, at);
+        if (partAt(at) != Part::tech14 &&
+            rawLine(text, line).find("THE BEST LOGLIKELIHOOD VALUE HAS BEEN REPLICATED") !=
+                std::string_view::npos)
+            reading.replicated = true;
+        if (line.begin < judgedUpTo || blankOrHeading(line))
+            return;
+        Located first = line, last = line;
+        while (first.begin > 0) {
+            const Located before = lineAround(text, first.begin - 1);
+            if (blankOrHeading(before))
+                break;
+            first = before;
+        }
+        while (last.end < text.size()) {
+            const Located after = lineAround(text, last.end + 1);
+            if (blankOrHeading(after))
+                break;
+            last = after;
+        }
+        ReplicationMessage message;
+        const bool tech14 = partAt(first.begin) == Part::tech14;
+        for (Located l = first;; l = lineAround(text, l.end + 1)) {
+            message.add(upper(trim(rawLine(text, l))), tech14);
+            if (l.end >= last.end)
+                break;
+        }
+        message.judge(notReplicated, bootstrapNotReplicated);
+        judgedUpTo = last.end + 1;
+    });
+    // How the estimation ended; the reason Mplus gives runs on to the next empty line.
+    std::string abnormalText;
+    eachOccurrence(text, "THE MODEL ESTIMATION", [&](std::size_t at) {
+        const Located line = lineAround(text, at);
+        const std::string_view said = rawLine(text, line);
+        if (said.find("THE MODEL ESTIMATION TERMINATED NORMALLY") != std::string_view::npos)
+            reading.terminatedNormally = true;
+        if (said.find("THE MODEL ESTIMATION DID NOT TERMINATE NORMALLY") ==
+                std::string_view::npos ||
+            !abnormalText.empty())
+            return;
+        abnormalText = trim(said);
+        for (Located next = line; next.end < text.size() && abnormalText.size() < 400;) {
+            next = lineAround(text, next.end + 1);
+            if (blankOrHeading(next))
+                break;
+            abnormalText += " " + std::string(trim(rawLine(text, next)));
+        }
+    });
+
+    data.read();
     const std::string name(fileName);
     reading.mplus = mplus;
+    reading.notReplicated = notReplicated;
+    reading.classes = model.k;
+    if (!data.file.empty())
+        reading.dataSet = resolvedPath(folder, data.file);
     if (!mplus)
         reading.problem = "is not an Mplus output file";
+    else if (reading.problem.empty() && data.monteCarlo)
+        reading.problem = "is the summary of a Monte Carlo study (TYPE = MONTECARLO), not one "
+                          "model: give the outputs of the replications, each fitted as its own run";
     else if (reading.problem.empty() && !fitSeen && !abnormalText.empty())
         reading.problem = "did not terminate normally (" + std::string(trim(abnormalText)) + ")";
     else if (reading.problem.empty() && !fitSeen)
@@ -366,6 +651,7 @@ MplusReading readMplusOutput(std::string_view text, std::string_view fileName)
     model.label = withoutClassCount(title);
     if (model.label.empty())
         model.label = withoutClassCount(fileStem(name));
+    model.dataSet = reading.dataSet;
     // The smallest class of the estimated model.
     model.smallestClass = estimated.smallestShare();
     if (!vlmrP.empty())

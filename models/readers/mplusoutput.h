@@ -24,14 +24,23 @@ struct MplusReading
     std::string saveFileProblem;
     bool replicated = false;
     bool terminatedNormally = false;
+    bool notReplicated = false; // the output says the best log-likelihood was not replicated
+    // The data set the output's input names, and its K, also when it gave no model.
+    std::string dataSet;
+    std::string classes;
 
     bool read() const { return model.has_value(); }
 };
 
 // The model's classification, where the output prints its class tables (the
 // counts by posterior probabilities and by most likely class, the average
-// posterior probabilities) and its entropy, goes with the model.
-MplusReading readMplusOutput(std::string_view text, std::string_view fileName);
+// posterior probabilities) and its entropy, goes with the model. Its data set
+// is the data file its input names: an absolute path as written, a relative
+// one resolved against `folder`, the folder the output is in (as written when
+// none is given). Only the parts of the output the comparison reads are
+// parsed; the rest is passed over a line at a time.
+MplusReading readMplusOutput(std::string_view text, std::string_view fileName,
+                             std::string_view folder = {});
 
 // The name of the save file an output describes, without its folders (Mplus
 // writes it beside its input, and a path inside an output is not followed);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "comparison.h"
+#include "fittable.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The options tarnex-cli's comparison and its selection table share: how a
+// fit table is read, and the criteria on request.
+struct TableOptionSet
+{
+    QCommandLineOption bicScale, column, decimalComma, decimalPoint, sampleSize, criteria;
+};
+TableOptionSet tableOptionSet();
+void addTableOptions(QCommandLineParser& parser, const TableOptionSet& set);
+// The options given, into the table's options and the criteria asked; what is
+// wrong with them, or an empty text.
+QString readTableOptions(const QCommandLineParser& parser, const TableOptionSet& set,
+                         TableOptions& options, std::vector<Criterion>& asked);
+
+// A line on a stream, its control characters shown rather than run.
+void printLine(std::FILE* stream, const std::string& text);
+// Says what was wrong with the command line; the exit status of wrong usage.
+int usageError(const QString& message);
+inline constexpr int wrongUsage = 2;

@@ -1,0 +1,284 @@
+#include "selection.h"
+
+#include "columns.h"
+#include "textlines.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <set>
+
+const char* exclusionName(Exclusion exclusion)
+{
+    switch (exclusion) {
+    case Exclusion::incomplete:
+        return "incomplete";
+    case Exclusion::notReplicated:
+        return "not-replicated";
+    case Exclusion::notTerminated:
+        return "not-terminated";
+    }
+    return "";
+}
+
+std::optional<std::vector<Exclusion>> exclusionsFromText(std::string_view list)
+{
+    std::vector<Exclusion> found;
+    if (trim(list) == "none")
+        return found;
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        const std::string_view name = trim(list.substr(0, comma));
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        const auto known = std::find_if(allExclusions.begin(), allExclusions.end(),
+                                        [&](Exclusion e) { return name == exclusionName(e); });
+        if (known == allExclusions.end())
+            return std::nullopt;
+        if (std::find(found.begin(), found.end(), *known) == found.end())
+            found.push_back(*known);
+    }
+    return found;
+}
+
+namespace {
+
+// The keys of the criteria a data set is decided by, in the order of the
+// comparison's criteria, the tests last.
+std::vector<std::string> criterionKeys()
+{
+    std::vector<std::string> keys;
+    for (const Criterion criterion : criteria())
+        keys.emplace_back(preferenceKey(criterion));
+    for (const Criterion test : likelihoodRatioTests)
+        keys.emplace_back(preferenceKey(test));
+    return keys;
+}
+
+} // namespace
+
+DataSetDecision decideDataSet(Condition condition, std::string dataSet,
+                              std::optional<std::int64_t> trueK,
+                              const std::vector<Candidate>& models,
+                              const std::vector<Criterion>& asked)
+{
+    DataSetDecision decision;
+    decision.condition = std::move(condition);
+    decision.dataSet = std::move(dataSet);
+    decision.trueK = trueK;
+    const Comparison comparison = compare(models, asked);
+    std::set<std::int64_t> ks;
+    std::set<std::string> labels;
+    for (std::size_t row = 0; row < models.size(); ++row) {
+        if (const auto group = groupOf(models[row], comparison.rows[row])) {
+            ks.insert(*comparison.rows[row].numbers.k);
+            labels.insert(std::string(trim(models[row].label)));
+        }
+    }
+    decision.ks.assign(ks.begin(), ks.end());
+    for (const Criterion criterion : criteria()) {
+        if (columnInfo(criterion).onRequest &&
+            std::find(asked.begin(), asked.end(), criterion) == asked.end())
+            continue;
+        // A criterion no model has a value of takes no part; one that chose no K does.
+        const bool any = std::any_of(comparison.rows.begin(), comparison.rows.end(),
+                                     [&](const ModelResult& row) {
+                                         return row.problems.empty() &&
+                                                (isComputed(criterion)
+                                                     ? computedValue(row, criterion).has_value()
+                                                     : row.numbers[criterion].has_value());
+                                     });
+        if (!any)
+            continue;
+        std::optional<std::int64_t>& chosen = decision.chosen[preferenceKey(criterion)];
+        for (const Preference& preference : comparison.preferences) {
+            if (preference.criterion == criterion && !chosen)
+                chosen = preference.k;
+        }
+    }
+    // The tests decide within one series: a data set of several takes no part in them.
+    if (labels.size() == 1) {
+        for (const Criterion test : likelihoodRatioTests) {
+            std::vector<TestStep> steps;
+            bool any = false;
+            for (std::size_t row = 0; row < models.size(); ++row) {
+                if (!groupOf(models[row], comparison.rows[row]) || comparison.rows[row].repeats)
+                    continue;
+                const std::string& p = models[row].*columnInfo(test).field;
+                any = any || !trim(p).empty();
+                steps.push_back({*comparison.rows[row].numbers.k, std::string(trim(p))});
+            }
+            if (!any)
+                continue;
+            std::sort(steps.begin(), steps.end(),
+                      [](const TestStep& a, const TestStep& b) { return a.k < b.k; });
+            decision.tests[preferenceKey(test)] = std::move(steps);
+        }
+    }
+    return decision;
+}
+
+namespace {
+
+// Texts compared with the runs of digits in them as numbers.
+bool naturallyLess(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0, j = 0;
+    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            std::size_t ei = i, ej = j;
+            while (ei < a.size() && digit(a[ei]))
+                ++ei;
+            while (ej < b.size() && digit(b[ej]))
+                ++ej;
+            std::string_view x = a.substr(i, ei - i), y = b.substr(j, ej - j);
+            const auto strip = [](std::string_view& s) {
+                while (s.size() > 1 && s.front() == '0')
+                    s.remove_prefix(1);
+            };
+            strip(x);
+            strip(y);
+            if (x.size() != y.size())
+                return x.size() < y.size();
+            if (x != y)
+                return x < y;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
+} // namespace
+
+bool naturallyBefore(const Condition& a, const Condition& b)
+{
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (a[i].first != b[i].first)
+            return naturallyLess(a[i].first, b[i].first);
+        if (naturallyLess(a[i].second, b[i].second))
+            return true;
+        if (naturallyLess(b[i].second, a[i].second))
+            return false;
+    }
+    return a.size() < b.size();
+}
+
+std::array<double, 2> wilsonInterval(std::size_t successes, std::size_t n)
+{
+    if (n == 0)
+        return {0, 1};
+    constexpr double z = 1.959964;
+    const double p = double(successes) / double(n), size = double(n);
+    const double denominator = 1 + z * z / size;
+    const double centre = (p + z * z / (2 * size)) / denominator;
+    const double half = z * std::sqrt(p * (1 - p) / size + z * z / (4 * size * size)) / denominator;
+    // At a share of 0 or 1 the bound is exact, not 0.9999999999999999.
+    return {successes == 0 ? 0.0 : std::max(0.0, centre - half),
+            successes == n ? 1.0 : std::min(1.0, centre + half)};
+}
+
+std::vector<std::vector<Exclusion>> reasonsOf(const std::vector<DataSetDecision>& dataSets)
+{
+    std::map<Condition, std::pair<std::int64_t, std::int64_t>> ranges;
+    for (const DataSetDecision& dataSet : dataSets) {
+        if (dataSet.ks.empty())
+            continue;
+        auto [at, added] = ranges.try_emplace(dataSet.condition, dataSet.ks.front(), dataSet.ks.back());
+        if (!added) {
+            at->second.first = std::min(at->second.first, dataSet.ks.front());
+            at->second.second = std::max(at->second.second, dataSet.ks.back());
+        }
+    }
+    std::vector<std::vector<Exclusion>> reasons;
+    for (const DataSetDecision& dataSet : dataSets) {
+        std::vector<Exclusion>& of = reasons.emplace_back();
+        const auto range = ranges.find(dataSet.condition);
+        const bool incomplete = dataSet.ks.empty() || range == ranges.end() ||
+                                dataSet.ks.front() != range->second.first ||
+                                std::int64_t(dataSet.ks.size()) !=
+                                    range->second.second - range->second.first + 1;
+        if (incomplete)
+            of.push_back(Exclusion::incomplete);
+        if (dataSet.notReplicated)
+            of.push_back(Exclusion::notReplicated);
+        if (dataSet.notTerminated)
+            of.push_back(Exclusion::notTerminated);
+    }
+    return reasons;
+}
+
+SelectionTable selectionTable(const std::vector<DataSetDecision>& dataSets,
+                              const SelectionOptions& options)
+{
+    SelectionTable table;
+    table.options = options;
+    const std::vector<std::vector<Exclusion>> reasons = reasonsOf(dataSets);
+    std::map<Condition, std::vector<std::size_t>, bool (*)(const Condition&, const Condition&)>
+        byCondition(naturallyBefore);
+    for (std::size_t i = 0; i < dataSets.size(); ++i)
+        byCondition[dataSets[i].condition].push_back(i);
+    const std::vector<std::string> keys = criterionKeys();
+    std::set<std::optional<std::int64_t>> trueKs;
+    const auto isExcluded = [&](Exclusion reason) {
+        return std::find(options.excluded.begin(), options.excluded.end(), reason) !=
+               options.excluded.end();
+    };
+    for (const auto& [condition, members] : byCondition) {
+        ConditionCounts counts;
+        counts.condition = condition;
+        counts.dataSets = members.size();
+        for (const Exclusion reason : allExclusions)
+            counts.excluded[reason] = 0;
+        std::map<std::string, CriterionCounts> byKey;
+        std::set<std::optional<std::int64_t>> conditionTrueKs;
+        for (const std::size_t member : members) {
+            const DataSetDecision* dataSet = &dataSets[member];
+            if (!dataSet->ks.empty())
+                counts.largestK = std::max(counts.largestK, dataSet->ks.back());
+            const std::optional<std::int64_t> trueK = options.trueK ? options.trueK : dataSet->trueK;
+            conditionTrueKs.insert(trueK);
+            trueKs.insert(trueK);
+            bool takesPart = true;
+            for (const Exclusion reason : reasons[member]) {
+                ++counts.excluded[reason];
+                takesPart = takesPart && !isExcluded(reason);
+            }
+            // A criterion the condition's data sets have is listed, whether or not they count.
+            for (const auto& [key, chosen] : dataSet->chosen)
+                byKey[key].key = key;
+            for (const auto& [key, steps] : dataSet->tests)
+                byKey[key].key = key;
+            if (!takesPart)
+                continue;
+            const auto count = [&](const std::string& key, std::optional<std::int64_t> k) {
+                if (!k)
+                    return;
+                CriterionCounts& c = byKey[key];
+                ++c.chosen[*k];
+                ++c.counted;
+                if (trueK) {
+                    ++c.withTrueK;
+                    (*k == *trueK ? c.correct : *k < *trueK ? c.under : c.over) += 1;
+                }
+            };
+            for (const auto& [key, chosen] : dataSet->chosen)
+                count(key, chosen);
+            for (const auto& [key, steps] : dataSet->tests)
+                count(key, testDecision(steps, options.alpha));
+        }
+        counts.trueK = conditionTrueKs.size() == 1 ? *conditionTrueKs.begin() : std::nullopt;
+        for (const std::string& key : keys) {
+            if (const auto found = byKey.find(key); found != byKey.end())
+                counts.criteria.push_back(found->second);
+        }
+        table.conditions.push_back(std::move(counts));
+    }
+    table.trueK = trueKs.size() == 1 ? *trueKs.begin() : std::nullopt;
+    return table;
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "candidate.h"
+#include "comparison.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A simulation study's selection table, as the class-enumeration literature
+// tabulates it: for each condition and criterion, the share of data sets
+// (replications) in which the criterion chose each K, and with the K that
+// generated the data the share correct, under and over. Each data set is
+// decided by the same comparison as any table of models.
+
+// Why a data set may be left out of the shares.
+enum class Exclusion {
+    incomplete,    // a K of its condition's range is missing
+    notReplicated, // a model's best log-likelihood was not replicated
+    notTerminated, // a model's estimation did not terminate normally
+};
+inline constexpr std::array<Exclusion, 3> allExclusions{
+    Exclusion::incomplete, Exclusion::notReplicated, Exclusion::notTerminated};
+// "incomplete", "not-replicated", "not-terminated".
+const char* exclusionName(Exclusion exclusion);
+// "incomplete,not-replicated", "none": the reasons a list names, or none for a
+// name that is no reason.
+std::optional<std::vector<Exclusion>> exclusionsFromText(std::string_view list);
+
+// The fields of a condition and their values, in the order given ("n" = "500").
+using Condition = std::vector<std::pair<std::string, std::string>>;
+
+// One data set, decided: what a shard's line holds of it, and all the merge needs.
+struct DataSetDecision
+{
+    Condition condition;
+    std::string dataSet; // what tells it from the other data sets of its condition
+    std::optional<std::int64_t> trueK;
+    std::vector<std::int64_t> ks; // the K it holds models of, in order
+    bool notReplicated = false, notTerminated = false;
+    // By criterion key ("tarnex", "BIC", ...): the K chosen, none where it chose none.
+    std::map<std::string, std::optional<std::int64_t>> chosen;
+    // The tests' p-values by K, for the merge to decide at its alpha ("LMR", "BLRT").
+    std::map<std::string, std::vector<TestStep>> tests;
+};
+
+// Decides one data set from its models: each criterion of the comparison
+// (Tarnex, BIC, SABIC and AIC where given, and the criteria asked for); the
+// tests' p-values are kept to be decided with the table's alpha.
+DataSetDecision decideDataSet(Condition condition, std::string dataSet,
+                              std::optional<std::int64_t> trueK,
+                              const std::vector<Candidate>& models,
+                              const std::vector<Criterion>& asked);
+
+struct SelectionOptions
+{
+    std::optional<std::int64_t> trueK; // for every data set, over its own
+    double alpha = defaultAlpha;
+    std::vector<Exclusion> excluded{allExclusions.begin(), allExclusions.end()};
+};
+
+// The shares of one criterion in one condition, as counts.
+struct CriterionCounts
+{
+    std::string key;                         // "tarnex", "BIC", ..., "LMR", "BLRT"
+    std::map<std::int64_t, std::size_t> chosen; // by K
+    std::size_t counted = 0;                 // data sets that took part and chose a K
+    std::size_t correct = 0, under = 0, over = 0; // of those with a true K
+    std::size_t withTrueK = 0;
+};
+
+struct ConditionCounts
+{
+    Condition condition;
+    std::size_t dataSets = 0; // every data set found
+    std::map<Exclusion, std::size_t> excluded; // every reason, whether it is excluded or not
+    std::optional<std::int64_t> trueK;         // where every data set has the same
+    std::int64_t largestK = 0;                 // of the K fitted
+    std::vector<CriterionCounts> criteria;     // in the order of the comparison's criteria
+};
+
+struct SelectionTable
+{
+    SelectionOptions options;
+    std::optional<std::int64_t> trueK; // where every data set has the same
+    std::vector<ConditionCounts> conditions; // sorted naturally: "n500" before "n1000"
+};
+
+SelectionTable selectionTable(const std::vector<DataSetDecision>& dataSets,
+                              const SelectionOptions& options);
+
+// Why each data set may be left out, in the order given: incomplete when a K
+// from its condition's smallest to its largest is missing, and its flags.
+std::vector<std::vector<Exclusion>> reasonsOf(const std::vector<DataSetDecision>& dataSets);
+
+// Wilson's 95 % interval for a share of successes among n (z = 1.959964).
+std::array<double, 2> wilsonInterval(std::size_t successes, std::size_t n);
+
+// Whether a condition sorts before another: numbers within the values as numbers.
+bool naturallyBefore(const Condition& a, const Condition& b);
