@@ -113,7 +113,7 @@ void TestCli::exitStatus_data()
     QTest::newRow("an output and a table together")
         << QStringList{QStringLiteral("three.out"), QStringLiteral("-"), QStringLiteral("--format"),
                        QStringLiteral("csv")}
-        << workedExample << 0 << "\nequal variances,850,3,8396.164,"
+        << workedExample << 0 << "survey.dat,850,3,8396.164," // two data sets: the column shows
         << "";
     QTest::newRow("a row that cannot be read")
         << QStringList{} << QByteArray(workedExample + "equal\t5\t1377\t31x800\t.8\n") << 1
