@@ -10,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 ensure_packages
+ensure_packages python3-sklearn # fits the models of the study tree the selection tests read
 ensure_locale de_DE # tarnex-cli's output must not change with it
 
 if [ "${1:-}" = "--sanitize" ]; then

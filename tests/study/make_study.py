@@ -129,6 +129,8 @@ def main():
         if record["condition"] == {"n": "600", "sep": "3"} and record["rep"] == "001":
             models.append({**record, "rep": "999",
                            "file": record["file"].replace("rep001", "rep999")})
+    table += [row[:2] + ["rep999"] + row[3:] for row in table
+              if row[:3] == ["600", "3", "rep001"]]
     header = ["n", "separation", "Replication", "K", "N", "LL", "npar", "BIC", "SABIC", "AIC",
               "Entropy", "LMR_p", "BLRT_p"]
     with open(folder / "study.csv", "w") as out:
