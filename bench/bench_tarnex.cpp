@@ -17,6 +17,7 @@
 #include "startup.h"
 #include "workspace.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -203,6 +204,38 @@ void readers()
                 output.size() / 1e6, median(ms), output.size() / 1e3 / median(ms));
 }
 
+// The Mplus reader on one core over the outputs of a study tree already in
+// memory (TARNEX_BENCH_TREE names the tree bench/make_tree.py made): the
+// median of five passes over up to 5,000 of its files.
+void mplusTree()
+{
+    const QByteArray tree = qgetenv("TARNEX_BENCH_TREE");
+    if (tree.isEmpty())
+        return;
+    std::vector<std::string> outputs;
+    std::size_t bytes = 0;
+    QDirIterator walk(QString::fromLocal8Bit(tree), {QStringLiteral("*.out")}, QDir::Files,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext() && outputs.size() < 5000) {
+        QFile file(walk.next());
+        file.open(QIODevice::ReadOnly);
+        outputs.push_back(file.readAll().toStdString());
+        bytes += outputs.back().size();
+    }
+    QElapsedTimer clock;
+    std::vector<double> seconds;
+    std::size_t read = 0;
+    for (int round = 0; round < 5; ++round) {
+        clock.start();
+        read = 0;
+        for (const std::string& output : outputs)
+            read += readMplusOutput(output, "lpa.out", "/study").read();
+        seconds.push_back(clock.nsecsElapsed() / 1e9);
+    }
+    std::printf("Mplus outputs of a study tree, %zu files (%.0f MB, %zu read), one core: %7.0f MB/s\n",
+                outputs.size(), bytes / 1e6, read, bytes / 1e6 / median(seconds));
+}
+
 // This process's resident memory now and at its peak, in MB (Linux).
 std::pair<double, double> residentMemory()
 {
@@ -380,6 +413,7 @@ int main(int argc, char* argv[])
     posteriorFile();
     mplusSaveFile();
     readers();
+    mplusTree();
     keystrokes(workspace);
     return 0;
 }

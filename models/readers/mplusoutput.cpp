@@ -6,6 +6,7 @@
 #include "textlines.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -13,18 +14,23 @@
 
 namespace {
 
+// Mplus writes ASCII: its letters in upper case, whatever the user's locale.
+constexpr char upperCase(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
 std::string upper(std::string_view text)
 {
     std::string result(text);
     for (char& c : result)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
+        c = upperCase(c);
     return result;
 }
 
-// The value after a label, when the whole of it is a number.
+// The value after a label, when the whole of it is a number (the line trimmed).
 std::optional<std::string> valueAfter(std::string_view line, std::string_view label)
 {
-    line = trim(line);
     if (!startsWith(line, label))
         return std::nullopt;
     const std::string_view value = trim(line.substr(label.size()));
@@ -129,6 +135,28 @@ std::string fileStem(std::string_view fileName)
 
 namespace {
 
+// The words of a line into a buffer, with no allocation; how many there are,
+// also beyond the buffer's size.
+template <std::size_t size>
+std::size_t splitWords(std::string_view line, std::array<std::string_view, size>& words)
+{
+    std::size_t count = 0;
+    std::size_t at = 0;
+    while (true) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+            ++at;
+        if (at == line.size())
+            return count;
+        std::size_t end = at;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+            ++end;
+        if (count < size)
+            words[count] = line.substr(at, end - at);
+        ++count;
+        at = end;
+    }
+}
+
 // A block of class counts: one row per class, "1   297   0.34941".
 struct ClassRows
 {
@@ -137,8 +165,8 @@ struct ClassRows
 
     void add(std::string_view line)
     {
-        const std::vector<std::string_view> row = wordsOf(line);
-        if (row.size() != 3)
+        std::array<std::string_view, 3> row;
+        if (splitWords(line, row) != 3)
             return;
         const auto index = readWholeCount(row[0]).value;
         const auto count = parseNumber(row[1]), share = parseNumber(row[2]);
@@ -228,19 +256,10 @@ bool startsWithAnyCase(std::string_view text, std::string_view upperPrefix)
     if (text.size() < upperPrefix.size())
         return false;
     for (std::size_t i = 0; i < upperPrefix.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(text[i])) != upperPrefix[i])
+        if (upperCase(text[i]) != upperPrefix[i])
             return false;
     }
     return true;
-}
-
-bool containsAnyCase(std::string_view text, std::string_view upperPart)
-{
-    for (std::size_t at = 0; at + upperPart.size() <= text.size(); ++at) {
-        if (startsWithAnyCase(text.substr(at), upperPart))
-            return true;
-    }
-    return false;
 }
 
 // The text with lines ended by "\n" alone: the rare file whose lines end in a
@@ -273,12 +292,17 @@ std::size_t nextOccurrence(std::string_view text, std::string_view pattern, std:
 #endif
 }
 
+// Each place the pattern occurs in the parts of the text, each [begin, end).
 template <class Visit>
-void eachOccurrence(std::string_view text, std::string_view pattern, Visit visit)
+void eachOccurrence(std::string_view text, std::string_view pattern,
+                    const std::vector<std::pair<std::size_t, std::size_t>>& parts, Visit visit)
 {
-    for (std::size_t at = nextOccurrence(text, pattern, 0); at != std::string_view::npos;
-         at = nextOccurrence(text, pattern, at + pattern.size()))
-        visit(at);
+    for (const auto& [begin, end] : parts) {
+        const std::string_view part = text.substr(0, end);
+        for (std::size_t at = nextOccurrence(part, pattern, begin); at != std::string_view::npos;
+             at = nextOccurrence(part, pattern, at + pattern.size()))
+            visit(at);
+    }
 }
 
 // The line around a position, without its line end.
@@ -512,7 +536,7 @@ MplusReading readMplusOutput(std::string_view original, std::string_view fileNam
                 model.sabic = *sabic;
             break;
         case Part::tech11:
-            if (containsAnyCase(line, "LO-MENDELL-RUBIN ADJUSTED LRT TEST"))
+            if (line.find("LO-MENDELL-RUBIN ADJUSTED LRT TEST") != std::string_view::npos)
                 inTech11Adjusted = true;
             if (const auto p = valueAfter(line, "P-Value")) {
                 if (inTech11Adjusted)
@@ -532,7 +556,7 @@ MplusReading readMplusOutput(std::string_view original, std::string_view fileNam
         default:
             break;
         }
-        if (counts)
+        if (counts && !line.empty() && line.front() >= '0' && line.front() <= '9')
             counts->add(line);
         if (margin || part == Part::classification || part == Part::counts) {
             if (const auto entropy = valueAfter(line, "Entropy"))
@@ -540,15 +564,18 @@ MplusReading readMplusOutput(std::string_view original, std::string_view fileNam
         }
         // "Average Latent Class Probabilities for Most Likely Latent Class
         // Membership (Row) by Latent Class (Column)": row k's k-th value.
-        if (containsAnyCase(line, "AVERAGE LATENT CLASS PROBABILITIES FOR MOST LIKELY LATENT "
-                                  "CLASS MEMBERSHIP")) {
+        const bool classParts = margin || part == Part::classification || part == Part::counts;
+        if (classParts && startsWithAnyCase(line, "AVERAGE LATENT CLASS PROBABILITIES FOR MOST LIKELY "
+                                              "LATENT CLASS MEMBERSHIP")) {
             inAverage = true;
             avePP.clear();
-        } else if (inAverage) {
-            const std::vector<std::string_view> row = wordsOf(line);
+        } else if (inAverage && !line.empty() && line.front() >= '0' && line.front() <= '9') {
+            std::array<std::string_view, 64> row;
+            const std::size_t words = splitWords(line, row);
             const auto k = readWholeCount(model.k).value;
             // A row of the table: its class, then one value per class.
-            const bool tableRow = k && row.size() == std::size_t(*k) + 1 &&
+            const bool tableRow = k && words == std::size_t(*k) + 1 &&
+                                  avePP.size() + 1 < row.size() &&
                                   readWholeCount(row[0]).value == std::int64_t(avePP.size() + 1);
             if (tableRow) {
                 const auto value = parseNumber(row[avePP.size() + 1]);
@@ -568,12 +595,25 @@ MplusReading readMplusOutput(std::string_view original, std::string_view fileNam
         const std::string_view raw = rawLine(text, located);
         return trim(raw).empty() || isHeading(raw, trim(raw));
     };
+    // Mplus says how the estimation went, and whether the best log-likelihood
+    // was replicated, before the fit information and in the tests' output:
+    // the results between them are not searched.
+    std::size_t fitAt = text.size(), testsAt = text.size();
+    for (const auto& [at, kind] : parts) {
+        if (kind == Part::fit)
+            fitAt = std::min(fitAt, at);
+        if (kind == Part::tech11 || kind == Part::tech14)
+            testsAt = std::min(testsAt, at);
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> searched{{0, text.size()}};
+    if (fitAt < testsAt)
+        searched = {{0, fitAt}, {testsAt, text.size()}};
     // What the output says of replication: each message (a paragraph, up to the
     // next empty line or heading) that names it, judged whole; and the line
     // that says the model's best log-likelihood was.
     bool notReplicated = false, bootstrapNotReplicated = false;
     std::size_t judgedUpTo = 0;
-    eachOccurrence(text, "REPLICATED", [&](std::size_t at) {
+    eachOccurrence(text, "REPLICATED", searched, [&](std::size_t at) {
         const Located line = lineAround(text, at);
         if (partAt(at) != Part::tech14 &&
             rawLine(text, line).find("THE BEST LOGLIKELIHOOD VALUE HAS BEEN REPLICATED") !=
@@ -606,7 +646,7 @@ MplusReading readMplusOutput(std::string_view original, std::string_view fileNam
     });
     // How the estimation ended; the reason Mplus gives runs on to the next empty line.
     std::string abnormalText;
-    eachOccurrence(text, "THE MODEL ESTIMATION", [&](std::size_t at) {
+    eachOccurrence(text, "THE MODEL ESTIMATION", {{0, fitAt}}, [&](std::size_t at) {
         const Located line = lineAround(text, at);
         const std::string_view said = rawLine(text, line);
         if (said.find("THE MODEL ESTIMATION TERMINATED NORMALLY") != std::string_view::npos)
