@@ -12,13 +12,27 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 ensure_packages
-ensure_packages hyperfine strace
+ensure_packages hyperfine strace time
 build_tarnex build
 bin=build/bin
 export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qt.qpa.*=false"
 
+# Study trees of outputs of real shapes, made once (bench/make_tree.py): the
+# Mplus reader's throughput over them, and tarnex-cli selection beside cat.
+ensure_packages python3
+tree() {
+  local folder="build/bench-tree-$1"
+  if [ ! -f "$folder/made" ]; then
+    rm -rf "$folder"
+    /usr/bin/python3 bench/make_tree.py "$folder" "$1" && touch "$folder/made"
+  fi
+  echo "$folder"
+}
+small_tree=$(tree 10000)
+large_tree=$(tree 100000)
+
 echo "== In-process figures on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
-"$bin/bench_tarnex" 2>/dev/null
+TARNEX_BENCH_TREE="$small_tree" "$bin/bench_tarnex" 2>/dev/null
 # On processors with AVX-512, glibc picks EVEX string functions; some Intel
 # processors then slow SSE arithmetic that follows. The same figures with them
 # switched off show whether the readers are immune (goal: within 10 %).
@@ -37,6 +51,22 @@ echo "== Picture files opened while every window is built 30 times"
 strace -f -e trace=openat -o build/bench-openat.log "$bin/bench_tarnex" >/dev/null 2>&1
 for picture in Morvax.png bic.png; do
   printf "%-12s opened %d time(s)\n" "$picture" "$(grep -c "/$picture\"" build/bench-openat.log || true)"
+done
+
+echo
+echo "== tarnex-cli selection over a study tree on 2 cores, warm cache (goal: within x1.5 of cat)"
+for folder in "$small_tree" "$large_tree"; do
+  hyperfine --warmup 1 --runs 5 --style basic --export-csv build/bench-selection.csv \
+    "find $folder -name '*.out' -print0 | xargs -0 cat > /dev/null" \
+    "$bin/tarnex-cli selection --jobs 2 --path 'n{n}/sep{sep}/rep{rep}/*' $folder > /dev/null" \
+    2>/dev/null | grep -E "Time|Benchmark"
+  awk -F, 'NR == 2 {c = $2} NR == 3 {printf "selection against cat: x%.2f\n", $2 / c}' \
+    build/bench-selection.csv
+  models=$(find "$folder" -name '*.out' | wc -l)
+  peak=$(/usr/bin/time -f "%M" "$bin/tarnex-cli" selection --jobs 2 --path 'n{n}/sep{sep}/rep{rep}/*' \
+    "$folder" 2>&1 >/dev/null | tail -1)
+  awk -v p="$peak" -v m="$models" 'BEGIN { printf "peak memory %.1f MB for %d models (goal: %.1f MB)\n",
+    p / 1024, m, 64 + m * 200 / 1048576 }'
 done
 
 echo

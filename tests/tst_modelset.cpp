@@ -32,7 +32,7 @@ std::vector<std::string> texts(const ModelSet& set)
 {
     std::vector<std::string> out;
     for (const Candidate& c : set.candidates())
-        out.push_back(c.label + "|" + c.k + "|" + c.bic + "|" + c.entropy + "|" +
+        out.push_back(c.label + "|" + c.dataSet + "|" + c.k + "|" + c.bic + "|" + c.entropy + "|" +
                       (c.classification ? "z" : ""));
     return out;
 }
@@ -161,6 +161,9 @@ void TestModelSet::everyEditUndoesAndRedoes_data()
     QTest::newRow("a series renamed") << Edit([](ModelSet& s) {
         return s.renameSeries("equal", "equal variances");
     }) << "Rename series";
+    QTest::newRow("the unnamed data set named") << Edit([](ModelSet& s) {
+        return s.renameDataSet("", "boys.dat") && s.candidates()[4].dataSet == "boys.dat";
+    }) << "Rename data set";
     QTest::newRow("posteriors attached") << Edit([](ModelSet& s) {
         s.attachPosteriors(1, *readPosteriors("p1,p2\n0.9,0.1\n0.2,0.8\n").quality, "z.csv");
         return true;

@@ -1379,6 +1379,29 @@ void TestModelsWnd::renameSeriesInOneStep()
     QCOMPARE(workspace().table()->candidates()[3].label, std::string("other"));
     workspace().table()->undo();
     QCOMPARE(workspace().table()->candidates()[2].label, std::string("LPA"));
+
+    // A data set is renamed the same way, beside the series; its column shows
+    // once the table holds more than one.
+    const int dataSet = ModelsTable::section(ModelColumn::dataSet);
+    QVERIFY(grid->isColumnHidden(dataSet));
+    grid->horizontalHeader()->findChild<QAction*>(QStringLiteral("showColumn%1").arg(dataSet))->trigger();
+    QVERIFY(!grid->isColumnHidden(dataSet));
+    models->activateWindow(); // the dialog took the focus with it
+    QVERIFY(QTest::qWaitForWindowActive(models));
+    for (const int row : {0, 1})
+        typeInCell(models, row, dataSet, QStringLiteral("rep1/data.dat"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, ModelsTable::section(ModelColumn::k))).center());
+    whenShown<QInputDialog>([](QInputDialog* dialog) {
+        QVERIFY(dialog->labelText().contains(QStringLiteral("2 model(s) of \u201crep1/data.dat\u201d")));
+        dialog->setTextValue(QStringLiteral("girls.dat"));
+        dialog->accept();
+    });
+    grid->findChild<QAction*>(QStringLiteral("renameDataSetAction"))->trigger();
+    QCOMPARE(workspace().table()->candidates()[1].dataSet, std::string("girls.dat"));
+    QCOMPARE(workspace().table()->candidates()[2].dataSet, std::string());
+    QVERIFY2(models->summary().contains(QStringLiteral("Data set girls.dat (N = 500)")),
+             qPrintable(models->summary()));
 }
 
 void TestModelsWnd::windowAndCliAgree_data()

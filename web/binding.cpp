@@ -94,7 +94,8 @@ std::string rowsText(const ModelSet& set, const std::vector<ModelColumn>& shown,
     for (std::size_t place = first; place < end; ++place)
         best[rowAt(place)];
     for (const Preference& preference : comparison.preferences) {
-        if (const auto at = best.find(preference.row); at != best.end())
+        if (const auto at = best.find(preference.row);
+            at != best.end() && isBest(comparison, preference.row, preference.criterion))
             at->second.push_back(int(preference.criterion));
     }
     std::string out = "{\"first\":" + std::to_string(first) +
@@ -141,8 +142,8 @@ std::optional<std::int64_t> wantedN(const val& plotN)
 }
 
 std::string comparisonText(const ModelSet& set, const std::vector<ModelColumn>& shown,
-                           const std::vector<std::size_t>& order, const val& plotN,
-                           double plotWidth, std::size_t first, std::size_t count)
+                           const std::vector<std::size_t>& order, const PlotPicture& picture,
+                           const PlotData& plot, std::size_t first, std::size_t count)
 {
     const std::vector<Candidate>& candidates = set.candidates();
     const Comparison& comparison = set.comparison();
@@ -166,19 +167,17 @@ std::string comparisonText(const ModelSet& set, const std::vector<ModelColumn>& 
            ",\"reportCheck\":" + jsonTexts(reportCheck(candidates, comparison));
 
     // The plot as the core draws it, at the width it is shown at, with each
-    // point's place and tooltip for the pointer.
-    const PlotData plot = plotData(comparison, candidates, wantedN(plotN));
-    const PlotPicture picture = plotPicture(plot, plotWidth);
+    // point's place and tooltip for the pointer; its elements come apart (plotContent).
     out += ",\"plot\":{\"n\":" + (plot.n ? std::to_string(*plot.n) : std::string("null")) +
            ",\"severalN\":" + (plot.severalN ? "true" : "false") +
-           ",\"content\":" + jsonString(picture.content) +
+           ",\"drawn\":" + (picture.content.empty() ? "false" : "true") +
            ",\"width\":" + jsonNumber(picture.width) + ",\"height\":" + jsonNumber(picture.height) +
            ",\"lines\":" + std::to_string(picture.lines) +
            ",\"named\":" + std::to_string(picture.named) + ",\"spots\":[";
     for (std::size_t i = 0; i < picture.spots.size(); ++i) {
         const PlotSpot& spot = picture.spots[i];
-        out += std::string(i ? "," : "") + "[" + jsonNumber(spot.x) + "," + jsonNumber(spot.y) +
-               "," + jsonString(spot.text) + "]";
+        out += i ? ",[" : "[";
+        out += coordinateText(spot.x) + "," + coordinateText(spot.y) + "," + jsonString(spot.text) + "]";
     }
     return out + "]}}";
 }
@@ -340,6 +339,11 @@ public:
         return set_.renameSeries(from, to);
     }
 
+    bool renameDataSet(const std::string& from, const std::string& to)
+    {
+        return set_.renameDataSet(from, to);
+    }
+
     void addTyped()
     {
         Candidate row;
@@ -388,9 +392,19 @@ public:
         order_ = sortedBy_ ? sortedRows(set_.candidates(), set_.comparison(), sortedBy_->first,
                                         sortedBy_->second)
                            : std::vector<std::size_t>{};
-        return bytesView(comparisonText(set_, shown_, order_, plotN, plotWidth,
+        const PlotData plot = plotData(set_.comparison(), set_.candidates(), wantedN(plotN));
+        picture_ = plotPicture(plot, plotWidth);
+        return bytesView(comparisonText(set_, shown_, order_, picture_, plot,
                                         std::size_t(std::max(first, 0)),
                                         std::size_t(std::max(count, 0))));
+    }
+
+    // The elements of the last view's plot, as bytes in the module's memory,
+    // valid until the next call: SVG markup, put into the page as it is.
+    val plotContent() const
+    {
+        return val(emscripten::typed_memory_view(
+            picture_.content.size(), reinterpret_cast<const unsigned char*>(picture_.content.data())));
     }
 
     // The plot of that N as a picture file, as the Models window saves it.
@@ -633,6 +647,7 @@ private:
     std::optional<std::pair<ModelColumn, bool>> sortedBy_; // a column, and smallest first
     std::vector<std::size_t> order_; // the rows in the last view's order; empty: the table's
     std::string text_;               // the last text handed to the page
+    PlotPicture picture_;            // the last view's plot
 
     val bytesView(std::string text)
     {
@@ -660,6 +675,7 @@ EMSCRIPTEN_BINDINGS(tarnex)
         .function("addTyped", &Table::addTyped)
         .function("moveBy", &Table::moveBy)
         .function("renameSeries", &Table::renameSeries)
+        .function("renameDataSet", &Table::renameDataSet)
         .function("remove", &Table::remove)
         .function("addCalculated", &Table::addCalculated)
         .function("setCriteria", &Table::setCriteria)
@@ -667,6 +683,7 @@ EMSCRIPTEN_BINDINGS(tarnex)
         .function("view", &Table::view)
         .function("rows", &Table::rows)
         .function("plotFile", &Table::plotFile)
+        .function("plotContent", &Table::plotContent)
         .function("sortBy", &Table::sortBy)
         .function("placeOf", &Table::placeOf)
         .function("readPaste", &Table::readPaste)

@@ -506,7 +506,7 @@ function plotWidth() {
 function drawPlot() {
   const plot = state.view.plot;
   const svgRoot = $("plot");
-  svgRoot.hidden = !plot.content;
+  svgRoot.hidden = !plot.drawn;
   state.plotPoints = plot.spots;
   if (svgRoot.hidden) {
     svgRoot.replaceChildren();
@@ -516,7 +516,7 @@ function drawPlot() {
   }
   const shownWidth = Math.min(state.plotWidth || 640, 760);
   svgRoot.style.setProperty("--plot-font", Math.max(12, 11.5 * plot.width / shownWidth).toFixed(1) + "px");
-  svgRoot.innerHTML = plot.content;
+  svgRoot.innerHTML = decoder.decode(state.table.plotContent());
   svgRoot.setAttribute("viewBox", `0 0 ${plot.width} ${plot.height}`);
   $("plotCaption").textContent = `N = ${plot.n}: each criterion against K; the smallest of each line ringed` +
       (plot.lines > plot.named ? `; ${plot.lines - plot.named} more lines not in the legend` : "") +
@@ -583,23 +583,27 @@ function moveRow(by) {
     target.focus();
 }
 
-// Every row of the label of the row in hand gets another label, as one step.
-function renameSeries() {
+// Every row with the text of the row in hand in a column (its label, its data
+// set) gets another, as one step.
+function renameAll(key, what, rename) {
   const rows = selectedRows();
   if (rows.length !== 1) {
-    setStatus("Put the cursor in a row of the series to rename.", true);
+    setStatus(`Put the cursor in a row of the ${what} to rename.`, true);
     return;
   }
   const focused = document.activeElement;
   focused.blur();
-  const from = state.table.cell(rows[0], "label");
-  const to = prompt(`Rename the series \u201c${from}\u201d to:`, from);
-  if (to !== null && to !== from && state.table.renameSeries(from, to)) {
+  const from = state.table.cell(rows[0], key);
+  const to = prompt(`Rename the ${what} \u201c${from}\u201d to:`, from);
+  if (to !== null && to !== from && rename(from, to)) {
     changed();
-    setStatus(`The series \u201c${from}\u201d is now \u201c${to}\u201d; Undo brings the old label back.`);
+    setStatus(`The ${what} \u201c${from}\u201d is now \u201c${to}\u201d; Undo brings the old name back.`);
   }
   focused.focus();
 }
+
+const renameSeries = () => renameAll("label", "series", (from, to) => state.table.renameSeries(from, to));
+const renameDataSet = () => renameAll("data_set", "data set", (from, to) => state.table.renameDataSet(from, to));
 
 function addRow() {
   state.table.addTyped();
@@ -853,7 +857,8 @@ function exportTable() {
 async function openOutputs(files) {
   if (!files.length)
     return;
-  const chosen = await Promise.all(files.map(async (file) => ({name: file.name, bytes: new Uint8Array(await file.arrayBuffer())})));
+  // A file of a folder comes with its path in it, which resolves the data file its input names.
+  const chosen = await Promise.all(files.map(async (file) => ({name: file.webkitRelativePath || file.name, bytes: new Uint8Array(await file.arrayBuffer())})));
   const read = JSON.parse(state.table.addOutputs(chosen));
   changed();
   const lines = read.lines.slice(0, 20);
@@ -1020,7 +1025,7 @@ function wire() {
   $("addBtn").addEventListener("click", addRow);
   $("deleteBtn").addEventListener("click", deleteRows);
   // Pressed with the mouse, a button would take the focus from the row in hand.
-  for (const [id, action] of [["moveUpBtn", () => moveRow(-1)], ["moveDownBtn", () => moveRow(1)], ["renameBtn", renameSeries]]) {
+  for (const [id, action] of [["moveUpBtn", () => moveRow(-1)], ["moveDownBtn", () => moveRow(1)], ["renameBtn", renameSeries], ["renameDataSetBtn", renameDataSet]]) {
     $(id).addEventListener("mousedown", (event) => event.preventDefault());
     $(id).addEventListener("click", action);
   }
@@ -1111,6 +1116,11 @@ function wire() {
   $("posteriorFiles").addEventListener("change", () => {
     openPosteriors([...$("posteriorFiles").files]);
     $("posteriorFiles").value = "";
+  });
+  $("openFolderBtn").addEventListener("click", () => $("folderFiles").click());
+  $("folderFiles").addEventListener("change", () => {
+    openOutputs([...$("folderFiles").files].filter((file) => /\.out$/i.test(file.name)));
+    $("folderFiles").value = "";
   });
   $("outputFiles").addEventListener("change", () => {
     openOutputs([...$("outputFiles").files]);

@@ -75,9 +75,17 @@ def cli(fmt, text, *options):
 
 
 def without_sources(report):
+    """A report without what depends on where the files were: the page knows a
+    file by its name (and its folder's, where one was chosen), the command line
+    by its whole path."""
     report = json.loads(report)
     for model in report["models"]:
         model.pop("source")
+        if model.get("data_set"):
+            model["data_set"] = os.path.basename(model["data_set"])
+    for decision in report.get("decisions", []):
+        if decision.get("data_set"):
+            decision["data_set"] = os.path.basename(decision["data_set"])
     report.pop("columns_left_out")
     return report
 
@@ -276,6 +284,34 @@ class Page(unittest.TestCase):
                                   env=dict(os.environ, LC_ALL="C")).stdout
         self.assertEqual(without_sources(page), without_sources(expected))
         # Undo takes them back, as any edit.
+        self.el("undoBtn").click()
+        self.assertEqual(len(self.el("grid").find_elements(By.CSS_SELECTOR, "tbody tr")), 0)
+
+        # A folder of two replications of one enumeration: each output's data set is
+        # the data file it names, in its own folder, so each is compared on its own.
+        study = tempfile.mkdtemp(prefix="tarnex-study-")
+        with open(output, encoding="utf-8") as f:
+            three = f.read()
+        for rep in ("rep1", "rep2"):
+            os.makedirs(os.path.join(study, rep))
+            for k, bic in ((2, "8450.000"), (3, "8396.164")):
+                text = three.replace("CLASSES = c(3);", f"CLASSES = c({k});").replace("8396.164", bic)
+                with open(os.path.join(study, rep, f"lca_c{k}.out"), "w", encoding="utf-8") as f:
+                    f.write(text)
+        self.el("folderFiles").send_keys(study)
+        WebDriverWait(self.d, 5).until(lambda d: "4 model(s) added" in self.el("status").text)
+        summary = self.el("summary").text
+        for rep in ("rep1", "rep2"):
+            self.assertIn(f"Data set {rep}/survey.dat (N = 850): Tarnex prefers K = ", summary)
+        self.assertNotIn("is in the table twice", summary)
+        heads = [th.text for th in self.el("grid").find_elements(By.CSS_SELECTOR, "thead th")]
+        self.assertTrue(any(h.startswith("Data set") for h in heads), heads)
+        # Renamed as a series is: every model of the data set at once.
+        self.el("grid").find_element(By.CSS_SELECTOR, "tbody tr input").click()
+        self.d.execute_script("window.prompt = () => 'girls.dat';")
+        self.el("renameDataSetBtn").click()
+        WebDriverWait(self.d, 5).until(lambda d: "Data set girls.dat" in self.el("summary").text)
+        self.el("undoBtn").click()
         self.el("undoBtn").click()
         self.assertEqual(len(self.el("grid").find_elements(By.CSS_SELECTOR, "tbody tr")), 0)
 

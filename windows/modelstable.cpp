@@ -293,6 +293,11 @@ void ModelsTable::renameSeries(const std::string& from, const QString& to)
     set_.renameSeries(from, to.toStdString());
 }
 
+void ModelsTable::renameDataSet(const std::string& from, const QString& to)
+{
+    set_.renameDataSet(from, to.toStdString());
+}
+
 void ModelsTable::replaceRows(std::vector<Candidate> candidates, const QString& what)
 {
     set_.replaceRows(std::move(candidates), what.toStdString());

@@ -59,6 +59,7 @@ public:
     // Gives every row labelled `from` the label `to`, as one undoable step:
     // the outputs of one enumeration are one series.
     void renameSeries(const std::string& from, const QString& to);
+    void renameDataSet(const std::string& from, const QString& to);
     // Replaces every row, as bringing back the last session does; not undoable.
     void replaceAll(std::vector<Candidate> candidates);
     // Replaces every row as one undoable step, as opening a session file does.

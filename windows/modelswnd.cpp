@@ -236,6 +236,11 @@ QTableView* ModelsWnd::addGrid(QWidget* upper)
     rename->setToolTip(QStringLiteral("Gives every model with this row's label a new label"));
     connect(rename, &QAction::triggered, this, &ModelsWnd::renameSeries);
     view->addAction(rename);
+    auto* renameData = new QAction(QStringLiteral("Rename data set\u2026"), view);
+    renameData->setObjectName(QStringLiteral("renameDataSetAction"));
+    renameData->setToolTip(QStringLiteral("Gives every model of this row's data set another name"));
+    connect(renameData, &QAction::triggered, this, &ModelsWnd::renameDataSet);
+    view->addAction(renameData);
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
     view->setAccessibleName(QStringLiteral("Candidate models"));
     // The header's own menu shows or hides the optional columns; unasked, one
@@ -539,21 +544,36 @@ void ModelsWnd::moveRow(int by)
 
 void ModelsWnd::renameSeries()
 {
+    renameAll(ModelColumn::label, QStringLiteral("Rename series"),
+              QStringLiteral("New label for the %1 model(s) labelled \u201c%2\u201d:"));
+}
+
+void ModelsWnd::renameDataSet()
+{
+    renameAll(ModelColumn::dataSet, QStringLiteral("Rename data set"),
+              QStringLiteral("New name for the data set of the %1 model(s) of \u201c%2\u201d:"));
+}
+
+// The text of the row in hand in a text column, given to every row that has it.
+void ModelsWnd::renameAll(ModelColumn column, const QString& title, const QString& question)
+{
     const QModelIndex current = sorted_->mapToSource(grid()->currentIndex());
     if (!current.isValid())
         return;
-    const std::string label = table_->candidates()[std::size_t(current.row())].label;
+    const std::string Candidate::*field = columnInfo(column).field;
+    const std::string text = table_->candidates()[std::size_t(current.row())].*field;
     const auto members = std::count_if(table_->candidates().begin(), table_->candidates().end(),
-                                       [&](const Candidate& c) { return c.label == label; });
+                                       [&](const Candidate& c) { return c.*field == text; });
     bool accepted = false;
-    const QString renamed =
-        framework::askText(this, QStringLiteral("Rename series"),
-                           QStringLiteral("New label for the %1 model(s) labelled \u201c%2\u201d:")
-                               .arg(members)
-                               .arg(QString::fromStdString(label)),
-                           QString::fromStdString(label), &accepted);
-    if (accepted)
-        table_->renameSeries(label, renamed.trimmed());
+    const QString renamed = framework::askText(
+        this, title, question.arg(members).arg(QString::fromStdString(text)),
+        QString::fromStdString(text), &accepted);
+    if (!accepted)
+        return;
+    if (column == ModelColumn::label)
+        table_->renameSeries(text, renamed.trimmed());
+    else
+        table_->renameDataSet(text, renamed.trimmed());
 }
 
 void ModelsWnd::pasteTable(const QString& text)

@@ -106,6 +106,8 @@ private:
     void deleteRows();
     void moveRow(int by);
     void renameSeries();
+    void renameDataSet();
+    void renameAll(ModelColumn column, const QString& title, const QString& question);
     void openSession() { files_.openSession(); }
     void saveSessionAs() { files_.saveSessionAs(); }
     void exportTable() { files_.exportTable(); }

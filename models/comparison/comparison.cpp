@@ -222,6 +222,9 @@ std::optional<std::int64_t> testDecision(const std::vector<TestStep>& steps, dou
 
 bool isBest(const Comparison& comparison, std::size_t row, Criterion criterion)
 {
+    // A test's decision is no smallest value: its p-value is not shown bold.
+    if (criterion == ModelColumn::lmrP || criterion == ModelColumn::blrtP)
+        return false;
     return std::any_of(comparison.preferences.begin(), comparison.preferences.end(),
                        [&](const Preference& p) { return p.row == row && p.criterion == criterion; });
 }

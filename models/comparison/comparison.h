@@ -24,7 +24,15 @@ struct ModelGroup
 {
     std::string dataSet;
     std::int64_t n = 0;
-    auto operator<=>(const ModelGroup&) const = default;
+    // Written out: older standard libraries (libc++ 14) have no <=> for strings.
+    bool operator==(const ModelGroup& other) const
+    {
+        return n == other.n && dataSet == other.dataSet;
+    }
+    bool operator<(const ModelGroup& other) const
+    {
+        return dataSet != other.dataSet ? dataSet < other.dataSet : n < other.n;
+    }
 };
 
 // The K that a criterion prefers among the models of one data set and N.

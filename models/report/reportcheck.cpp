@@ -51,12 +51,13 @@ std::optional<std::pair<double, double>> smallestClass(const ModelResult& result
 std::vector<std::string> reportCheck(const std::vector<Candidate>& candidates,
                                      const Comparison& comparison)
 {
-    // The models compared, by group: rows that take part, not repeats.
-    std::map<ModelGroup, std::vector<std::size_t>> byGroup;
+    // The models compared, by group (data set, N): rows that take part, not
+    // repeats; the data sets seen in the candidates, not copied.
+    std::map<std::pair<std::string_view, std::int64_t>, std::vector<std::size_t>> byGroup;
     for (std::size_t row = 0; row < candidates.size(); ++row) {
         const ModelResult& result = comparison.rows[row];
-        if (const auto group = groupOf(candidates[row], result); group && !result.repeats)
-            byGroup[*group].push_back(row);
+        if (result.problems.empty() && !result.repeats && result.numbers.n && result.numbers.k)
+            byGroup[{trim(candidates[row].dataSet), *result.numbers.n}].push_back(row);
     }
     // Tarnex's preference in each group, found once rather than looked for in each.
     std::map<ModelGroup, std::vector<const Preference*>> preferredIn;
@@ -65,7 +66,8 @@ std::vector<std::string> reportCheck(const std::vector<Candidate>& candidates,
             preferredIn[{preference.dataSet, preference.n}].push_back(&preference);
     }
     std::vector<std::string> lines;
-    for (const auto& [group, rows] : byGroup) {
+    for (const auto& [key, rows] : byGroup) {
+        const ModelGroup group{std::string(key.first), key.second};
         const std::string of =
             byGroup.size() > 1 ? " (" + groupPhrase(comparison, group.dataSet, group.n) + ")" : "";
         std::set<std::int64_t> ks;

@@ -64,20 +64,21 @@ void SwapRows::revert(ModelRows& rows) const
     rows.swap(a_, b_);
 }
 
-RenameSeries::RenameSeries(std::vector<std::size_t> rows, std::string from, std::string to)
-    : ModelEdit("Rename series"), rows_(std::move(rows)), from_(std::move(from)),
+RenameAll::RenameAll(std::string what, ModelColumn column, std::vector<std::size_t> rows,
+                     std::string from, std::string to)
+    : ModelEdit(std::move(what)), column_(column), rows_(std::move(rows)), from_(std::move(from)),
       to_(std::move(to))
 {
 }
 
-void RenameSeries::apply(ModelRows& rows) const
+void RenameAll::apply(ModelRows& rows) const
 {
-    rows.setLabels(rows_, to_);
+    rows.setTexts(rows_, column_, to_);
 }
 
-void RenameSeries::revert(ModelRows& rows) const
+void RenameAll::revert(ModelRows& rows) const
 {
-    rows.setLabels(rows_, from_);
+    rows.setTexts(rows_, column_, from_);
 }
 
 ReplaceRow::ReplaceRow(std::string what, std::size_t row, Candidate before, Candidate after)

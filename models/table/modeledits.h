@@ -54,14 +54,17 @@ private:
     std::size_t a_, b_;
 };
 
-class RenameSeries : public ModelEdit
+// One text given another in every row that has it: a series' label, a data set.
+class RenameAll : public ModelEdit
 {
 public:
-    RenameSeries(std::vector<std::size_t> rows, std::string from, std::string to);
+    RenameAll(std::string what, ModelColumn column, std::vector<std::size_t> rows,
+              std::string from, std::string to);
     void apply(ModelRows& rows) const override;
     void revert(ModelRows& rows) const override;
 
 private:
+    ModelColumn column_;
     std::vector<std::size_t> rows_;
     std::string from_, to_;
 };

@@ -74,13 +74,14 @@ void ModelRows::setText(std::size_t row, ModelColumn column, const std::string& 
         observer_->cellsChanged(row, column, column);
 }
 
-void ModelRows::setLabels(const std::vector<std::size_t>& rows, const std::string& label)
+void ModelRows::setTexts(const std::vector<std::size_t>& rows, ModelColumn column,
+                         const std::string& text)
 {
     for (const std::size_t row : rows) {
-        rows_[row].label = label;
+        rows_[row].*columnInfo(column).field = text;
         changed(row);
         if (observer_)
-            observer_->cellsChanged(row, ModelColumn::label, ModelColumn::label);
+            observer_->cellsChanged(row, column, column);
     }
 }
 
@@ -226,14 +227,25 @@ bool ModelSet::moveBy(std::size_t row, int by)
 
 bool ModelSet::renameSeries(const std::string& from, const std::string& to)
 {
+    return renameAll(ModelColumn::label, "Rename series", from, to);
+}
+
+bool ModelSet::renameDataSet(const std::string& from, const std::string& to)
+{
+    return renameAll(ModelColumn::dataSet, "Rename data set", from, to);
+}
+
+bool ModelSet::renameAll(ModelColumn column, const char* what, const std::string& from,
+                         const std::string& to)
+{
     std::vector<std::size_t> members;
     for (std::size_t row = 0; row < size(); ++row) {
-        if (candidates()[row].label == from)
+        if (candidates()[row].*columnInfo(column).field == from)
             members.push_back(row);
     }
     if (members.empty() || from == to)
         return false;
-    push(std::make_unique<RenameSeries>(std::move(members), from, to));
+    push(std::make_unique<RenameAll>(what, column, std::move(members), from, to));
     return true;
 }
 

@@ -44,7 +44,8 @@ public:
                   const std::vector<Candidate>& candidates); // ascending, as removed
     void swap(std::size_t a, std::size_t b);
     void setText(std::size_t row, ModelColumn column, const std::string& text);
-    void setLabels(const std::vector<std::size_t>& rows, const std::string& label);
+    // The same text in a text column (label, data set) of each of the rows.
+    void setTexts(const std::vector<std::size_t>& rows, ModelColumn column, const std::string& text);
     void setRow(std::size_t row, const Candidate& candidate);
     void setAll(std::vector<Candidate> rows);
     void swapAll(std::vector<Candidate>& rows); // the rows and these trade places
@@ -107,6 +108,8 @@ public:
     // Gives every row labelled `from` the label `to`: the outputs of one
     // enumeration are one series.
     bool renameSeries(const std::string& from, const std::string& to);
+    // Every model of one data set given another data set's name, in one step.
+    bool renameDataSet(const std::string& from, const std::string& to);
     // Gives the model of a row its posterior figures; returns the warning of
     // attachClassQuality when they cannot be of that model.
     std::string attachPosteriors(std::size_t row, const ClassQuality& quality,
@@ -144,6 +147,8 @@ public:
 
 private:
     void push(std::unique_ptr<ModelEdit> edit);
+    bool renameAll(ModelColumn column, const char* what, const std::string& from,
+                   const std::string& to);
     // The comparison after a change: of the rows that changed, or whole.
     void recompute(bool whole = false);
 

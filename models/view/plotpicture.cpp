@@ -9,10 +9,9 @@
 
 namespace {
 
-std::string escaped(std::string_view text)
+// Text as XML holds it, appended.
+void appendEscaped(std::string& out, std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
         case '&':
@@ -31,22 +30,86 @@ std::string escaped(std::string_view text)
             out += c;
         }
     }
-    return out;
 }
 
-// A coordinate to a hundredth of a unit, far below what a screen shows.
-std::string at(double value)
+// A coordinate to a hundredth of a unit, far below what a screen shows,
+// appended: "12.5", "-3", "0.05".
+void appendAt(std::string& out, double value)
 {
-    if (!std::isfinite(value))
-        return "0";
+    if (!std::isfinite(value)) {
+        out += '0';
+        return;
+    }
     const long long hundredths = std::llround(std::clamp(value, -1e12, 1e12) * 100);
-    const long long whole = hundredths / 100, part = std::llabs(hundredths % 100);
-    std::string text = (hundredths < 0 && whole == 0 ? "-" : "") + std::to_string(whole);
-    if (part != 0)
-        text += (part % 10 == 0 ? "." + std::to_string(part / 10)
-                                : (part < 10 ? ".0" : ".") + std::to_string(part));
-    return text;
+    const unsigned long long size =
+        hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths) : hundredths;
+    char digits[24];
+    int length = 0;
+    for (unsigned long long rest = size; rest > 0 || length < 3; rest /= 10)
+        digits[length++] = char('0' + rest % 10); // the last digit first
+    if (hundredths < 0)
+        out += '-';
+    for (int i = length - 1; i >= 2; --i)
+        out += digits[i];
+    if (digits[0] != '0' || digits[1] != '0') {
+        out += '.';
+        out += digits[1];
+        if (digits[0] != '0')
+            out += digits[0];
+    }
 }
+
+// Elements written straight into the picture's text, attribute by attribute.
+class Markup
+{
+public:
+    explicit Markup(std::string& out) : out_(out) {}
+
+    Markup& open(const char* name)
+    {
+        out_ += '<';
+        out_ += name;
+        return *this;
+    }
+    Markup& attribute(const char* name, double value)
+    {
+        start(name);
+        appendAt(out_, value);
+        out_ += '"';
+        return *this;
+    }
+    Markup& attribute(const char* name, std::string_view value)
+    {
+        if (value.empty())
+            return *this;
+        start(name);
+        appendEscaped(out_, value);
+        out_ += '"';
+        return *this;
+    }
+    Markup& attribute(const char* name, const char* value)
+    {
+        return attribute(name, std::string_view(value));
+    }
+    void close() { out_ += "/>"; }
+    void close(const char* name, std::string_view text)
+    {
+        out_ += '>';
+        appendEscaped(out_, text);
+        out_ += "</";
+        out_ += name;
+        out_ += '>';
+    }
+
+private:
+    void start(const char* name)
+    {
+        out_ += ' ';
+        out_ += name;
+        out_ += "=\"";
+    }
+    std::string& out_;
+};
 
 // An axis value as a person reads it: plain up to a million, else "1.50e+6".
 std::string tickText(double value)
@@ -68,33 +131,6 @@ std::string tickText(double value)
     return text;
 }
 
-// One element, its attributes in order, then its text or none.
-using Attributes = std::initializer_list<std::pair<std::string_view, std::string>>;
-void element(std::string& out, std::string_view name, Attributes attributes,
-             std::string_view text = {})
-{
-    out += '<';
-    out += name;
-    for (const auto& [key, value] : attributes) {
-        if (value.empty())
-            continue;
-        out += ' ';
-        out += key;
-        out += "=\"";
-        out += escaped(value);
-        out += '"';
-    }
-    if (text.empty()) {
-        out += "/>";
-        return;
-    }
-    out += '>';
-    out += escaped(text);
-    out += "</";
-    out += name;
-    out += '>';
-}
-
 // A step of a path: a command and its points.
 void step(std::string& path, char command, std::initializer_list<double> values)
 {
@@ -103,7 +139,7 @@ void step(std::string& path, char command, std::initializer_list<double> values)
     for (const double value : values) {
         if (!first)
             path += ',';
-        path += at(value);
+        appendAt(path, value);
         first = false;
     }
 }
@@ -111,8 +147,11 @@ void step(std::string& path, char command, std::initializer_list<double> values)
 std::string dashArray(const std::vector<double>& dashes)
 {
     std::string out;
-    for (const double dash : dashes)
-        out += (out.empty() ? "" : " ") + at(dash * 2); // in widths of a line two units wide
+    for (const double dash : dashes) {
+        if (!out.empty())
+            out += ' ';
+        appendAt(out, dash * 2); // in widths of a line two units wide
+    }
     return out;
 }
 
@@ -187,49 +226,42 @@ PlotPicture plotPicture(const PlotData& plot, double width)
     };
 
     std::string& out = picture.content;
-    element(out, "rect",
-            {{"x", at(left)},
-             {"y", at(top)},
-             {"width", at(right - left)},
-             {"height", at(bottom - top)},
-             {"fill", "none"},
-             {"stroke", "#999"}});
+    Markup markup(out);
+    markup.open("rect").attribute("x", left).attribute("y", top).attribute("width", right - left)
+        .attribute("height", bottom - top).attribute("fill", "none").attribute("stroke", "#999")
+        .close();
     for (const double tick : axisTicks(plot.low, plot.high, 8)) {
-        element(out, "line",
-                {{"x1", at(left - 4)},
-                 {"x2", at(right)},
-                 {"y1", at(y(tick))},
-                 {"y2", at(y(tick))},
-                 {"stroke", "#e3e3e3"}});
-        element(out, "text", {{"x", at(left - 7)}, {"y", at(y(tick) + 4)}, {"text-anchor", "end"}},
-                tickText(tick));
+        markup.open("line").attribute("x1", left - 4).attribute("x2", right)
+            .attribute("y1", y(tick)).attribute("y2", y(tick)).attribute("stroke", "#e3e3e3").close();
+        markup.open("text").attribute("x", left - 7).attribute("y", y(tick) + 4)
+            .attribute("text-anchor", "end").close("text", tickText(tick));
     }
     for (const double k : axisTicks(double(plot.firstK), double(plot.lastK), 12, true)) {
-        element(out, "line",
-                {{"x1", at(x(k))},
-                 {"x2", at(x(k))},
-                 {"y1", at(bottom)},
-                 {"y2", at(bottom + 4)},
-                 {"stroke", "#999"}});
-        element(out, "text", {{"x", at(x(k))}, {"y", at(bottom + 17)}, {"text-anchor", "middle"}},
-                tickText(k));
+        markup.open("line").attribute("x1", x(k)).attribute("x2", x(k)).attribute("y1", bottom)
+            .attribute("y2", bottom + 4).attribute("stroke", "#999").close();
+        markup.open("text").attribute("x", x(k)).attribute("y", bottom + 17)
+            .attribute("text-anchor", "middle").close("text", tickText(k));
     }
-    element(out, "text",
-            {{"x", at((left + right) / 2)}, {"y", at(bottom + 34)}, {"text-anchor", "middle"}},
-            "K (classes)");
+    markup.open("text").attribute("x", (left + right) / 2).attribute("y", bottom + 34)
+        .attribute("text-anchor", "middle").close("text", "K (classes)");
 
     std::string legend;
+    Markup legendMarkup(legend);
+    std::string points, bands, marks;
     for (const PlotSeries& series : plot.series) {
         const SeriesStyle style = seriesStyle(series);
-        const std::string colour = style.colour;
         const std::string dashes = dashArray(style.dashes);
-        std::string points, bands, marks;
+        points.clear();
+        bands.clear();
+        marks.clear();
         for (std::size_t i = 0; i < series.points.size(); ++i) {
             const PlotPoint& point = series.points[i];
             const double px = x(double(point.k)), py = y(point.value);
             if (i)
                 points += ' ';
-            points += at(px) + "," + at(py);
+            appendAt(points, px);
+            points += ',';
+            appendAt(points, py);
             if (point.band > 0) { // Tarnex's rounding band
                 step(bands, 'M', {px, y(point.value - point.band)});
                 step(bands, 'V', {y(point.value + point.band)});
@@ -237,42 +269,29 @@ PlotPicture plotPicture(const PlotData& plot, double width)
             addMarker(marks, style.marker, px, py);
             picture.spots.push_back({px, py, pointText(series, point)});
         }
-        element(out, "polyline",
-                {{"points", points},
-                 {"fill", "none"},
-                 {"stroke", colour},
-                 {"stroke-width", "2"},
-                 {"stroke-dasharray", dashes}});
+        markup.open("polyline").attribute("points", points).attribute("fill", "none")
+            .attribute("stroke", style.colour).attribute("stroke-width", "2")
+            .attribute("stroke-dasharray", dashes).close();
         const PlotPoint& least = series.points[series.minimum];
-        element(out, "circle",
-                {{"cx", at(x(double(least.k)))},
-                 {"cy", at(y(least.value))},
-                 {"r", "8"},
-                 {"fill", "none"},
-                 {"stroke", colour},
-                 {"stroke-width", "1.5"}});
+        markup.open("circle").attribute("cx", x(double(least.k))).attribute("cy", y(least.value))
+            .attribute("r", "8").attribute("fill", "none").attribute("stroke", style.colour)
+            .attribute("stroke-width", "1.5").close();
         if (!bands.empty())
-            element(out, "path", {{"d", bands}, {"fill", "none"}, {"stroke", colour}});
+            markup.open("path").attribute("d", bands).attribute("fill", "none")
+                .attribute("stroke", style.colour).close();
         // Open circles beyond the six filled markers.
         const bool open = style.marker == PlotMarker::ring;
-        element(out, "path",
-                {{"d", marks},
-                 {"fill", open ? "#fff" : colour},
-                 {"stroke", colour},
-                 {"stroke-width", "1.6"}});
+        markup.open("path").attribute("d", marks).attribute("fill", open ? "#fff" : style.colour)
+            .attribute("stroke", style.colour).attribute("stroke-width", "1.6").close();
 
         if (picture.lines < legendNames) {
             const double lx = left + double(picture.lines % 2) * (right - left) / 2;
             const double ly = bottom + 52 + double(picture.lines / 2) * 16;
-            element(legend, "line",
-                    {{"x1", at(lx)},
-                     {"x2", at(lx + 26)},
-                     {"y1", at(ly - 4)},
-                     {"y2", at(ly - 4)},
-                     {"stroke", colour},
-                     {"stroke-width", "2"},
-                     {"stroke-dasharray", dashes}});
-            element(legend, "text", {{"x", at(lx + 32)}, {"y", at(ly)}}, seriesName(series));
+            legendMarkup.open("line").attribute("x1", lx).attribute("x2", lx + 26)
+                .attribute("y1", ly - 4).attribute("y2", ly - 4).attribute("stroke", style.colour)
+                .attribute("stroke-width", "2").attribute("stroke-dasharray", dashes).close();
+            legendMarkup.open("text").attribute("x", lx + 32).attribute("y", ly)
+                .close("text", seriesName(series));
             ++picture.named;
         }
         ++picture.lines;
@@ -303,16 +322,24 @@ std::string plotDescription(const PlotData& plot)
     return text;
 }
 
+std::string coordinateText(double value)
+{
+    std::string text;
+    appendAt(text, value);
+    return text;
+}
+
 std::string plotDocument(const PlotData& plot, double width)
 {
     const PlotPicture picture = plotPicture(plot, width);
-    const std::string title = "Criteria by number of classes";
-    const std::string description = plotDescription(plot);
-    const std::string size = "width=\"" + at(picture.width) + "\" height=\"" + at(picture.height);
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + size + "\" viewBox=\"0 0 " +
-           at(picture.width) + " " + at(picture.height) + "\"><title>" + escaped(title) +
-           "</title><desc>" + escaped(description) +
-           "</desc><style>text { font: 12px \"DejaVu Sans\", sans-serif; fill: #222; }</style>"
-           "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>" +
-           picture.content + "</svg>\n";
+    std::string out;
+    Markup(out).open("svg").attribute("xmlns", "http://www.w3.org/2000/svg")
+        .attribute("width", picture.width).attribute("height", picture.height)
+        .attribute("viewBox", "0 0 " + coordinateText(picture.width) + " " + coordinateText(picture.height));
+    out += ">";
+    Markup(out).open("title").close("title", "Criteria by number of classes");
+    Markup(out).open("desc").close("desc", plotDescription(plot));
+    out += "<style>text { font: 12px \"DejaVu Sans\", sans-serif; fill: #222; }</style>"
+           "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>";
+    return out + picture.content + "</svg>\n";
 }

@@ -31,6 +31,9 @@ struct PlotPicture
 // Drawn `width` units wide (400 to 640; the height follows from the legend).
 PlotPicture plotPicture(const PlotData& plot, double width = 640);
 
+// A coordinate as the picture writes it, to a hundredth of a unit: "12.5", "-3".
+std::string coordinateText(double value);
+
 // The plot as text, for screen readers and a picture's description: each line's
 // values by K and where it is smallest.
 std::string plotDescription(const PlotData& plot);
