@@ -268,6 +268,16 @@ void TestModels::dataSetsAreComparedApart()
     QCOMPARE(decisions[1].toObject()["preferred"].toObject()["tarnex"].toObject()["K"].toInt(), 2);
     QCOMPARE(json["models"].toArray()[0].toObject()["data_set"].toString(), QStringLiteral("boys.dat"));
 
+    // The plot shows one data set, the one of the row in hand.
+    const PlotData girls = plotData(c, table, ModelGroup{"girls.dat", 1377});
+    QVERIFY(!girls.series.empty());
+    for (const PlotSeries& series : girls.series) {
+        for (const PlotPoint& point : series.points)
+            QVERIFY(point.row >= 4);
+    }
+    QCOMPARE(girls.title, std::string("Data set girls.dat (N = 1377)"));
+    QVERIFY(girls.severalN);
+
     // The unnamed data set is one data set: tables without the column read as before.
     const Comparison one = compare(workedExample());
     QCOMPARE(one.dataSets.size(), std::size_t(1));

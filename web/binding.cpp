@@ -117,10 +117,14 @@ std::string rowsText(const ModelSet& set, const std::vector<ModelColumn>& shown,
         for (const ModelColumn column : shown) {
             if (isComputed(column))
                 continue;
-            out += (firstText ? "" : ",") + jsonString(candidates[row].*columnInfo(column).field);
+            out += (firstText ? "" : ",") +
+                   jsonString(column == ModelColumn::dataSet
+                                  ? shownDataSet(comparison, candidates[row])
+                                  : candidates[row].*columnInfo(column).field);
             firstText = false;
         }
-        out += "],\"tip\":" + jsonString(labelTip(candidates[row])) + ",\"best\":[";
+        out += "],\"tip\":" + jsonString(labelTip(candidates[row])) +
+               ",\"dataSet\":" + jsonString(candidates[row].dataSet) + ",\"best\":[";
         const std::vector<int>& bold = best[row];
         for (std::size_t b = 0; b < bold.size(); ++b)
             out += (b ? "," : "") + std::to_string(bold[b]);
@@ -136,9 +140,15 @@ std::string rowsText(const ModelSet& set, const std::vector<ModelColumn>& shown,
 // What the page's grid, summary and plot show, as the Models window shows it:
 // the columns, the rows in view, the summary, the report check and the plot
 // of the N asked for.
-std::optional<std::int64_t> wantedN(const val& plotN)
+// The group of the row the page has in hand, the plot's: none for no row.
+std::optional<ModelGroup> wantedGroup(const ModelSet& set, const val& plotRow)
 {
-    return plotN.isNumber() ? std::optional<std::int64_t>(plotN.as<double>()) : std::nullopt;
+    if (!plotRow.isNumber())
+        return std::nullopt;
+    const double row = plotRow.as<double>();
+    if (!(row >= 0 && row < double(set.size())))
+        return std::nullopt;
+    return groupOf(set.candidates()[std::size_t(row)], set.comparison().rows[std::size_t(row)]);
 }
 
 std::string comparisonText(const ModelSet& set, const std::vector<ModelColumn>& shown,
@@ -169,6 +179,7 @@ std::string comparisonText(const ModelSet& set, const std::vector<ModelColumn>& 
     // The plot as the core draws it, at the width it is shown at, with each
     // point's place and tooltip for the pointer; its elements come apart (plotContent).
     out += ",\"plot\":{\"n\":" + (plot.n ? std::to_string(*plot.n) : std::string("null")) +
+           ",\"title\":" + jsonString(plot.title) +
            ",\"severalN\":" + (plot.severalN ? "true" : "false") +
            ",\"drawn\":" + (picture.content.empty() ? "false" : "true") +
            ",\"width\":" + jsonNumber(picture.width) + ",\"height\":" + jsonNumber(picture.height) +
@@ -386,13 +397,13 @@ public:
     // The comparison's text, with count rows from first, as bytes in the
     // module's memory, valid until the next call: the page decodes them at once
     // with the browser's own decoder, far faster than embind's conversion.
-    val view(const val& plotN, double plotWidth, int first, int count)
+    val view(const val& plotRow, double plotWidth, int first, int count)
     {
         shown_ = gridColumns(set_.shownColumns(), set_.askedCriteria(), chosen_);
         order_ = sortedBy_ ? sortedRows(set_.candidates(), set_.comparison(), sortedBy_->first,
                                         sortedBy_->second)
                            : std::vector<std::size_t>{};
-        const PlotData plot = plotData(set_.comparison(), set_.candidates(), wantedN(plotN));
+        const PlotData plot = plotData(set_.comparison(), set_.candidates(), wantedGroup(set_, plotRow));
         picture_ = plotPicture(plot, plotWidth);
         return bytesView(comparisonText(set_, shown_, order_, picture_, plot,
                                         std::size_t(std::max(first, 0)),
@@ -407,10 +418,11 @@ public:
             picture_.content.size(), reinterpret_cast<const unsigned char*>(picture_.content.data())));
     }
 
-    // The plot of that N as a picture file, as the Models window saves it.
-    std::string plotFile(const val& plotN, double width) const
+    // The plot of that row's group as a picture file, as the Models window saves it.
+    std::string plotFile(const val& plotRow, double width) const
     {
-        return plotDocument(plotData(set_.comparison(), set_.candidates(), wantedN(plotN)), width);
+        return plotDocument(
+            plotData(set_.comparison(), set_.candidates(), wantedGroup(set_, plotRow)), width);
     }
 
     // Other rows of the grid as the last view showed them, for scrolling.

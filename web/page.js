@@ -17,7 +17,8 @@ const state = {
   criteria: [],    // the criteria on request that are computed
   columnChoices: {}, // the columns the user showed (true) or hid (false), by key
   view: null,      // the core's comparison of the models
-  plotN: null,     // the N the plot shows: the row in hand's
+  plotRow: null,   // the row in hand, whose data set and N the plot shows
+  plotGroup: "",   // and that data set and N, as typed
   classRow: -1,    // the row whose classes are shown: the row in hand's
   plotWidth: 0,    // the plot's width on screen, kept by a ResizeObserver (reading it would lay the page out)
   plotPoints: [],  // the plot's points: x, y and tooltip
@@ -40,7 +41,7 @@ const decoder = new TextDecoder();
 // character by character).
 function comparison() {
   const [first, count] = rowsInView();
-  return JSON.parse(decoder.decode(state.table.view(state.plotN, plotWidth(), first, count)));
+  return JSON.parse(decoder.decode(state.table.view(state.plotRow, plotWidth(), first, count)));
 }
 
 // ----- the calculator ------------------------------------------------------
@@ -393,7 +394,8 @@ function drawGrid() {
       }
       const problem = problems.get(c);
       td.classList.toggle("problem", problem !== undefined);
-      td.title = problem !== undefined ? problem : c === 0 ? row.tip : "";
+      td.title = problem !== undefined ? problem : c === 0 ? row.tip
+        : view.columns[c].key === "data_set" ? row.dataSet : "";
       td.classList.toggle("best", text !== "" && row.best.includes(c));
     }
   });
@@ -518,9 +520,9 @@ function drawPlot() {
   svgRoot.style.setProperty("--plot-font", Math.max(12, 11.5 * plot.width / shownWidth).toFixed(1) + "px");
   svgRoot.innerHTML = decoder.decode(state.table.plotContent());
   svgRoot.setAttribute("viewBox", `0 0 ${plot.width} ${plot.height}`);
-  $("plotCaption").textContent = `N = ${plot.n}: each criterion against K; the smallest of each line ringed` +
+  $("plotCaption").textContent = `${plot.title}: each criterion against K; the smallest of each line ringed` +
       (plot.lines > plot.named ? `; ${plot.lines - plot.named} more lines not in the legend` : "") +
-      (plot.severalN ? "; the table holds models of other N too (choose a row of that N to see them)" : "") + ".";
+      (plot.severalN ? "; the table holds models of other data sets or N too (choose one of their rows to see them)" : "") + ".";
 }
 
 // The comparison again, and everything that shows it.
@@ -614,18 +616,21 @@ function addRow() {
     input.focus();
 }
 
-// The plot follows the N of the row in hand.
+// The plot follows the data set and N of the row in hand; a data set is edited whole.
 function followRow(event) {
   const row = event.target.dataset ? event.target.dataset.row : undefined;
   if (row === undefined)
     return;
+  if (event.target.dataset.key === "data_set")
+    event.target.value = state.table.cell(Number(row), "data_set");
   if (Number(row) !== state.classRow) {
     state.classRow = Number(row);
     drawClasses();
   }
-  const n = Number(state.table.cell(Number(row), "N"));
-  if (Number.isInteger(n) && n > 0 && n !== state.plotN) {
-    state.plotN = n;
+  const group = state.table.cell(Number(row), "data_set") + "\u001f" + state.table.cell(Number(row), "N");
+  state.plotRow = Number(row);
+  if (group !== state.plotGroup) {
+    state.plotGroup = group;
     state.view = comparison();
     drawPlot();
   }
@@ -686,7 +691,7 @@ function exportPlot() {
     setStatus("There is no plot yet: it shows once models can be compared.", true);
     return;
   }
-  download("criteria.svg", state.table.plotFile(state.plotN, plotWidth()), "image/svg+xml");
+  download("criteria.svg", state.table.plotFile(state.plotRow, plotWidth()), "image/svg+xml");
   setStatus("Exported the plot as criteria.svg.");
 }
 
@@ -1081,6 +1086,11 @@ function wire() {
     }
   }, {passive: true});
   $("grid").addEventListener("focusin", followRow);
+  // A data set left unchanged shows its short name again.
+  $("grid").addEventListener("focusout", (event) => {
+    if (event.target.dataset && event.target.dataset.key === "data_set")
+      setTimeout(drawGrid);
+  });
   $("grid").addEventListener("keydown", (event) => {
     if (event.key === "Enter" && event.target.dataset.key !== undefined)
       event.target.blur(), event.target.focus();

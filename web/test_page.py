@@ -306,6 +306,13 @@ class Page(unittest.TestCase):
         self.assertNotIn("is in the table twice", summary)
         heads = [th.text for th in self.el("grid").find_elements(By.CSS_SELECTOR, "thead th")]
         self.assertTrue(any(h.startswith("Data set") for h in heads), heads)
+        # The cell shows the short name; the whole path is its tooltip and what is edited.
+        cell = self.d.find_element(By.CSS_SELECTOR, "input[aria-label='Data set, row 1']")
+        self.assertRegex(cell.get_attribute("value"), r"^rep[12]/survey\.dat$")
+        whole = cell.find_element(By.XPATH, "..").get_attribute("title")
+        self.assertTrue(whole.endswith(cell.get_attribute("value")) and len(whole) > len(cell.get_attribute("value")))
+        cell.click()
+        self.assertEqual(cell.get_attribute("value"), whole)
         # Renamed as a series is: every model of the data set at once.
         self.el("grid").find_element(By.CSS_SELECTOR, "tbody tr input").click()
         self.d.execute_script("window.prompt = () => 'girls.dat';")

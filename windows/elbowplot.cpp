@@ -128,17 +128,17 @@ ElbowPlot::ElbowPlot(ModelsTable* table, QWidget* parent) : QWidget(parent), tab
     rebuild();
 }
 
-void ElbowPlot::showSampleSize(std::optional<std::int64_t> n)
+void ElbowPlot::showGroup(std::optional<ModelGroup> group)
 {
-    if (n == wantedN_)
+    if (group == wanted_)
         return;
-    wantedN_ = n;
+    wanted_ = std::move(group);
     rebuild();
 }
 
 void ElbowPlot::rebuild()
 {
-    data_ = plotData(table_->comparison(), table_->candidates(), wantedN_);
+    data_ = plotData(table_->comparison(), table_->candidates(), wanted_);
     series_.clear();
     for (const PlotSeries& data : data_.series) {
         Series series{data};
@@ -218,8 +218,8 @@ void ElbowPlot::drawAxes(QPainter& painter, const QRectF& area, const QRectF& fr
     }
     // The sample size shown goes with the axis title, outside the data.
     const QString axisTitle =
-        data_.severalN ? QStringLiteral("K, the number of classes; N = %1 (one sample size at a time)")
-                             .arg(*data_.n)
+        data_.severalN ? QStringLiteral("K, the number of classes; %1 (one at a time)")
+                             .arg(QString::fromStdString(data_.phrase))
                        : QStringLiteral("K, the number of classes");
     painter.drawText(QRectF(frame.left(), frame.bottom() + 22, frame.width(), 18), Qt::AlignCenter,
                      metrics.elidedText(axisTitle, Qt::ElideRight, frame.width()));

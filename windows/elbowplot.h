@@ -37,9 +37,9 @@ public:
 
     explicit ElbowPlot(ModelsTable* table, QWidget* parent = nullptr);
 
-    // Models of different N are never compared, so the plot shows one N: this
-    // one when the table has it, else the N with the most models.
-    void showSampleSize(std::optional<std::int64_t> n);
+    // Models of different data or N are never compared, so the plot shows one
+    // group: this one when the table has it, else the group with the most models.
+    void showGroup(std::optional<ModelGroup> group);
     std::optional<std::int64_t> shownSampleSize() const { return data_.n; }
 
     const std::vector<Series>& series() const { return series_; }
@@ -73,5 +73,5 @@ private:
     ModelsTable* table_;
     PlotData data_;                // the numbers; series_ adds how each line is drawn
     std::vector<Series> series_;
-    std::optional<std::int64_t> wantedN_;
+    std::optional<ModelGroup> wanted_;
 };

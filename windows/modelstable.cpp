@@ -93,6 +93,9 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
+        // A data set by its short name; the whole of it edited.
+        if (column == section(ModelColumn::dataSet) && role == Qt::DisplayRole)
+            return QString::fromStdString(shownDataSet(comparison(), candidates()[std::size_t(row)]));
         if (!isComputed(ModelColumn(column)))
             return typedText(row, column);
         if (role == Qt::EditRole) {
@@ -117,6 +120,8 @@ QVariant ModelsTable::data(const QModelIndex& index, int role) const
             if (!tip.empty())
                 return framework::plainToolTip(QString::fromStdString(tip));
         }
+        if (column == section(ModelColumn::dataSet) && !candidates()[std::size_t(row)].dataSet.empty())
+            return framework::plainToolTip(typedText(row, column));
         return {};
     case Qt::BackgroundRole:
         if (problem)

@@ -312,13 +312,14 @@ void ModelsWnd::addPlot(QSplitter* splitter, QTableView* view)
 {
     auto* elbow = new ElbowPlot(table_, splitter);
     add(QStringLiteral("plot"), elbow);
-    // The plot follows the sample size of the row in hand.
+    // The plot follows the data set and sample size of the row in hand.
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, elbow,
             [this, elbow](const QModelIndex& current) {
                 const QModelIndex row = sorted_->mapToSource(current);
-                elbow->showSampleSize(
-                    row.isValid() ? table_->comparison().rows[std::size_t(row.row())].numbers.n
-                                  : std::nullopt);
+                const auto at = std::size_t(row.row());
+                elbow->showGroup(row.isValid() ? groupOf(table_->candidates()[at],
+                                                         table_->comparison().rows[at])
+                                               : std::nullopt);
             });
 }
 

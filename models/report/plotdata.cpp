@@ -1,5 +1,7 @@
 #include "plotdata.h"
 
+#include "textlines.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -7,16 +9,16 @@
 
 namespace {
 
-// The N shown: the one wanted if the table has it, else the one with the most models.
-std::optional<std::int64_t> shownN(const std::map<std::int64_t, int>& modelsOfN,
-                                   std::optional<std::int64_t> wanted)
+// The group shown: the one wanted if the table has it, else the one with the most models.
+std::optional<ModelGroup> shownGroup(const std::map<ModelGroup, int>& models,
+                                     const std::optional<ModelGroup>& wanted)
 {
-    if (wanted && modelsOfN.count(*wanted))
+    if (wanted && models.count(*wanted))
         return wanted;
-    std::optional<std::int64_t> shown;
-    for (const auto& [n, count] : modelsOfN) {
-        if (!shown || count > modelsOfN.at(*shown))
-            shown = n;
+    std::optional<ModelGroup> shown;
+    for (const auto& [group, count] : models) {
+        if (!shown || count > models.at(*shown))
+            shown = group;
     }
     return shown;
 }
@@ -51,16 +53,22 @@ void spanOf(PlotData& plot)
 } // namespace
 
 PlotData plotData(const Comparison& comparison, const std::vector<Candidate>& candidates,
-                  std::optional<std::int64_t> wanted)
+                  const std::optional<ModelGroup>& wanted)
 {
     PlotData plot;
-    std::map<std::int64_t, int> modelsOfN;
-    for (const ModelResult& result : comparison.rows) {
-        if (result.problems.empty() && result.numbers.n && result.numbers.k)
-            ++modelsOfN[*result.numbers.n];
+    std::map<ModelGroup, int> models;
+    for (std::size_t row = 0; row < comparison.rows.size(); ++row) {
+        if (const auto group = groupOf(candidates[row], comparison.rows[row]))
+            ++models[*group];
     }
-    plot.n = shownN(modelsOfN, wanted);
-    plot.severalN = modelsOfN.size() > 1;
+    const std::optional<ModelGroup> shown = shownGroup(models, wanted);
+    if (shown) {
+        plot.n = shown->n;
+        plot.dataSet = shown->dataSet;
+        plot.title = groupName(comparison, shown->dataSet, shown->n);
+        plot.phrase = groupPhrase(comparison, shown->dataSet, shown->n);
+    }
+    plot.severalN = models.size() > 1;
 
     const std::vector<Criterion> criteria = ::criteria();
     std::map<std::tuple<std::string, std::size_t>, PlotSeries> byLabel; // label, criterion
@@ -69,7 +77,7 @@ PlotData plotData(const Comparison& comparison, const std::vector<Candidate>& ca
         const ModelNumbers& numbers = result.numbers;
         // A model given twice is drawn once: a line never runs back at one K.
         if (!result.problems.empty() || result.repeats || !numbers.k || !numbers.n ||
-            numbers.n != plot.n)
+            numbers.n != plot.n || trim(candidates[row].dataSet) != plot.dataSet)
             continue;
         const std::string& label = candidates[row].label;
         for (std::size_t c = 0; c < criteria.size(); ++c) {

@@ -34,15 +34,18 @@ struct PlotSeries
 struct PlotData
 {
     std::optional<std::int64_t> n; // the N shown; none when no model can be drawn
-    bool severalN = false;         // the table holds models of other N as well
+    std::string dataSet;           // and the data set
+    std::string title;             // the group as the summary names it: "N = 1377"
+    std::string phrase;            // and within a sentence
+    bool severalN = false;         // the table holds models of other data sets or N as well
     std::vector<PlotSeries> series; // by label, then criterion (Tarnex first)
     // The range the points and their bands span, widened where it is a single value.
     double low = 0, high = 1;
     std::int64_t firstK = 1, lastK = 2;
 };
 
-// The plot of the models of N = wanted when the table has such models, else of
-// the N with the most models. A model given twice is drawn once, and one whose
-// cells cannot be read not at all.
+// The plot of the models of the wanted group (a data set and N) when the table
+// has such models, else of the group with the most models. A model given twice
+// is drawn once, and one whose cells cannot be read not at all.
 PlotData plotData(const Comparison& comparison, const std::vector<Candidate>& candidates,
-                  std::optional<std::int64_t> wanted = std::nullopt);
+                  const std::optional<ModelGroup>& wanted = std::nullopt);

@@ -14,6 +14,12 @@ std::string shownText(const Candidate& candidate, const ModelResult& result, Mod
     return cellText(candidate, result, column);
 }
 
+std::string shownDataSet(const Comparison& comparison, const Candidate& candidate)
+{
+    const auto shown = comparison.dataSets.find(dataSetOf(candidate));
+    return shown == comparison.dataSets.end() ? candidate.dataSet : shown->second;
+}
+
 std::string labelTip(const Candidate& candidate)
 {
     std::string tip;

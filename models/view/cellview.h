@@ -15,6 +15,11 @@
 // rank of the preferred model as "1 ★ preferred".
 std::string shownText(const Candidate& candidate, const ModelResult& result, ModelColumn column);
 
+// A model's data set as the grid shows it: the shortest ending of its path that
+// tells it from the table's other data sets ("rep1/data.dat"); the whole of it
+// is its tooltip and what is edited.
+std::string shownDataSet(const Comparison& comparison, const Candidate& candidate);
+
 // The label's tooltip: where the model came from and each conversion of its
 // values ("From: a.out", "Converted: …"), a line each; empty when there is none.
 std::string labelTip(const Candidate& candidate);

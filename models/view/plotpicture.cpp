@@ -307,7 +307,7 @@ std::string plotDescription(const PlotData& plot)
         return "No model with N, K and a BIC yet.";
     std::vector<std::string> lines;
     if (plot.severalN)
-        lines.push_back("The models of N = " + std::to_string(*plot.n) + ".");
+        lines.push_back("The models of " + plot.phrase + ".");
     for (const PlotSeries& series : plot.series) {
         std::string values;
         for (const PlotPoint& point : series.points)
