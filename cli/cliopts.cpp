@@ -3,6 +3,8 @@
 #include "number.h"
 #include "textlines.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // The names --column takes, as the help lists them: quoted where they hold a space.
@@ -115,6 +117,39 @@ QString readTableOptions(const QCommandLineParser& parser, const TableOptionSet&
         }
     }
     return {};
+}
+
+QCommandLineOption alphaOption()
+{
+    return QCommandLineOption(
+        QStringLiteral("alpha"),
+        QStringLiteral("The significance level of the LMR and BLRT decisions (0.05)."),
+        QStringLiteral("level"), QStringLiteral("0.05"));
+}
+
+QString readAlpha(const QCommandLineParser& parser, const QCommandLineOption& option, double& alpha)
+{
+    const std::optional<double> level = parseNumber(parser.value(option).toStdString());
+    if (!level || !(*level > 0 && *level < 1))
+        return QStringLiteral("--alpha takes a level between 0 and 1, not \u201c%1\u201d.")
+            .arg(parser.value(option));
+    alpha = *level;
+    return {};
+}
+
+std::optional<int> parsedOrDone(QCommandLineParser& parser)
+{
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        printLine(stdout, parser.helpText().toStdString());
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        printLine(stdout, "tarnex-cli " TARNEX_VERSION);
+        return 0;
+    }
+    return std::nullopt;
 }
 
 void printLine(std::FILE* stream, const std::string& text)

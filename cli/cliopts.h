@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ void addTableOptions(QCommandLineParser& parser, const TableOptionSet& set);
 // wrong with them, or an empty text.
 QString readTableOptions(const QCommandLineParser& parser, const TableOptionSet& set,
                          TableOptions& options, std::vector<Criterion>& asked);
+
+// --alpha, the level of the likelihood-ratio tests' decisions; what is wrong
+// with the value given, or an empty text.
+QCommandLineOption alphaOption();
+QString readAlpha(const QCommandLineParser& parser, const QCommandLineOption& option, double& alpha);
+
+// Parses the command line, and answers --help and --version: the exit status
+// when that is all there is to do (or the usage is wrong), else none.
+std::optional<int> parsedOrDone(QCommandLineParser& parser);
 
 // A line on a stream, its control characters shown rather than run.
 void printLine(std::FILE* stream, const std::string& text);

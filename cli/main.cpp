@@ -100,10 +100,7 @@ int main(int argc, char* argv[])
                        "or N. Gives the entropy from the posteriors and the classification "
                        "diagnostics. May be given again."),
         QStringLiteral("FILE[=MODEL]"));
-    const QCommandLineOption alpha(
-        QStringLiteral("alpha"),
-        QStringLiteral("The significance level of the LMR and BLRT decisions (0.05)."),
-        QStringLiteral("level"), QStringLiteral("0.05"));
+    const QCommandLineOption alpha = alphaOption();
     parser.addOption(format);
     addTableOptions(parser, tableOptions);
     parser.addOptions({posteriors, alpha});
@@ -111,16 +108,8 @@ int main(int argc, char* argv[])
                                  QStringLiteral("Fit tables, Mplus outputs or folders of them; "
                                                 "\"-\" for standard input."),
                                  QStringLiteral("[FILE|-]..."));
-    if (!parser.parse(QCoreApplication::arguments()))
-        return usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        printLine(stdout, parser.helpText().toStdString());
-        return everythingRead;
-    }
-    if (parser.isSet(QStringLiteral("version"))) {
-        printLine(stdout, "tarnex-cli " TARNEX_VERSION);
-        return everythingRead;
-    }
+    if (const std::optional<int> done = parsedOrDone(parser))
+        return *done;
 
     const std::optional<ReportFormat> reportFormat =
         reportFormatFromName(parser.value(format).toStdString());
@@ -133,10 +122,9 @@ int main(int argc, char* argv[])
     if (const QString problem = readTableOptions(parser, tableOptions, options, asked);
         !problem.isEmpty())
         return usageError(problem);
-    const std::optional<double> level = parseNumber(parser.value(alpha).toStdString());
-    if (!level || !(*level > 0 && *level < 1))
-        return usageError(QStringLiteral("--alpha takes a level between 0 and 1, not \u201c%1\u201d.")
-                              .arg(parser.value(alpha)));
+    double level = defaultAlpha;
+    if (const QString problem = readAlpha(parser, alpha, level); !problem.isEmpty())
+        return usageError(problem);
 
     CliInputs inputs =
         readCliInputs(parser.positionalArguments(), options, parser.isSet(posteriors));
@@ -146,7 +134,7 @@ int main(int argc, char* argv[])
             printLine(stderr, ambiguity);
         return wrongUsage;
     }
-    const Comparison comparison = compare(inputs.models, asked, *level);
+    const Comparison comparison = compare(inputs.models, asked, level);
     std::vector<std::string> problems = inputs.problems;
     for (const std::string& problem : cellProblems(inputs.models, comparison))
         problems.push_back(problem);

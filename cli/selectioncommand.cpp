@@ -170,10 +170,7 @@ int runSelection(int argc, char* argv[])
         QStringLiteral("The data sets left out: incomplete, not-replicated, not-terminated "
                        "(all three unless given), comma-separated, or none."),
         QStringLiteral("LIST"), QStringLiteral("incomplete,not-replicated,not-terminated"));
-    const QCommandLineOption alpha(
-        QStringLiteral("alpha"),
-        QStringLiteral("The significance level of the LMR and BLRT decisions (0.05)."),
-        QStringLiteral("level"), QStringLiteral("0.05"));
+    const QCommandLineOption alpha = alphaOption();
     const QCommandLineOption perDataSet(
         QStringLiteral("per-data-set"),
         QStringLiteral("Also writes each data set's condition, K, flags and choices to FILE.csv."),
@@ -194,16 +191,8 @@ int runSelection(int argc, char* argv[])
                                  QStringLiteral("Mplus outputs, fit tables, shards' lines, or "
                                                 "folders of them."),
                                  QStringLiteral("FILE|FOLDER..."));
-    if (!parser.parse(QCoreApplication::arguments()))
-        return usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        printLine(stdout, parser.helpText().toStdString());
-        return everythingRead;
-    }
-    if (parser.isSet(QStringLiteral("version"))) {
-        printLine(stdout, "tarnex-cli " TARNEX_VERSION);
-        return everythingRead;
-    }
+    if (const std::optional<int> done = parsedOrDone(parser))
+        return *done;
 
     const std::optional<SelectionFormat> outputFormat =
         selectionFormatFromName(parser.value(format).toStdString());
@@ -224,11 +213,8 @@ int runSelection(int argc, char* argv[])
                                   .arg(parser.value(trueK)));
         options.trueK = k.value;
     }
-    const std::optional<double> level = parseNumber(parser.value(alpha).toStdString());
-    if (!level || !(*level > 0 && *level < 1))
-        return usageError(QStringLiteral("--alpha takes a level between 0 and 1, not \u201c%1\u201d.")
-                              .arg(parser.value(alpha)));
-    options.alpha = *level;
+    if (const QString problem = readAlpha(parser, alpha, options.alpha); !problem.isEmpty())
+        return usageError(problem);
     const auto excluded = exclusionsFromText(parser.value(exclude).toStdString());
     if (!excluded)
         return usageError(QStringLiteral("--exclude takes incomplete, not-replicated, "
