@@ -96,6 +96,7 @@ private slots:
     void encodingsOfCommonTools();
     void badRowsAreRefused_data();
     void badRowsAreRefused();
+    void numbersAsAFileOfThemAtFullPrecision();
 };
 
 void TestPosteriors::layouts_data()
@@ -427,6 +428,48 @@ void TestPosteriors::badRowsAreRefused()
     QVERIFY2(QString::fromStdString(reading.problems[0].reason).contains(reason),
              reading.problems[0].reason.c_str());
     QCOMPARE(reading.quality->cases, 2.0);
+}
+
+// A matrix of numbers (as R holds one, column after column) gives what the same
+// values printed at full precision give; a row with a missing value is refused
+// by its number, the others read.
+void TestPosteriors::numbersAsAFileOfThemAtFullPrecision()
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> uniform(0, 1);
+    const std::size_t rows = 200, classes = 3;
+    std::vector<double> matrix(rows * classes), weights(rows);
+    std::string text;
+    for (std::size_t r = 0; r < rows; ++r) {
+        double z[3], sum = 0;
+        for (double& v : z)
+            sum += (v = uniform(random) + 0.01);
+        for (std::size_t c = 0; c < classes; ++c)
+            matrix[c * rows + r] = z[c] / sum;
+        weights[r] = double(1 + r % 3);
+        for (std::size_t c = 0; c < classes; ++c)
+            text += formatShortest(matrix[c * rows + r]) + ",";
+        text += formatShortest(weights[r]) + "\n";
+    }
+    const PosteriorReading numbers = posteriorsOfMatrix(matrix.data(), rows, classes, weights.data());
+    const PosteriorReading file = readPosteriors("V1,V2,V3,freq\n" + text);
+    QVERIFY(numbers.quality && file.quality && numbers.problems.empty());
+    const ClassQuality &a = *numbers.quality, &b = *file.quality;
+    QCOMPARE(a.cases, b.cases);
+    QCOMPARE(a.classes, b.classes);
+    QVERIFY(std::abs(*a.relativeEntropy - *b.relativeEntropy) < 1e-14);
+    for (std::size_t c = 0; c < classes; ++c) {
+        QVERIFY(std::abs(a.proportions[c] - b.proportions[c]) < 1e-14);
+        QCOMPARE(a.modalCounts[c], b.modalCounts[c]);
+        QVERIFY(std::abs(*a.avePP[c] - *b.avePP[c]) < 1e-14);
+    }
+    QVERIFY(a.fullPrecision);
+
+    matrix[1 * rows + 4] = std::nan("");
+    const PosteriorReading missing = posteriorsOfMatrix(matrix.data(), rows, classes);
+    QCOMPARE(missing.problems.size(), std::size_t(1));
+    QCOMPARE(missing.problems.front().line, std::size_t(5));
+    QCOMPARE(missing.quality->cases, double(rows - 1));
 }
 
 QTEST_APPLESS_MAIN(TestPosteriors)

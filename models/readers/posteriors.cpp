@@ -211,6 +211,17 @@ PosteriorReader::PosteriorReader(KnownColumns known)
 {
 }
 
+PosteriorReader PosteriorReader::ofClasses(std::size_t classes)
+{
+    KnownColumns known;
+    known.fields = classes;
+    for (std::size_t c = 0; c < classes; ++c) {
+        known.classes.push_back(c);
+        known.roles.push_back("class " + std::to_string(c + 1));
+    }
+    return PosteriorReader(std::move(known));
+}
+
 void PosteriorReader::addLine(std::string_view line)
 {
     if (line_ == 0) {
@@ -303,21 +314,62 @@ void PosteriorReader::addRow(const std::vector<std::string_view>& cells)
         sum += *value;
         printed[c] = printedAs(cell);
         slack += unitOfDecimals(printed[c].decimals) / 2;
-        decimals_ = std::min(decimals_, printed[c].decimals);
     }
     // However coarse the printing, the row must sum nearer to 1 than to 0 or 2.
     if (std::abs(sum - 1) > std::min(slack, 0.5))
         return refuse("the posteriors sum to " + formatShortest(sum) +
                       ", not 1 within their rounding");
+    std::vector<int> decimals(k);
+    std::vector<int> significant(k);
+    for (std::size_t c = 0; c < k; ++c) {
+        decimals[c] = printed[c].decimals;
+        significant[c] = printed[c].significant;
+    }
+    accumulate(values, decimals.data(), significant.data(), weight);
+}
+
+void PosteriorReader::addNumbers(const double* values, double weight)
+{
+    ++line_;
+    const std::size_t k = classColumns_.size();
+    if (!(weight > 0) || !std::isfinite(weight))
+        return refuse("the weight " + formatShortest(weight) + " is not a positive number");
+    double sum = 0;
+    for (std::size_t c = 0; c < k; ++c) {
+        if (!std::isfinite(values[c]))
+            return refuse("the posterior of class " + std::to_string(c + 1) +
+                          " is missing (NA or not finite)");
+        if (values[c] < 0 || values[c] > 1)
+            return refuse("the posterior " + formatShortest(values[c]) + " of class " +
+                          std::to_string(c + 1) + " lies outside 0 to 1");
+        sum += values[c];
+    }
+    if (std::abs(sum - 1) > 1e-9 * double(k))
+        return refuse("the posteriors sum to " + formatShortest(sum) + ", not 1");
+    // Numbers at full precision: no printing's rounding to allow for.
+    const std::vector<int> decimals(k, 99), significant(k, 17);
+    accumulate(values, decimals.data(), significant.data(), weight);
+}
+
+void PosteriorReader::accumulate(const double* values, const int* decimals,
+                                 const int* significant, double weight)
+{
+    const std::size_t k = classColumns_.size();
+    if (posteriorSums_.size() != k) {
+        posteriorSums_.assign(k, 0);
+        modalCounts_.assign(k, 0);
+        modalPosteriorSums_.assign(k, 0);
+    }
     std::size_t modal = 0;
     for (std::size_t c = 0; c < k; ++c) {
         const double z = values[c];
-        fullPrecision_ = fullPrecision_ || printed[c].significant >= 15;
+        fullPrecision_ = fullPrecision_ || significant[c] >= 15;
+        decimals_ = std::min(decimals_, decimals[c]);
         // Two bounds, for the file's two ways of printing: fixed decimals (each
         // value within half its last digit), or the shortest text that reads
         // back as the double: within e = 1e-15 z, where -t ln t moves by at
         // most e (|ln z| + 1) and a little.
-        const double half = unitOfDecimals(printed[c].decimals) / 2;
+        const double half = unitOfDecimals(decimals[c]) / 2;
         const auto [low, high] = plogpRange(std::max(0.0, z - half), std::min(1.0, z + half));
         const double logZ = z > 0 ? std::log(z) : 0;
         entropyNats_ -= weight * z * logZ;
@@ -388,3 +440,16 @@ PosteriorReading readPosteriors(std::string_view text, const std::optional<Known
     return reader.finish();
 }
 
+
+PosteriorReading posteriorsOfMatrix(const double* columnMajor, std::size_t rows,
+                                    std::size_t classes, const double* weights)
+{
+    PosteriorReader reader = PosteriorReader::ofClasses(classes);
+    std::vector<double> row(classes);
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < classes; ++c)
+            row[c] = columnMajor[c * rows + r];
+        reader.addNumbers(row.data(), weights ? weights[r] : 1.0);
+    }
+    return reader.finish();
+}

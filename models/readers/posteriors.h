@@ -50,10 +50,16 @@ class PosteriorReader
 public:
     PosteriorReader() = default;
     explicit PosteriorReader(KnownColumns known);
+    // A reader of rows given as numbers, K classes each.
+    static PosteriorReader ofClasses(std::size_t classes);
     void addLine(std::string_view line);
+    // A row of K posteriors as numbers at full precision, and its frequency weight.
+    void addNumbers(const double* values, double weight = 1);
     PosteriorReading finish();
 
 private:
+    void accumulate(const double* values, const int* decimals, const int* significant,
+                    double weight);
     bool decideColumns(const std::vector<std::string_view>& cells);
     void addRow(const std::vector<std::string_view>& cells);
     void refuse(std::string reason);
@@ -79,3 +85,10 @@ private:
 // The whole text at once, for tests and for files a page holds whole; known
 // gives the columns beforehand, as an Mplus output describes its save file.
 PosteriorReading readPosteriors(std::string_view text, const std::optional<KnownColumns>& known = {});
+
+// A matrix of posteriors as numbers (n rows of K classes, column after column,
+// as R holds them), with a frequency weight for each row where given: the
+// figures of the same values printed at full precision, with no text between.
+// A row refused is named by its number, from 1.
+PosteriorReading posteriorsOfMatrix(const double* columnMajor, std::size_t rows,
+                                    std::size_t classes, const double* weights = nullptr);
