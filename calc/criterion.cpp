@@ -5,6 +5,17 @@
 #include <array>
 #include <cmath>
 
+// Each step of the formula is rounded to double on its own: no compiler may
+// fuse a multiply and an add, whatever flags a build brings (the R package is
+// compiled with R's own). The calc target's -ffp-contract=off says the same.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#elif defined(_MSC_VER)
+#pragma fp_contract(off)
+#endif
+
 namespace {
 
 struct FieldMessages
