@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 // Fit tables in the layouts researchers paste: spreadsheet, CSV, an R console;
@@ -59,6 +60,8 @@ private slots:
     void notesOnlyAboveTheHeader();
     void packageHeaders();
     void mclustScaleFromEvidence();
+    void summariesOfOutputsReadFromR();
+    void bicFromLikelihoodOnRequest();
     void markdownReadsBack();
     void journalLayouts_data();
     void journalLayouts();
@@ -471,6 +474,44 @@ void TestFitTable::mclustScaleFromEvidence()
     mclust.bicScale = BicScale::mclust;
     r = readFitTable("G\tN\tBIC\tEntropy\n2\t150\t+1234.5\t0.95\n", mclust);
     QCOMPARE(r.rows[0].bic, std::string("-1234.5"));
+}
+
+void TestFitTable::summariesOfOutputsReadFromR()
+{
+    // The summaries an R reader of Mplus outputs gives, one row per output:
+    // the title names the model and gives K.
+    const TableReading r = readFitTable(
+        "Title\tLL\tParameters\tAIC\tBIC\taBIC\tEntropy\tObservations\tT11_LMR_PValue\tBLRT_PValue\n"
+        "LPA with 1 class\t-1200.5\t8\t2417\t2450.7\t2425.3\tNA\t500\tNA\tNA\n"
+        "LPA with 2 classes\t-1100.2\t13\t2226.4\t2281.2\t2240\t0.81\t500\t0.001\t0\n");
+    QVERIFY(r.missing.empty());
+    QVERIFY(r.kFromLabels);
+    QCOMPARE(r.rows.size(), std::size_t(2));
+    QCOMPARE(r.rows[1].k, std::string("2"));
+    QCOMPARE(r.rows[1].n, std::string("500"));
+    QCOMPARE(r.rows[1].label, std::string("LPA")); // the series, without its K
+    QCOMPARE(r.rows[1].lmrP, std::string("0.001"));
+    QCOMPARE(r.rows[1].blrtP, std::string("0"));
+    QCOMPARE(r.rows[1].sabic, std::string("2240"));
+}
+
+void TestFitTable::bicFromLikelihoodOnRequest()
+{
+    const std::string fits = "K\tN\tLL\tp\tEntropy\n2\t272\t-1130.2640751041\t11\t0.9\n"
+                             "3\t272\tNA\t17\t0.9\n";
+    QCOMPARE(readFitTable(fits).missing, std::vector<std::string>{"BIC"});
+    TableOptions options;
+    options.bicFromLikelihood = true;
+    const TableReading r = readFitTable(fits, options);
+    QVERIFY(r.missing.empty());
+    QCOMPARE(*parseNumber(r.rows[0].bic), -2 * -1130.2640751041 + 11 * std::log(272.0));
+    QCOMPARE(r.rows[0].conversions.back(), std::string("BIC = -2 LL + p ln N, from LL, p and N"));
+    // Without an LL there is no BIC, and nothing is said of one.
+    QVERIFY(r.rows[1].bic.empty());
+    QVERIFY(r.rows[1].conversions.empty());
+    // A BIC given is the one used.
+    QCOMPARE(readFitTable("K\tN\tLL\tp\tBIC\n2\t272\t-1130\t11\t2322\n", options).rows[0].bic,
+             std::string("2322"));
 }
 
 void TestFitTable::markdownReadsBack()

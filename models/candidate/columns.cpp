@@ -25,13 +25,13 @@ const std::array<ModelColumnInfo, modelColumnCount>& registry()
 {
     static const std::array<ModelColumnInfo, modelColumnCount> columns{{
     {C::label, "Label", "label", "label", "What sets the model apart (equal or free variances, ...)",
-     K::text, {"model", "label"}, &Candidate::label},
+     K::text, {"model", "label", "title"}, &Candidate::label},
     {C::dataSet, "Data set", "data_set", "data set",
      "The data the model was fitted to: only models of the same data are compared", K::text,
      {"data set", "dataset", "data_set", "data", "data file", "sample", "replication", "rep"},
      &Candidate::dataSet},
     {C::n, "N", "N", "N", "The number of subjects the model was fitted to", K::count,
-     {"n", "obs", "nobs", "number of observations", "sample size"}, &Candidate::n},
+     {"n", "obs", "nobs", "observations", "number of observations", "sample size"}, &Candidate::n},
     {C::k, "K", "K", "K", "The number of classes or profiles", K::count,
      {"k", "classes", "class", "nclass", "nclasses", "g", "profiles", "number of classes",
       "n_components"},

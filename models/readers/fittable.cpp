@@ -959,8 +959,12 @@ void settleEntropyR2(TableReading& reading)
 // What the comparison needs that no column gives (nor the options, for N).
 void findMissing(TableReading& reading, const TableOptions& options)
 {
+    const bool bicFromLikelihood = options.bicFromLikelihood &&
+                                   columnOf(reading, ModelColumn::ll) &&
+                                   columnOf(reading, ModelColumn::parameters);
     for (const Meaning needed : {ModelColumn::k, ModelColumn::bic, ModelColumn::entropy}) {
         if (!columnOf(reading, needed) &&
+            !(needed == ModelColumn::bic && bicFromLikelihood) &&
             !(needed == ModelColumn::entropy && columnOf(reading, Meaning::entropyR2)) &&
             !(needed == ModelColumn::k && reading.kFromLabels))
             reading.missing.push_back(meaningName(needed));
@@ -1122,6 +1126,22 @@ TableReading readFitTable(std::string_view text, const TableOptions& options)
 
 namespace {
 
+// The usual BIC, -2 LL + p ln N, for each row that gives LL, p and N.
+void addBicFromLikelihood(TableReading& reading)
+{
+    for (Candidate& row : reading.rows) {
+        const auto ll = parseNumber(row.ll), p = parseNumber(row.parameters);
+        const auto n = readWholeCount(row.n).value;
+        if (!ll || !p || !n)
+            continue;
+        const double bic = -2 * *ll + *p * std::log(double(*n));
+        if (!std::isfinite(bic))
+            continue;
+        row.bic = formatShortest(bic);
+        row.conversions.push_back("BIC = -2 LL + p ln N, from LL, p and N");
+    }
+}
+
 // The steps of reading a table: its cells, what each column holds (or the
 // table turned), the decimal mark, the checks on N and LL, then the rows.
 TableReading readTable(std::string_view text, const TableOptions& options, bool mayTurn)
@@ -1198,6 +1218,8 @@ TableReading readTable(std::string_view text, const TableOptions& options, bool 
         }
     }
     applyBicScale(options, reading);
+    if (options.bicFromLikelihood && !columnOf(reading, ModelColumn::bic))
+        addBicFromLikelihood(reading);
     return reading;
 }
 

@@ -58,6 +58,10 @@ struct TableOptions
     // Columns whose cells are kept as they stand for each row, by header (any
     // case): a study's conditions, whatever else the columns are read as.
     std::vector<std::string> keptColumns;
+    // Where no column gives the BIC, it is -2 LL + p ln N from the row's LL, p
+    // and N: for fits whose numbers are held at full precision (R's), never for
+    // printed tables, whose rounded LL would make the BIC look more exact than it is.
+    bool bicFromLikelihood = false;
 };
 
 struct ColumnReading
