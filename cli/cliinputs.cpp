@@ -23,79 +23,27 @@ InputFile readStandardInput()
     return readWhole(in);
 }
 
-// The table's columns as the window's preview would show them: stops where the
-// user would have to choose, and takes what the numbers prove, saying so.
-void checkColumns(const std::string& name, const TableReading& reading, CliInputs& inputs)
+// tarnex-cli's options, as the reading names what settles a table.
+const SettingNames& optionNames()
 {
-    for (const Unsettled& question : reading.unsettled()) {
-        switch (question.kind) {
-        case Unsettled::columnMeaning: {
-            const ColumnReading& column = reading.columns[question.column];
-            if (question.proven) {
-                inputs.warnings.push_back(name + ": column \u201c" + column.header + "\u201d " +
-                                          column.why);
-                break;
-            }
-            const auto option = [&](Meaning meaning) {
-                return "--column \"" + column.header + "=" + meaningName(meaning) + "\"";
-            };
-            inputs.ambiguities.push_back(name + ": column \u201c" + column.header + "\u201d " +
-                                         column.why + "; settle it with " +
-                                         option(column.meaning) + " or " +
-                                         option(column.alternative));
-            break;
-        }
-        case Unsettled::decimalMark:
-            inputs.ambiguities.push_back(name + ": " + reading.decimalMarkReadings +
-                                         "; say which with --decimal-comma or --decimal-point");
-            break;
-        case Unsettled::bicScale:
-            inputs.warnings.push_back(name + ": " + reading.bicScaleEvidence);
-            break;
-        }
-    }
+    static const SettingNames names{
+        [](const std::string& header, Meaning meaning) {
+            return "--column \"" + header + "=" + meaningName(meaning) + "\"";
+        },
+        "--decimal-comma or --decimal-point",
+        "give N with --n",
+        "--column",
+        "--column HEADER=quantity",
+        "--bic-scale",
+        "--posteriors"};
+    return names;
 }
 
 void readTableText(const std::string& name, std::string_view text, TableOptions options,
                    bool posteriorsGiven, CliInputs& inputs)
 {
     options.source = name;
-    TableReading reading = readFitTable(text, options);
-    if (!reading.bicScaleConflict.empty()) {
-        inputs.problems.push_back(name + ": " + reading.bicScaleConflict +
-                                  "; the file is not read (leave out --bic-scale, and its numbers "
-                                  "settle the scale)");
-        return;
-    }
-    // A table without entropy is still compared by BIC and the criteria that
-    // need none; posterior probabilities may give it.
-    if (std::erase(reading.missing, std::string(meaningName(ModelColumn::entropy))) > 0 &&
-        !posteriorsGiven)
-        inputs.warnings.push_back(name + ": no column gives entropy, so its models have no "
-                                         "Tarnex; the BIC and the criteria that need no entropy "
-                                         "are compared (--posteriors gives a model its entropy)");
-    const std::size_t ambiguities = inputs.ambiguities.size();
-    checkColumns(name, reading, inputs);
-    if (inputs.ambiguities.size() > ambiguities)
-        return;
-    if (!reading.missing.empty()) {
-        std::string missing;
-        for (const std::string& quantity : reading.missing)
-            missing += (missing.empty() ? "" : ", ") + quantity;
-        inputs.problems.push_back(name + ": no column gives " + missing +
-                                  (missing.find('N') != std::string::npos && options.n.empty()
-                                       ? " (give N with --n, or name columns with --column)"
-                                       : " (name columns with --column HEADER=quantity)"));
-        return;
-    }
-    for (const RowProblem& problem : reading.problems)
-        inputs.problems.push_back(name + ":" + std::to_string(problem.line) + ": " +
-                                  problem.reason);
-    for (const ColumnReading& column : reading.columns) {
-        if (column.meaning == Meaning::ignored)
-            inputs.leftOut.push_back({name, column.header, column.why});
-    }
-    inputs.models.insert(inputs.models.end(), reading.rows.begin(), reading.rows.end());
+    takeTable(name, readFitTable(text, options), posteriorsGiven, optionNames(), inputs);
 }
 
 void addSession(const SessionContents& session, CliInputs& inputs)
@@ -238,16 +186,4 @@ void attachPosteriorFiles(const QStringList& files, CliInputs& inputs)
         if (!warning.empty())
             inputs.warnings.push_back(name + ": " + warning);
     }
-}
-
-std::vector<std::string> cellProblems(const std::vector<Candidate>& models,
-                                      const Comparison& comparison)
-{
-    std::vector<std::string> lines;
-    for (std::size_t row = 0; row < models.size(); ++row) {
-        for (const CellProblem& problem : comparison.rows[row].problems)
-            lines.push_back(models[row].source + ": model " + std::to_string(row + 1) +
-                            " is left out: " + problem.reason);
-    }
-    return lines;
 }

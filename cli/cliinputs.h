@@ -4,6 +4,7 @@
 #include "comparison.h"
 #include "fittable.h"
 #include "report.h"
+#include "tableinputs.h"
 
 #include <QString>
 
@@ -14,14 +15,7 @@
 // reads them: an Mplus output becomes one model, anything else is read as a fit
 // table with the options given. Nothing is guessed: where the window's preview
 // would ask, the reading stops and names the option that settles it.
-struct CliInputs
-{
-    std::vector<Candidate> models;
-    std::vector<std::string> problems;    // "FILE: reason" or "FILE:LINE: reason"
-    std::vector<std::string> ambiguities; // each with the option that settles it
-    std::vector<std::string> warnings;    // read, but: "FILE: warning: ..."
-    std::vector<LeftOutColumn> leftOut;   // columns of the tables that were not read
-};
+using CliInputs = InputsRead;
 
 // path "-" is standard input; a folder stands for its .out files. With
 // posteriors given, a table needs no entropy column: they may give it.
@@ -33,8 +27,3 @@ CliInputs readCliInputs(const QStringList& paths, const TableOptions& options,
 // in the output, from 1) when it has them. A file that several models match
 // stops with the option that settles it, among the ambiguities.
 void attachPosteriorFiles(const QStringList& files, CliInputs& inputs);
-
-// The cells the comparison refused ("an entropy of 13"), one line each, naming
-// the model's source and its place in the output.
-std::vector<std::string> cellProblems(const std::vector<Candidate>& models,
-                                      const Comparison& comparison);

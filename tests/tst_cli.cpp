@@ -215,11 +215,11 @@ void TestCli::exitStatus_data()
     QTest::newRow("mclust's scale proven, the usual asked for")
         << QStringList{QStringLiteral("--bic-scale"), QStringLiteral("usual")}
         << QByteArray("G\tN\tLL\tnpar\tBIC\tEntropy\n2\t150\t-843.2\t11\t-1741.52\t0.95\n") << 1
-        << "" << "not the usual scale asked for; the file is not read";
+        << "" << "not the usual scale asked for; the table is not read";
     QTest::newRow("the usual scale proven, mclust's asked for")
         << QStringList{QStringLiteral("--bic-scale"), QStringLiteral("mclust")}
         << QByteArray("G\tN\tLL\tnpar\tBIC\tEntropy\n2\t150\t-843.2\t11\t1741.52\t0.95\n") << 1
-        << "" << "mclust's scale asked for; the file is not read";
+        << "" << "mclust's scale asked for; the table is not read";
     QTest::newRow("a -2LL column whose values are the LL")
         << QStringList{}
         << QByteArray("K\tN\t-2LL\tnpar\tAIC\tBIC\tEntropy\n2\t150\t-843.2\t11\t1708.4\t1741.52\t.9\n")
