@@ -12,38 +12,11 @@
 
 namespace {
 
-// How well the model classifies, from its posterior probabilities; per class as arrays.
 std::string jsonClassification(const Candidate& candidate)
 {
-    if (!candidate.classification)
-        return "null";
-    const ClassQuality& q = *candidate.classification;
-    const auto optional = [](const std::optional<double>& value) {
-        return value ? jsonNumber(*value) : std::string("null");
-    };
-    // JSON has no infinity: an infinite odds is null there, and said so.
-    std::string occInfinite;
-    if (std::any_of(q.occ.begin(), q.occ.end(),
-                    [](const std::optional<double>& occ) { return occ && std::isinf(*occ); })) {
-        occInfinite = ", \"occ_infinite\": [";
-        for (std::size_t c = 0; c < q.occ.size(); ++c)
-            occInfinite += std::string(c ? ", " : "") +
-                           (q.occ[c] && std::isinf(*q.occ[c]) ? "true" : "false");
-        occInfinite += "]";
-    }
-    return "{\"source\": " + jsonString(candidate.classificationSource) +
-           ", \"basis\": " +
-           jsonString(q.fromOutputTables ? "output class tables" : "posterior probabilities") +
-           ", \"cases\": " + jsonNumber(q.cases) +
-           ", \"classes\": " + std::to_string(q.classes) +
-           ", \"entropy\": " + optional(q.relativeEntropy) +
-           ", \"entropy_interval\": [" + jsonNumber(q.entropyLow) + ", " +
-           jsonNumber(q.entropyHigh) + "], \"entropy_r2\": " + optional(q.entropyR2) +
-           ", \"classification_error\": " + jsonNumber(q.classificationError) +
-           ", \"proportions\": " + jsonNumbers(q.proportions) +
-           ", \"modal_counts\": " + jsonNumbers(q.modalCounts) +
-           ", \"avepp\": " + jsonNumbers(q.avePP) + ", \"occ\": " + jsonNumbers(q.occ) +
-           occInfinite + "}";
+    return candidate.classification
+               ? jsonClassification(*candidate.classification, candidate.classificationSource)
+               : std::string("null");
 }
 
 // A typed value: a JSON number when it is a plain number, null when absent or
@@ -65,6 +38,36 @@ std::string jsonTyped(const std::string& typed, ModelColumn column)
 }
 
 } // namespace
+
+std::string jsonClassification(const ClassQuality& q, const std::string& source)
+{
+    const auto optional = [](const std::optional<double>& value) {
+        return value ? jsonNumber(*value) : std::string("null");
+    };
+    // JSON has no infinity: an infinite odds is null there, and said so.
+    std::string occInfinite;
+    if (std::any_of(q.occ.begin(), q.occ.end(),
+                    [](const std::optional<double>& occ) { return occ && std::isinf(*occ); })) {
+        occInfinite = ", \"occ_infinite\": [";
+        for (std::size_t c = 0; c < q.occ.size(); ++c)
+            occInfinite += std::string(c ? ", " : "") +
+                           (q.occ[c] && std::isinf(*q.occ[c]) ? "true" : "false");
+        occInfinite += "]";
+    }
+    return "{\"source\": " + jsonString(source) +
+           ", \"basis\": " +
+           jsonString(q.fromOutputTables ? "output class tables" : "posterior probabilities") +
+           ", \"cases\": " + jsonNumber(q.cases) +
+           ", \"classes\": " + std::to_string(q.classes) +
+           ", \"entropy\": " + optional(q.relativeEntropy) +
+           ", \"entropy_interval\": [" + jsonNumber(q.entropyLow) + ", " +
+           jsonNumber(q.entropyHigh) + "], \"entropy_r2\": " + optional(q.entropyR2) +
+           ", \"classification_error\": " + jsonNumber(q.classificationError) +
+           ", \"proportions\": " + jsonNumbers(q.proportions) +
+           ", \"modal_counts\": " + jsonNumbers(q.modalCounts) +
+           ", \"avepp\": " + jsonNumbers(q.avePP) + ", \"occ\": " + jsonNumbers(q.occ) +
+           occInfinite + "}";
+}
 
 std::string jsonReport(const std::vector<Candidate>& candidates, const Comparison& comparison,
                        const std::vector<LeftOutColumn>& leftOut)

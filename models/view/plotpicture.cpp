@@ -111,26 +111,6 @@ private:
     std::string& out_;
 };
 
-// An axis value as a person reads it: plain up to a million, else "1.50e+6".
-std::string tickText(double value)
-{
-    if (std::abs(value) >= 1e6 || (value != 0 && std::abs(value) < 1e-3)) {
-        std::string text = formatScientific(value, 2); // "1.50e+06"
-        const std::size_t e = text.find('e');
-        std::size_t digits = e + 2;
-        while (digits + 1 < text.size() && text[digits] == '0')
-            ++digits;
-        return text.substr(0, e + 2) + text.substr(digits);
-    }
-    std::string text = formatSignificant(value, 12);
-    if (text.find('.') != std::string::npos && text.find('e') == std::string::npos) {
-        text.erase(text.find_last_not_of('0') + 1);
-        if (text.back() == '.')
-            text.pop_back();
-    }
-    return text;
-}
-
 // A step of a path: a command and its points.
 void step(std::string& path, char command, std::initializer_list<double> values)
 {
@@ -201,9 +181,27 @@ void addMarker(std::string& path, PlotMarker marker, double x, double y)
     }
 }
 
-constexpr std::size_t legendNames = 8;
 
 } // namespace
+
+std::string axisValueText(double value)
+{
+    if (std::abs(value) >= 1e6 || (value != 0 && std::abs(value) < 1e-3)) {
+        std::string text = formatScientific(value, 2); // "1.50e+06"
+        const std::size_t e = text.find('e');
+        std::size_t digits = e + 2;
+        while (digits + 1 < text.size() && text[digits] == '0')
+            ++digits;
+        return text.substr(0, e + 2) + text.substr(digits);
+    }
+    std::string text = formatSignificant(value, 12);
+    if (text.find('.') != std::string::npos && text.find('e') == std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.')
+            text.pop_back();
+    }
+    return text;
+}
 
 PlotPicture plotPicture(const PlotData& plot, double width)
 {
@@ -234,13 +232,13 @@ PlotPicture plotPicture(const PlotData& plot, double width)
         markup.open("line").attribute("x1", left - 4).attribute("x2", right)
             .attribute("y1", y(tick)).attribute("y2", y(tick)).attribute("stroke", "#e3e3e3").close();
         markup.open("text").attribute("x", left - 7).attribute("y", y(tick) + 4)
-            .attribute("text-anchor", "end").close("text", tickText(tick));
+            .attribute("text-anchor", "end").close("text", axisValueText(tick));
     }
     for (const double k : axisTicks(double(plot.firstK), double(plot.lastK), 12, true)) {
         markup.open("line").attribute("x1", x(k)).attribute("x2", x(k)).attribute("y1", bottom)
             .attribute("y2", bottom + 4).attribute("stroke", "#999").close();
         markup.open("text").attribute("x", x(k)).attribute("y", bottom + 17)
-            .attribute("text-anchor", "middle").close("text", tickText(k));
+            .attribute("text-anchor", "middle").close("text", axisValueText(k));
     }
     markup.open("text").attribute("x", (left + right) / 2).attribute("y", bottom + 34)
         .attribute("text-anchor", "middle").close("text", "K (classes)");
@@ -284,7 +282,7 @@ PlotPicture plotPicture(const PlotData& plot, double width)
         markup.open("path").attribute("d", marks).attribute("fill", open ? "#fff" : style.colour)
             .attribute("stroke", style.colour).attribute("stroke-width", "1.6").close();
 
-        if (picture.lines < legendNames) {
+        if (picture.lines < plotLegendLines) {
             const double lx = left + double(picture.lines % 2) * (right - left) / 2;
             const double ly = bottom + 52 + double(picture.lines / 2) * 16;
             legendMarkup.open("line").attribute("x1", lx).attribute("x2", lx + 26)

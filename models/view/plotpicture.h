@@ -31,6 +31,12 @@ struct PlotPicture
 // Drawn `width` units wide (400 to 640; the height follows from the legend).
 PlotPicture plotPicture(const PlotData& plot, double width = 640);
 
+// An axis value as a person reads it: plain up to a million, else "1.50e+6".
+std::string axisValueText(double value);
+
+// The lines the legend names; those beyond are drawn unnamed.
+inline constexpr std::size_t plotLegendLines = 8;
+
 // A coordinate as the picture writes it, to a hundredth of a unit: "12.5", "-3".
 std::string coordinateText(double value);
 
