@@ -23,8 +23,7 @@ InputFile readInputFile(const QString& path)
     }
     // A file that says it is too large is refused before anything is read.
     if (file.size() > largestInput) {
-        result.problem = "is too large to read (" + std::to_string(file.size() / (1024 * 1024)) +
-                         " MB; Tarnex reads files up to 64 MB)";
+        result.problem = tooLargeToRead(file.size());
         return result;
     }
     return readWhole(file);
@@ -36,8 +35,8 @@ InputFile readWhole(QIODevice& device)
     // What the input holds, not the bound: a file's size is known, a stream is
     // read in pieces. One that grows is cut off past the bound, not read on.
     if (!device.isSequential()) {
-        result.bytes = device.read(std::min(device.size(), largestInput) + 1);
-        if (result.bytes.size() > std::min(device.size(), largestInput))
+        result.bytes = device.read(std::min<qint64>(device.size(), largestInput) + 1);
+        if (result.bytes.size() > std::min<qint64>(device.size(), largestInput))
             result.bytes += device.read(largestInput + 1 - result.bytes.size());
     } else {
         constexpr qint64 piece = 1 << 16;
@@ -50,7 +49,7 @@ InputFile readWhole(QIODevice& device)
     }
     if (result.bytes.size() > largestInput) {
         result.bytes.clear();
-        result.problem = "is too large to read (Tarnex reads files up to 64 MB)";
+        result.problem = tooLargeToRead();
     }
     return result;
 }
@@ -72,8 +71,7 @@ std::string notARegularFile(const QString& path)
     if (!info.exists() ||
         std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), error))
         return {};
-    return info.isDir() ? "is a folder, so it is not read"
-                        : "is not a regular file (a FIFO, device or socket), so it is not read";
+    return notARegularFileReason(info.isDir());
 }
 
 namespace {
@@ -155,36 +153,21 @@ PosteriorFile readPosteriorFileOrThrow(const QString& path, const std::function<
         result.problem = "cannot be read (" + file.errorString().toStdString() + ")";
         return result;
     }
-    // Pieces of 1 MB, split at line ends: the memory stays the same for any size.
-    PosteriorReader reader = known ? PosteriorReader(*known) : PosteriorReader();
-    char lineEnd = 0;
-    constexpr qint64 piece = 1024 * 1024;
-    std::string rest;
+    PosteriorPieces pieces(known ? PosteriorReader(*known) : PosteriorReader());
     for (;;) {
         if (cancelled && cancelled()) {
             result.problem = "was not read to its end: cancelled";
             return result;
         }
-        const QByteArray bytes = file.read(piece);
+        const QByteArray bytes = file.read(PosteriorPieces::pieceSize);
         if (bytes.isEmpty())
             break;
-        rest.append(bytes.constData(), std::size_t(bytes.size()));
-        // Lines end in "\n" (the reader drops a "\r" before it), or in "\r"
-        // alone in a file whose first piece has no "\n".
-        if (!lineEnd)
-            lineEnd = lineEndOf(rest);
-        std::size_t start = 0;
-        for (std::size_t end; (end = rest.find(lineEnd, start)) != std::string::npos; start = end + 1)
-            reader.addLine(std::string_view(rest).substr(start, end - start));
-        rest.erase(0, start);
-        if (rest.size() > std::size_t(4 * piece)) {
-            result.problem = "has a line of more than 4 MB: no table of posterior probabilities";
+        if (!pieces.add(std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
+            result.problem = pieces.problem();
             return result;
         }
     }
-    if (!rest.empty())
-        reader.addLine(rest);
-    result.reading = reader.finish();
+    result.reading = pieces.finish();
     return result;
 }
 

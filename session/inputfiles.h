@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inputlimits.h"
 #include "mplusoutput.h"
 #include "posteriors.h"
 
@@ -12,9 +13,6 @@
 #include <functional>
 
 // The files and streams models are read from. Safe to call off the GUI thread.
-
-// Far beyond any Mplus output or fit table; larger input is refused, not read.
-constexpr qint64 largestInput = 64LL * 1024 * 1024;
 
 // Input read whole, or why it was not: it cannot be opened, or it is larger
 // than largestInput.

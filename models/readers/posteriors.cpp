@@ -453,3 +453,31 @@ PosteriorReading posteriorsOfMatrix(const double* columnMajor, std::size_t rows,
     }
     return reader.finish();
 }
+
+bool PosteriorPieces::add(std::string_view piece)
+{
+    if (!problem_.empty())
+        return false;
+    rest_.append(piece);
+    // Lines end in "\n" (the reader drops a "\r" before it), or in "\r"
+    // alone in a file whose first piece has no "\n".
+    if (!lineEnd_)
+        lineEnd_ = lineEndOf(rest_);
+    std::size_t start = 0;
+    for (std::size_t end; (end = rest_.find(lineEnd_, start)) != std::string::npos; start = end + 1)
+        reader_.addLine(std::string_view(rest_).substr(start, end - start));
+    rest_.erase(0, start);
+    if (rest_.size() > 4 * pieceSize) {
+        problem_ = "has a line of more than 4 MB: no table of posterior probabilities";
+        return false;
+    }
+    return true;
+}
+
+PosteriorReading PosteriorPieces::finish()
+{
+    if (!rest_.empty())
+        reader_.addLine(rest_);
+    rest_.clear();
+    return reader_.finish();
+}

@@ -82,6 +82,28 @@ private:
     std::size_t rowsRead_ = 0;
 };
 
+// A file of posteriors handed over a piece at a time as it is read: its lines
+// are split at their ends whatever the pieces, so a file of any size takes the
+// memory of one piece and one line.
+class PosteriorPieces
+{
+public:
+    explicit PosteriorPieces(PosteriorReader reader) : reader_(std::move(reader)) {}
+    // False once the reading cannot go on: problem() says why.
+    bool add(std::string_view piece);
+    PosteriorReading finish();
+    const std::string& problem() const { return problem_; }
+
+    // The size of a piece a reader of files is best to hand over.
+    static constexpr std::size_t pieceSize = 1024 * 1024;
+
+private:
+    PosteriorReader reader_;
+    std::string rest_;
+    char lineEnd_ = 0;
+    std::string problem_;
+};
+
 // The whole text at once, for tests and for files a page holds whole; known
 // gives the columns beforehand, as an Mplus output describes its save file.
 PosteriorReading readPosteriors(std::string_view text, const std::optional<KnownColumns>& known = {});
