@@ -35,7 +35,7 @@ const SettingNames& optionNames()
         "--column",
         "--column HEADER=quantity",
         "--bic-scale",
-        "--posteriors"};
+        "--posteriors gives a model its entropy"};
     return names;
 }
 

@@ -54,12 +54,6 @@ InputFile readWhole(QIODevice& device)
     return result;
 }
 
-std::string readingFailure(const std::exception& failure)
-{
-    if (dynamic_cast<const std::bad_alloc*>(&failure))
-        return "could not be read: it would take more memory than there is";
-    return std::string("could not be read: ") + failure.what();
-}
 
 // Why a file that is there is not read: a folder, or a FIFO, device or socket,
 // which would block the reading until someone writes to it. Empty for a
@@ -125,8 +119,7 @@ void readSaveFileOf(const QString& outputPath, MplusReading& reading,
         return;
     const PosteriorFile file = readPosteriorFile(path, cancelled, reading.saveFile->columns);
     if (!file.problem.empty()) {
-        reading.warnings.push_back("the save file " + name.toStdString() + " " + file.problem +
-                                   "; the output's class tables are used");
+        saveFileWanting(reading, file.problem);
         return;
     }
     useSaveFile(reading, name.toStdString(), file.reading);

@@ -39,10 +39,6 @@ struct OutputFile
 
 OutputFile readOutputFile(const QString& path);
 
-// Why a reading failed where nothing should fail (memory, above all): the file
-// is named with it, and the other files are read. Readers of many files catch
-// what escapes one of them and say this.
-std::string readingFailure(const std::exception& failure);
 
 // A file of posterior probabilities, read a piece at a time: its size does not
 // matter. The problem is the file's own (it cannot be opened, is no regular file).

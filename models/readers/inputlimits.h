@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -24,4 +26,14 @@ inline std::string notARegularFileReason(bool folder)
 {
     return folder ? "is a folder, so it is not read"
                   : "is not a regular file (a FIFO, device or socket), so it is not read";
+}
+
+// Why a reading failed where nothing should fail (memory, above all): the file
+// is named with it, and the other files are read. Readers of many files catch
+// what escapes one of them and say this.
+inline std::string readingFailure(const std::exception& failure)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&failure))
+        return "could not be read: it would take more memory than there is";
+    return std::string("could not be read: ") + failure.what();
 }

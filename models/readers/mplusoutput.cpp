@@ -734,7 +734,7 @@ std::string saveFileName(const MplusReading& reading)
     return folder == std::string::npos ? name : name.substr(folder + 1);
 }
 
-bool saveFileWanting(MplusReading& reading, const std::string& missing)
+bool saveFileWanting(MplusReading& reading, const std::string& unread)
 {
     if (!reading.read())
         return true;
@@ -744,8 +744,8 @@ bool saveFileWanting(MplusReading& reading, const std::string& missing)
     }
     if (!reading.saveFile)
         return true;
-    if (saveFileName(reading).empty() || !missing.empty()) {
-        reading.warnings.push_back("the save file " + saveFileName(reading) + " " + missing +
+    if (saveFileName(reading).empty() || !unread.empty()) {
+        reading.warnings.push_back("the save file " + saveFileName(reading) + " " + unread +
                                    "; the output's class tables are used");
         return true;
     }

@@ -51,9 +51,9 @@ std::string saveFileName(const MplusReading& reading);
 // the way is among the reading's warnings, and the output's class tables stay.
 void useSaveFile(MplusReading& reading, const std::string& name, const PosteriorReading& file);
 // Why the save file an output describes cannot be used at all (its
-// description, or `missing` when it was not found), as one of the reading's
-// warnings; false when there is a save file to read.
-bool saveFileWanting(MplusReading& reading, const std::string& missing);
+// description, or `unread`: why it was not found or read), as one of the
+// reading's warnings; false when there is a save file to read.
+bool saveFileWanting(MplusReading& reading, const std::string& unread);
 
 // What the user is told about an output read, in the Models window, by
 // tarnex-cli and by the page alike: why it gave no model ("a.out: did not

@@ -146,10 +146,9 @@ std::string warningLines(const Comparison& comparison, const char* prefix)
     return lines;
 }
 
-std::string asTable(const std::vector<Candidate>& candidates, const Comparison& comparison,
-                    const ReportSelection& selection)
+// The grid aligned for a terminal: a header, a rule, a line per model.
+std::string aligned(Grid& grid)
 {
-    Grid grid = gridOf(candidates, comparison, selection);
     // A terminal reads this: a label's escape sequences are shown, never run.
     for (auto& row : grid.rows) {
         for (std::string& cell : row)
@@ -179,7 +178,14 @@ std::string asTable(const std::vector<Candidate>& candidates, const Comparison& 
     line(rule);
     for (std::size_t row = 1; row < grid.rows.size(); ++row)
         line(grid.rows[row]);
-    out += "\n";
+    return out;
+}
+
+std::string asTable(const std::vector<Candidate>& candidates, const Comparison& comparison,
+                    const ReportSelection& selection)
+{
+    Grid grid = gridOf(candidates, comparison, selection);
+    std::string out = aligned(grid) + "\n";
     for (const std::string& preference : preferenceLines(comparison))
         out += visibleControls(preference) + "\n";
     out += visibleControls(warningLines(comparison, "Warning: "), true);
@@ -504,3 +510,9 @@ std::vector<std::string> preferenceLines(const Comparison& comparison)
     return lines;
 }
 
+std::string alignedTable(const std::vector<Candidate>& candidates, const Comparison& comparison,
+                         const ReportSelection& selection)
+{
+    Grid grid = gridOf(candidates, comparison, selection);
+    return aligned(grid);
+}

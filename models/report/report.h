@@ -63,6 +63,11 @@ std::string report(const std::vector<Candidate>& candidates, const Comparison& c
                    ReportFormat format, const ReportSelection& selection,
                    const std::vector<LeftOutColumn>& leftOut = {});
 
+// The table alone as the table format aligns it for a terminal, without the
+// lines under it: for a surface that says those its own way.
+std::string alignedTable(const std::vector<Candidate>& candidates, const Comparison& comparison,
+                         const ReportSelection& selection = {});
+
 // "N = 1377: Tarnex prefers K = 3, BIC prefers K = 4." for each N.
 std::vector<std::string> preferenceLines(const Comparison& comparison);
 // The summary the Models window and the page show: the preference lines (or

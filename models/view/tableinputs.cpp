@@ -51,8 +51,7 @@ void takeTable(const std::string& name, TableReading reading, bool posteriorsGiv
         !posteriorsGiven)
         inputs.warnings.push_back(name + ": no column gives entropy, so its models have no "
                                          "Tarnex; the BIC and the criteria that need no entropy "
-                                         "are compared (" + names.posteriors +
-                                  " gives a model its entropy)");
+                                         "are compared (" + names.entropyFromPosteriors + ")");
     const std::size_t ambiguities = inputs.ambiguities.size();
     checkColumns(name, reading, names, inputs);
     if (inputs.ambiguities.size() > ambiguities)

@@ -23,7 +23,7 @@ struct SettingNames
     std::string columns;     // "--column", naming columns in general
     std::string columnForm;  // "--column HEADER=quantity"
     std::string bicScale;    // "--bic-scale"
-    std::string posteriors;  // "--posteriors"
+    std::string entropyFromPosteriors; // "--posteriors gives a model its entropy"
 };
 
 // The inputs read: the models, and what the user is told of them.
