@@ -361,21 +361,14 @@ private:
             study_.problems.push_back(name + ":" + std::to_string(row.line) + ": " + row.reason);
         for (std::size_t row = 0; row < reading.rows.size(); ++row) {
             const Candidate& model = reading.rows[row];
-            const std::vector<std::string>& kept = reading.kept[row];
-            Condition condition = fields.condition;
-            for (std::size_t c = 0; c < study_.conditionColumns.size(); ++c)
-                condition.emplace_back(study_.conditionColumns[c], kept[c]);
-            std::optional<std::int64_t> trueK = fields.trueK;
-            if (trueKColumn) {
-                trueK = readWholeCount(kept.back()).value;
-                if (!trueK && !trim(kept.back()).empty())
-                    study_.problems.push_back(name + ": a true_k of \u201c" + kept.back() +
-                                              "\u201d is not a number of classes");
-            }
             // Without a column naming it, the table is one data set in each condition.
-            const std::string id =
-                model.dataSet.empty() ? (fields.rep.empty() ? name : fields.rep) : model.dataSet;
-            Gathering& dataSet = gathering(keyOf(condition, fields.rep, id), condition, id, trueK);
+            StudyPlace place = studyPlaceOf(model, reading.kept[row], study_.conditionColumns,
+                                            fields.condition, fields.rep.empty() ? name : fields.rep,
+                                            fields.trueK, trueKColumn);
+            if (!place.problem.empty())
+                study_.problems.push_back(name + ": " + place.problem);
+            Gathering& dataSet = gathering(keyOf(place.condition, fields.rep, place.dataSet),
+                                           place.condition, place.dataSet, place.trueK);
             dataSet.models.push_back(pack(model));
         }
     }

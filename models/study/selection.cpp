@@ -1,6 +1,7 @@
 #include "selection.h"
 
 #include "columns.h"
+#include "number.h"
 #include "textlines.h"
 
 #include <algorithm>
@@ -281,4 +282,21 @@ SelectionTable selectionTable(const std::vector<DataSetDecision>& dataSets,
     }
     table.trueK = trueKs.size() == 1 ? *trueKs.begin() : std::nullopt;
     return table;
+}
+
+StudyPlace studyPlaceOf(const Candidate& model, const std::vector<std::string>& kept,
+                        const std::vector<std::string>& conditionColumns, Condition condition,
+                        const std::string& fallbackDataSet, std::optional<std::int64_t> trueK,
+                        bool trueKColumn)
+{
+    StudyPlace place{std::move(condition), {}, trueK, {}};
+    for (std::size_t c = 0; c < conditionColumns.size() && c < kept.size(); ++c)
+        place.condition.emplace_back(conditionColumns[c], kept[c]);
+    if (trueKColumn && !kept.empty()) {
+        place.trueK = readWholeCount(kept.back()).value;
+        if (!place.trueK && !trim(kept.back()).empty())
+            place.problem = "a true_k of \u201c" + kept.back() + "\u201d is not a number of classes";
+    }
+    place.dataSet = model.dataSet.empty() ? fallbackDataSet : model.dataSet;
+    return place;
 }

@@ -57,6 +57,20 @@ DataSetDecision decideDataSet(Condition condition, std::string dataSet,
                               const std::vector<Candidate>& models,
                               const std::vector<Criterion>& asked);
 
+// Where a model of a study's long table belongs, the table read with its
+// condition columns kept and then true_k (TableOptions::keptColumns).
+struct StudyPlace
+{
+    Condition condition; // the study's own fields, then the condition columns' cells
+    std::string dataSet; // the model's, else the table's fallback: one data set per condition
+    std::optional<std::int64_t> trueK; // the true_k cell's where the table has one
+    std::string problem; // a true_k that is no number of classes
+};
+StudyPlace studyPlaceOf(const Candidate& model, const std::vector<std::string>& kept,
+                        const std::vector<std::string>& conditionColumns, Condition condition,
+                        const std::string& fallbackDataSet, std::optional<std::int64_t> trueK,
+                        bool trueKColumn);
+
 struct SelectionOptions
 {
     std::optional<std::int64_t> trueK; // for every data set, over its own
