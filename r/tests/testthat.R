@@ -1,0 +1,4 @@
+library(testthat)
+library(tarnex)
+
+test_check("tarnex")

@@ -1,0 +1,22 @@
+test_that("Mplus outputs are read as tarnex-cli reads them", {
+  out <- test_path("fixtures", "three-classes.out")
+  x <- tarnex_compare(out)
+  expect_equal(x$K, 3)
+  expect_equal(x$N, 850)
+  expect_equal(x$BIC, 8396.164)
+  expect_equal(x$LL, -4120.515)
+  folder <- tempfile()
+  dir.create(folder)
+  file.copy(out, folder)
+  expect_equal(tarnex_compare(folder)$BIC, 8396.164)
+  expect_error(tarnex_compare(tempfile()), "cannot be read")
+  empty <- tempfile()
+  dir.create(empty)
+  expect_error(tarnex_compare(empty), "holds no .out files")
+})
+
+test_that("an Mplus output equals tarnex-cli's reading of it", {
+  skip_without_cli()
+  out <- test_path("fixtures", "three-classes.out")
+  expect_same_as_cli(tarnex_compare(out), cli_json(out), ignore = character())
+})
