@@ -257,7 +257,7 @@ void TestModels::dataSetsAreComparedApart()
     QCOMPARE(lines.size(), std::size_t(2));
     QVERIFY2(lines[1].starts_with("Data set girls.dat (N = 1377): Tarnex prefers K = 2"), lines[1].c_str());
     QVERIFY(has(c, WarningKind::severalSampleSizes));
-    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(
+    const QJsonObject json = QJsonDocument::fromJson(bytesOf(
                                                          report(table, c, ReportFormat::json)))
                                  .object();
     QVERIFY(!json.contains(QStringLiteral("preferred"))); // several data sets: by decision
@@ -282,7 +282,7 @@ void TestModels::dataSetsAreComparedApart()
     const Comparison one = compare(workedExample());
     QCOMPARE(one.dataSets.size(), std::size_t(1));
     QCOMPARE(preferenceLines(one).front().substr(0, 9), std::string("N = 1377:"));
-    const QJsonObject plain = QJsonDocument::fromJson(QByteArray::fromStdString(
+    const QJsonObject plain = QJsonDocument::fromJson(bytesOf(
         report(workedExample(), one, ReportFormat::json))).object();
     QVERIFY(plain["models"].toArray()[0].toObject()["data_set"].isNull());
     QCOMPARE(plain["preferred"].toObject()["1377"].toObject()["tarnex"].toObject()["K"].toInt(), 1);
@@ -309,7 +309,7 @@ void TestModels::shortDataSetNames()
     QFETCH(QStringList, shown);
     std::vector<std::string> all;
     for (const QString& name : names)
-        all.push_back(name.toStdString());
+        all.push_back(stdText(name));
     const std::map<std::string, std::string> got = ::shortDataSetNames(all);
     for (qsizetype i = 0; i < names.size(); ++i)
         QCOMPARE(QString::fromStdString(got.at(all[std::size_t(i)])), shown[i]);
@@ -339,7 +339,7 @@ void TestModels::testsDecideWithinASeries()
     QFETCH(bool, atEdge);
     std::vector<Candidate> table = workedExample();
     for (std::size_t i = 0; i < table.size(); ++i)
-        table[i].lmrP = lmr[qsizetype(i)].toStdString();
+        table[i].lmrP = stdText(lmr[qsizetype(i)]);
     // The same enumeration in another data set, where every test rejects.
     for (std::size_t i = 0; i < 4; ++i) {
         table.push_back(table[i]);

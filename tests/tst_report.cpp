@@ -533,7 +533,7 @@ void TestReport::plotPictureDrawsEveryPoint()
     QCOMPARE(picture.spots.front().text, pointText(plot.series.front(), plot.series.front().points.front()));
 
     const std::string file = plotDocument(plot, 500);
-    QXmlStreamReader xml(QByteArray::fromStdString(file));
+    QXmlStreamReader xml(bytesOf(file));
     int polylines = 0, rings = 0, legendTexts = 0;
     QString description;
     while (!xml.atEnd()) {
