@@ -5,7 +5,8 @@
 #   ./test.sh --sanitize  built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #                         in ./build-sanitize; any report fails the run
 # The normal run also builds the calculation core and its tests with clang and
-# libc++ (./build-libcxx), the standard library of macOS and of WebAssembly.
+# libc++ (./build-libcxx), the standard library of macOS and of WebAssembly,
+# and after the suite the browser page and the R package (./build-r).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
@@ -35,4 +36,24 @@ if [ "$dir" = build ]; then
   ensure_packages chromium chromium-driver python3-selenium
   /usr/bin/python3 web/test_page.py "$PWD/build-web/tarnex.html" "$PWD/build/bin/tarnex-cli" \
     "$PWD/tests/fixtures/sessions/desktop-session.json"
+fi
+
+if [ "$dir" = build ]; then
+  # The R package, from the same core: built from r/ as a source tarball and
+  # checked as CRAN checks it, its tests held against tarnex-cli. R CMD check
+  # ends well on a warning, so its verdict is read from the log.
+  ensure_packages r-base-dev r-cran-cpp11 r-cran-testthat r-cran-mclust r-cran-flexmix \
+    r-cran-jsonlite
+  r/bootstrap.sh
+  rm -rf build-r && mkdir build-r
+  (
+    cd build-r
+    R CMD build ../r
+    TARNEX_CLI="$PWD/../build/bin/tarnex-cli" MAKEFLAGS=-j2 _R_CHECK_CRAN_INCOMING_REMOTE_=false \
+      R CMD check --as-cran --no-manual tarnex_*.tar.gz
+  )
+  if grep -E '^Status: .*(WARNING|ERROR)' build-r/tarnex.Rcheck/00check.log; then
+    echo "test.sh: R CMD check found the problems above" >&2
+    exit 1
+  fi
 fi

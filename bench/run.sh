@@ -6,7 +6,8 @@
 #     quitting once its first window is painted, run in turns (bench/startup.py);
 #   - how often each picture file is opened while windows are built again and again
 #     (strace);
-#   - tarnex-cli reading 100 Mplus outputs, whole process (hyperfine).
+#   - tarnex-cli reading 100 Mplus outputs, whole process (hyperfine);
+#   - the R package on 10,000 models and a matrix of 1,000,000 posteriors (bench/r.R).
 # Everything runs on Qt's offscreen platform, so no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -79,3 +80,11 @@ for i in $(seq -w 1 100); do
 done
 hyperfine --warmup 3 --runs 30 --style basic -N "$bin/tarnex-cli --format json $outputs" \
   2>/dev/null | grep -E "Time|Range"
+
+echo
+echo "== The R package beside tarnex-cli on the same numbers"
+ensure_packages r-base-dev r-cran-cpp11
+r/bootstrap.sh >/dev/null
+rm -rf build/bench-r-lib && mkdir -p build/bench-r-lib
+MAKEFLAGS=-j2 R CMD INSTALL -l build/bench-r-lib r >/dev/null 2>&1
+Rscript bench/r.R build/bench-r-lib "$bin/tarnex-cli"

@@ -22,6 +22,7 @@ fi
 parts=(calc models/candidate models/readers models/comparison models/report
        models/sessionformat models/view models/study)
 rm -rf "$src/core" "$src/vendor"
+find "$src" \( -name '*.o' -o -name '*.so' \) -delete # a build in place leaves them
 for part in "${parts[@]}"; do
   mkdir -p "$src/core/$part"
   cp "$root/$part"/*.h "$root/$part"/*.cpp "$src/core/$part/"
@@ -31,6 +32,8 @@ done
 mkdir -p "$src/vendor/fmt" "$package/inst/licenses"
 cp -r "$include/fast_float" "$include/nlohmann" "$src/vendor/"
 cp "$include/fmt/core.h" "$include/fmt/format.h" "$include/fmt/format-inl.h" "$src/vendor/fmt/"
+# R's checks refuse headers that silence the compiler's warnings: those lines go.
+find "$src/vendor" -type f -exec sed -i -E '/^\s*#\s*pragma (GCC|clang) diagnostic ignored/d' {} +
 for library in fast_float:libfast-float-dev fmt:libfmt-dev nlohmann_json:nlohmann-json3-dev; do
   name="${library%%:*}" debian="${library#*:}"
   cp "/usr/share/doc/$debian/copyright" "$package/inst/licenses/$name"
@@ -38,12 +41,12 @@ done
 
 # src/Makevars: every source, by its folder.
 objects=""
-for file in "$src"/binding/*.cpp "$src"/core/*/*.cpp "$src"/core/models/*/*.cpp; do
+for file in "$src"/*.cpp "$src"/core/*/*.cpp "$src"/core/models/*/*.cpp; do
   [ -e "$file" ] || continue
   objects+=" ${file#"$src/"}"
 done
 objects="${objects//.cpp/.o}"
-includes="-Ivendor -Ibinding"
+includes="-I. -Ivendor"
 for part in "${parts[@]}"; do includes+=" -Icore/$part"; done
 cat > "$src/Makevars" <<MAKEVARS
 # Written by bootstrap.sh.

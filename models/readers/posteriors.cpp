@@ -9,6 +9,8 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <limits>
+#include <tuple>
 
 namespace {
 
@@ -319,13 +321,13 @@ void PosteriorReader::addRow(const std::vector<std::string_view>& cells)
     if (std::abs(sum - 1) > std::min(slack, 0.5))
         return refuse("the posteriors sum to " + formatShortest(sum) +
                       ", not 1 within their rounding");
-    std::vector<int> decimals(k);
-    std::vector<int> significant(k);
+    rowDecimals_.resize(k);
+    rowSignificant_.resize(k);
     for (std::size_t c = 0; c < k; ++c) {
-        decimals[c] = printed[c].decimals;
-        significant[c] = printed[c].significant;
+        rowDecimals_[c] = printed[c].decimals;
+        rowSignificant_[c] = printed[c].significant;
     }
-    accumulate(values, decimals.data(), significant.data(), weight);
+    accumulate(values, rowDecimals_.data(), rowSignificant_.data(), weight);
 }
 
 void PosteriorReader::addNumbers(const double* values, double weight)
@@ -347,8 +349,11 @@ void PosteriorReader::addNumbers(const double* values, double weight)
     if (std::abs(sum - 1) > 1e-9 * double(k))
         return refuse("the posteriors sum to " + formatShortest(sum) + ", not 1");
     // Numbers at full precision: no printing's rounding to allow for.
-    const std::vector<int> decimals(k, 99), significant(k, 17);
-    accumulate(values, decimals.data(), significant.data(), weight);
+    if (wholeDecimals_.size() != k) {
+        wholeDecimals_.assign(k, 99);
+        wholeSignificant_.assign(k, 17);
+    }
+    accumulate(values, wholeDecimals_.data(), wholeSignificant_.data(), weight);
 }
 
 void PosteriorReader::accumulate(const double* values, const int* decimals,
@@ -361,6 +366,8 @@ void PosteriorReader::accumulate(const double* values, const int* decimals,
         modalPosteriorSums_.assign(k, 0);
     }
     std::size_t modal = 0;
+    int halfOf = std::numeric_limits<int>::min();
+    double half = 0;
     for (std::size_t c = 0; c < k; ++c) {
         const double z = values[c];
         fullPrecision_ = fullPrecision_ || significant[c] >= 15;
@@ -369,9 +376,18 @@ void PosteriorReader::accumulate(const double* values, const int* decimals,
         // value within half its last digit), or the shortest text that reads
         // back as the double: within e = 1e-15 z, where -t ln t moves by at
         // most e (|ln z| + 1) and a little.
-        const double half = unitOfDecimals(decimals[c]) / 2;
-        const auto [low, high] = plogpRange(std::max(0.0, z - half), std::min(1.0, z + half));
+        if (decimals[c] != halfOf) { // a row's cells mostly share their decimals
+            halfOf = decimals[c];
+            half = unitOfDecimals(halfOf) / 2;
+        }
         const double logZ = z > 0 ? std::log(z) : 0;
+        const double a = std::max(0.0, z - half), b = std::min(1.0, z + half);
+        // Numbers given whole have no band to search: -z ln z is both ends.
+        double low, high;
+        if (a == z && b == z)
+            low = high = z > 0 ? -z * logZ : 0.0;
+        else
+            std::tie(low, high) = plogpRange(a, b);
         entropyNats_ -= weight * z * logZ;
         entropyLow_ += weight * low;
         entropyHigh_ += weight * high;

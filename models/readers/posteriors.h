@@ -80,6 +80,8 @@ private:
     std::vector<double> posteriorSums_, modalCounts_, modalPosteriorSums_;
     int decimals_ = 99;
     std::size_t rowsRead_ = 0;
+    std::vector<int> rowDecimals_, rowSignificant_; // how the row at hand was printed
+    std::vector<int> wholeDecimals_, wholeSignificant_; // rows given as numbers
 };
 
 // A file of posteriors handed over a piece at a time as it is read: its lines

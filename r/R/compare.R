@@ -65,8 +65,9 @@
 #' tarnex_compare(fits)
 #'
 #' if (requireNamespace("mclust", quietly = TRUE)) {
+#'   library(mclust)
 #'   fits <- lapply(1:4, function(k)
-#'     mclust::Mclust(faithful, G = k, modelNames = "EEE", verbose = FALSE))
+#'     Mclust(faithful, G = k, modelNames = "EEE", verbose = FALSE))
 #'   x <- tarnex_compare(fits)
 #'   summary(x)
 #' }

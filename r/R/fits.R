@@ -28,7 +28,8 @@
 #' @examples
 #' # A fit of a package Tarnex does not know, here one of mclust's:
 #' if (requireNamespace("mclust", quietly = TRUE)) {
-#'   m <- mclust::Mclust(faithful, G = 2, modelNames = "VVV", verbose = FALSE)
+#'   library(mclust)
+#'   m <- Mclust(faithful, G = 2, modelNames = "VVV", verbose = FALSE)
 #'   tarnex_fit(m$loglik, df = m$df, n = m$n, K = m$G, z = m$z)
 #' }
 #' # poLCA's fits (not run here):
