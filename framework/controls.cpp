@@ -282,10 +282,11 @@ Canvas::Canvas(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-void Canvas::setBackdrop(const QPixmap& picture, DenserPicture denser)
+void Canvas::setBackdrop(const QPixmap& picture, DenserPicture denser, FittedPicture fitted)
 {
     backdrop_ = picture;
     denser_ = std::move(denser);
+    fitted_ = std::move(fitted);
     shown_ = QPixmap();
     update();
 }
@@ -301,6 +302,21 @@ void Canvas::prepareShown(qreal ratio)
     if (fitted.width() > width() || fitted.height() > height())
         fitted.scale(size(), Qt::KeepAspectRatio);
     const QSize needed = (QSizeF(fitted) * ratio).toSize();
+
+    // A version drawn at the very size needed is sharper than any scaling, and
+    // spares reading a denser one to scale.
+    const qreal plainScale = qreal(needed.width()) / backdrop_.width();
+    if (fitted_ && !(plainScale <= 1 && plainScale >= cropAbove)) {
+        QImage exact = fitted_(needed);
+        if (!exact.isNull()) {
+            shown_ = QPixmap::fromImage(std::move(exact));
+            shown_.setDevicePixelRatio(ratio);
+            shownScale_ = 1;
+            shownFor_ = size();
+            shownRatio_ = ratio;
+            return;
+        }
+    }
 
     // The least dense version that serves; denser ones are read only when needed.
     QImage denser; // the version chosen, unless it is the backdrop itself

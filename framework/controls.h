@@ -105,18 +105,21 @@ private:
 // A canvas that shows only its backdrop picture, at its top left, fitted so that
 // it stays sharp: drawn pixel for pixel where it (nearly) fits, cropping a few
 // units at most; otherwise scaled down smoothly from a version with enough
-// pixels to spare. It is never blown up while a denser version exists.
+// pixels to spare, or drawn pixel for pixel from a version made at the size shown.
+// It is never blown up while a denser version exists.
 class Canvas : public QWidget
 {
     Q_OBJECT
 
 public:
     using DenserPicture = std::function<QImage(int density)>;
+    using FittedPicture = std::function<QImage(QSize pixels)>;
 
     explicit Canvas(QWidget* parent);
 
-    // The picture, and where to find it at 2 or 3 pixels a unit for screens that scale.
-    void setBackdrop(const QPixmap& picture, DenserPicture denser = {});
+    // The picture, where to find it at 2 or 3 pixels a unit for screens that
+    // scale, and where to find it drawn at the size it is shown at, if at all.
+    void setBackdrop(const QPixmap& picture, DenserPicture denser = {}, FittedPicture fitted = {});
     QPixmap backdrop() const { return backdrop_; }
     // Screen pixels per picture pixel in the last drawing: 1 when drawn pixel for
     // pixel; 0 before the first.
@@ -131,6 +134,7 @@ private:
 
     QPixmap backdrop_;
     DenserPicture denser_;
+    FittedPicture fitted_;
     QPixmap shown_; // ready to draw at the screen's pixel ratio
     QSize shownFor_;
     qreal shownRatio_ = 0;

@@ -74,14 +74,29 @@ QImage CachedPicture::denser(int density)
         return {};
     std::optional<QImage>& picture = denser_[std::size_t(density)];
     if (!picture) {
-        const QFileInfo name(fileName_);
-        picture = loadImage(QStringLiteral("%1@%2x.%3")
-                                .arg(name.completeBaseName())
-                                .arg(density)
-                                .arg(name.suffix()));
+        picture = loadVersion(QStringLiteral("@%1x").arg(density));
         picture->setDevicePixelRatio(density);
     }
     return *picture;
+}
+
+QImage CachedPicture::fitted(QSize pixels)
+{
+    for (const auto& [size, picture] : fitted_) {
+        if (size == pixels)
+            return picture;
+    }
+    QImage picture = loadVersion(QStringLiteral("-%1x%2").arg(pixels.width()).arg(pixels.height()));
+    if (picture.size() != pixels)
+        picture = QImage();
+    fitted_.emplace_back(pixels, picture);
+    return picture;
+}
+
+QImage CachedPicture::loadVersion(const QString& suffix) const
+{
+    const QFileInfo name(fileName_);
+    return loadImage(name.completeBaseName() + suffix + QLatin1Char('.') + name.suffix());
 }
 
 } // namespace framework

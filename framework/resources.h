@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace framework {
 
@@ -29,7 +30,8 @@ QImage loadImage(const QString& fileName);
 // A picture loaded once and kept for the rest of the process. While the file
 // cannot be loaded, every call asks the lookup again. Denser versions for
 // screens that scale ("name@2x.png", "name@3x.png") are read on first request,
-// at most once each, and kept as read: they are only ever scaled down.
+// at most once each, and kept as read: they are only ever scaled down. So are
+// versions drawn at the exact size a canvas shows the picture ("name-183x87.png").
 class CachedPicture
 {
 public:
@@ -39,11 +41,17 @@ public:
     QPixmap get();
     // The picture drawn at that many pixels per unit (2 to densest), or null.
     QImage denser(int density);
+    // The picture drawn at exactly that many pixels, where such a file comes with
+    // it, or null.
+    QImage fitted(QSize pixels);
 
 private:
+    QImage loadVersion(const QString& suffix) const;
+
     QString fileName_;
     QPixmap picture_;
     std::array<std::optional<QImage>, densest + 1> denser_;
+    std::vector<std::pair<QSize, QImage>> fitted_; // null where there is no such file
 };
 
 } // namespace framework

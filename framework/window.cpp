@@ -307,7 +307,7 @@ QWidget* Window::addControl(const ControlRow& row)
     case ControlKind::Canvas: {
         auto* canvas = new Canvas(content_);
         if (row.backdrop)
-            canvas->setBackdrop(row.backdrop(), row.denser);
+            canvas->setBackdrop(row.backdrop(), row.denser, row.fitted);
         widget = canvas;
         break;
     }

@@ -68,6 +68,7 @@ struct ControlRow
     bool transparent = false;
     QPixmap (*backdrop)() = nullptr;          // the picture
     QImage (*denser)(int density) = nullptr;  // the same at 2 or 3 pixels a unit
+    QImage (*fitted)(QSize pixels) = nullptr; // the same drawn at the size shown
     const char* accessibleName = nullptr;     // what a screen reader announces
     const char* accessibleDescription = nullptr;
 };

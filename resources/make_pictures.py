@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Draws the program's two pictures: Morvax.png (the title artwork, 311 x 160)
 and bic.png (the formula, 210 x 100), each also at two and three times the pixel
-density (Morvax@2x.png, Morvax@3x.png, ...) for screens that scale. Run it from
+density (Morvax@2x.png, Morvax@3x.png, ...) for screens that scale, and the
+formula drawn at exactly the sizes the About window shows it (bic-183x87.png,
+at one to three pixels a unit), so that it need not be scaled there. Run it from
 anywhere; it writes beside itself. Needs Pillow (Debian: python3-pil) and the
 DejaVu fonts."""
 
@@ -20,6 +22,9 @@ DENSITIES = {1: "", 2: "@2x", 3: "@3x"}
 # 255): the program decodes a third of the bytes at start, and the PNG reader
 # needs no filtering or colour conversion for them.
 PALETTE = dict(colors=256, method=Image.Quantize.MAXCOVERAGE, dither=Image.Dither.NONE)
+# The About window's formula canvas (183 x 100 units) shows the 210 x 100 formula
+# fitted within it, as Qt fits sizes (whole pixels, rounded down): 183 x 87.
+ABOUT_FORMULA = (183, 87)
 
 
 def font(name, size):
@@ -80,3 +85,9 @@ if __name__ == "__main__":
     for density, suffix in DENSITIES.items():
         for name, draw in (("Morvax", morvax), ("bic", bic_formula)):
             draw(density).quantize(**PALETTE).save(HERE / f"{name}{suffix}.png", optimize=True)
+    # Scaled down from a drawing of six times the density: sharp at each size.
+    dense = bic_formula(6)
+    for density in DENSITIES:
+        size = (ABOUT_FORMULA[0] * density, ABOUT_FORMULA[1] * density)
+        fitted = dense.resize(size, Image.Resampling.LANCZOS)
+        fitted.quantize(**PALETTE).save(HERE / f"bic-{size[0]}x{size[1]}.png", optimize=True)

@@ -68,29 +68,38 @@ void TestPictures::picturesStaySharp()
         framework::Canvas* canvas;
         QPixmap (*picture)();
         QImage (*denser)(int);
-    } canvases[] = {{w->Canvas1(), Morvax, denserMorvax},
-                    {w->Canvas2(), bic, denserBic},
-                    {about->Canvas1(), Morvax, denserMorvax},
-                    {about->Canvas2(), bic, denserBic}};
-    for (const auto& [canvas, picture, denser] : canvases) {
+        QImage (*fitted)(QSize);
+    } canvases[] = {{w->Canvas1(), Morvax, denserMorvax, nullptr},
+                    {w->Canvas2(), bic, denserBic, nullptr},
+                    {about->Canvas1(), Morvax, denserMorvax, nullptr},
+                    {about->Canvas2(), bic, denserBic, fittedBic}};
+    for (const auto& [canvas, picture, denser, fitted] : canvases) {
         const QImage shown = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const qreal scale = canvas->backdropScale();
         QVERIFY2(scale == 1 || scale <= 0.6, qPrintable(QString::number(scale)));
         if (scale != 1)
             continue;
+        // Its versions: each density, and the one drawn at the size shown.
+        const QSize fittedSize = (QSizeF(picture().size().scaled(canvas->size(), Qt::KeepAspectRatio)) *
+                                  ratio).toSize();
         bool matched = false;
-        for (int density = 1; density <= 3 && !matched; ++density) {
-            const QImage version =
-                (density == 1 ? picture().toImage() : denser(density)).convertToFormat(QImage::Format_RGB32);
+        for (int density = 0; density <= 3 && !matched; ++density) {
+            const QImage version = (density == 0   ? (fitted ? fitted(fittedSize) : QImage())
+                                    : density == 1 ? picture().toImage()
+                                                   : denser(density))
+                                       .convertToFormat(QImage::Format_RGB32);
+            if (version.isNull())
+                continue;
             const QSize common = shown.size().boundedTo(version.size());
             matched = shown.size().width() <= version.width() + 1 &&
                       shown.copy(QRect(QPoint(), common)) == version.copy(QRect(QPoint(), common));
         }
         QVERIFY2(matched, qPrintable(canvas->objectName() + " at ratio " + QString::number(ratio)));
     }
-    // Where the picture fits, it is shown pixel for pixel.
+    // Where the picture fits, or comes drawn at the size shown, it is shown pixel for pixel.
     QCOMPARE(w->Canvas1()->backdropScale(), 1.0);
     QCOMPARE(w->Canvas2()->backdropScale(), 1.0);
+    QCOMPARE(about->Canvas2()->backdropScale(), 1.0);
 }
 
 QTEST_MAIN(TestPictures)

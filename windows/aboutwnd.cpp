@@ -41,7 +41,8 @@ const framework::ControlRow formula{.name = "Canvas2",
                                     .tabIndex = 5,
                                     .transparent = true,
                                     .backdrop = bic,
-                                    .denser = denserBic};
+                                    .denser = denserBic,
+                                    .fitted = fittedBic};
 
 } // namespace
 

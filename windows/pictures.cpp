@@ -37,3 +37,8 @@ QImage denserBic(int density)
 {
     return bicPicture().denser(density);
 }
+
+QImage fittedBic(QSize pixels)
+{
+    return bicPicture().fitted(pixels);
+}

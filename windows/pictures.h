@@ -13,3 +13,5 @@ QPixmap bic();
 // canvases smaller than their picture; null when there is no such file.
 QImage denserMorvax(int density);
 QImage denserBic(int density);
+// The formula drawn at the size the About window shows it, or null.
+QImage fittedBic(QSize pixels);
