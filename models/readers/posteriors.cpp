@@ -54,13 +54,10 @@ std::pair<double, double> plogpRange(double a, double b)
     return {std::min(fa, fb), high};
 }
 
+using Printed = PosteriorReader::Printed;
+
 // How a number was printed, in one pass: its decimals ("0.000123" 6, "6.06e-35"
 // 37) and significant digits ("0.000123" 3, "1.0" 2).
-struct Printed
-{
-    int decimals = 0, significant = 0;
-};
-
 Printed printedAs(std::string_view text)
 {
     Printed printed;
@@ -321,13 +318,7 @@ void PosteriorReader::addRow(const std::vector<std::string_view>& cells)
     if (std::abs(sum - 1) > std::min(slack, 0.5))
         return refuse("the posteriors sum to " + formatShortest(sum) +
                       ", not 1 within their rounding");
-    rowDecimals_.resize(k);
-    rowSignificant_.resize(k);
-    for (std::size_t c = 0; c < k; ++c) {
-        rowDecimals_[c] = printed[c].decimals;
-        rowSignificant_[c] = printed[c].significant;
-    }
-    accumulate(values, rowDecimals_.data(), rowSignificant_.data(), weight);
+    accumulate(values, printed, weight);
 }
 
 void PosteriorReader::addNumbers(const double* values, double weight)
@@ -348,17 +339,13 @@ void PosteriorReader::addNumbers(const double* values, double weight)
     }
     if (std::abs(sum - 1) > 1e-9 * double(k))
         return refuse("the posteriors sum to " + formatShortest(sum) + ", not 1");
-    // Numbers at full precision: no printing's rounding to allow for.
-    if (wholeDecimals_.size() != k) {
-        wholeDecimals_.assign(k, 99);
-        wholeSignificant_.assign(k, 17);
-    }
-    accumulate(values, wholeDecimals_.data(), wholeSignificant_.data(), weight);
+    accumulate(values, nullptr, weight);
 }
 
-void PosteriorReader::accumulate(const double* values, const int* decimals,
-                                 const int* significant, double weight)
+void PosteriorReader::accumulate(const double* values, const Printed* printed, double weight)
 {
+    // Numbers given as numbers are at full precision: no printing's rounding.
+    constexpr Printed whole{99, 17};
     const std::size_t k = classColumns_.size();
     if (posteriorSums_.size() != k) {
         posteriorSums_.assign(k, 0);
@@ -370,14 +357,15 @@ void PosteriorReader::accumulate(const double* values, const int* decimals,
     double half = 0;
     for (std::size_t c = 0; c < k; ++c) {
         const double z = values[c];
-        fullPrecision_ = fullPrecision_ || significant[c] >= 15;
-        decimals_ = std::min(decimals_, decimals[c]);
+        const Printed& as = printed ? printed[c] : whole;
+        fullPrecision_ = fullPrecision_ || as.significant >= 15;
+        decimals_ = std::min(decimals_, as.decimals);
         // Two bounds, for the file's two ways of printing: fixed decimals (each
         // value within half its last digit), or the shortest text that reads
         // back as the double: within e = 1e-15 z, where -t ln t moves by at
         // most e (|ln z| + 1) and a little.
-        if (decimals[c] != halfOf) { // a row's cells mostly share their decimals
-            halfOf = decimals[c];
+        if (as.decimals != halfOf) { // a row's cells mostly share their decimals
+            halfOf = as.decimals;
             half = unitOfDecimals(halfOf) / 2;
         }
         const double logZ = z > 0 ? std::log(z) : 0;

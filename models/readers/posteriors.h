@@ -48,6 +48,12 @@ struct KnownColumns
 class PosteriorReader
 {
 public:
+    // How a cell was printed: its decimals and significant digits.
+    struct Printed
+    {
+        int decimals = 0, significant = 0;
+    };
+
     PosteriorReader() = default;
     explicit PosteriorReader(KnownColumns known);
     // A reader of rows given as numbers, K classes each.
@@ -58,8 +64,8 @@ public:
     PosteriorReading finish();
 
 private:
-    void accumulate(const double* values, const int* decimals, const int* significant,
-                    double weight);
+    // A row read whole; printed says how its cells were printed, null for numbers.
+    void accumulate(const double* values, const Printed* printed, double weight);
     bool decideColumns(const std::vector<std::string_view>& cells);
     void addRow(const std::vector<std::string_view>& cells);
     void refuse(std::string reason);
@@ -80,8 +86,6 @@ private:
     std::vector<double> posteriorSums_, modalCounts_, modalPosteriorSums_;
     int decimals_ = 99;
     std::size_t rowsRead_ = 0;
-    std::vector<int> rowDecimals_, rowSignificant_; // how the row at hand was printed
-    std::vector<int> wholeDecimals_, wholeSignificant_; // rows given as numbers
 };
 
 // A file of posteriors handed over a piece at a time as it is read: its lines

@@ -19,8 +19,8 @@
 #'   response patterns with `weights`) and `K` columns, or `NULL`.
 #' @param weights Frequency weights of the rows of `z`, or `NULL`.
 #' @param label What sets the model apart from the others of its K (its
-#'   specification: "equal variances", "VVV", ...). Models of one label form
-#'   a series.
+#'   covariance structure or constraints: "equal variances", "VVV", ...).
+#'   Models of one label form a series.
 #' @param data_set The data the model was fitted to, where models of several
 #'   data sets are compared: models of different data are never compared with
 #'   each other.
