@@ -18,6 +18,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <tuple>
 #include <limits>
 
 namespace framework {
@@ -291,65 +292,60 @@ void Canvas::setBackdrop(const QPixmap& picture, DenserPicture denser, FittedPic
     update();
 }
 
+namespace {
+
+// Nearer 1 than this, a scaled picture only blurs: draw it pixel for pixel, cropped.
+constexpr qreal cropAbove = 0.95;
+// Scaled down by this much or more, a picture comes out sharp.
+constexpr qreal sharpBelow = 0.6;
+
+} // namespace
+
 void Canvas::prepareShown(qreal ratio)
 {
-    // Nearer 1 than this, a scaled picture only blurs: draw it pixel for pixel, cropped.
-    constexpr qreal cropAbove = 0.95;
-    // Scaled down by this much or more, a picture comes out sharp.
-    constexpr qreal sharpBelow = 0.6;
-
     QSize fitted = backdrop_.deviceIndependentSize().toSize();
     if (fitted.width() > width() || fitted.height() > height())
         fitted.scale(size(), Qt::KeepAspectRatio);
-    const QSize needed = (QSizeF(fitted) * ratio).toSize();
+    std::tie(shown_, shownScale_) = versionFor((QSizeF(fitted) * ratio).toSize());
+    shown_.setDevicePixelRatio(ratio);
+    shownFor_ = size();
+    shownRatio_ = ratio;
+}
 
+std::pair<QPixmap, qreal> Canvas::versionFor(QSize needed) const
+{
+    const auto scaleFrom = [&](int width) { return qreal(needed.width()) / width; };
+    const auto crops = [&](int width) {
+        const qreal scale = scaleFrom(width);
+        return scale <= 1 && scale >= cropAbove;
+    };
     // A version drawn at the very size needed is sharper than any scaling, and
     // spares reading a denser one to scale.
-    const qreal plainScale = qreal(needed.width()) / backdrop_.width();
-    if (fitted_ && !(plainScale <= 1 && plainScale >= cropAbove)) {
-        QImage exact = fitted_(needed);
-        if (!exact.isNull()) {
-            shown_ = QPixmap::fromImage(std::move(exact));
-            shown_.setDevicePixelRatio(ratio);
-            shownScale_ = 1;
-            shownFor_ = size();
-            shownRatio_ = ratio;
-            return;
-        }
+    if (fitted_ && !crops(backdrop_.width())) {
+        if (QImage exact = fitted_(needed); !exact.isNull())
+            return {QPixmap::fromImage(std::move(exact)), 1};
     }
 
     // The least dense version that serves; denser ones are read only when needed.
     QImage denser; // the version chosen, unless it is the backdrop itself
     int width = backdrop_.width();
-    bool crop = false;
-    for (int density = 1; density <= CachedPicture::densest; ++density) {
-        QImage version = density == 1 || !denser_ ? QImage() : denser_(density);
-        if (density > 1 && version.isNull())
-            continue;
-        if (density > 1) {
+    for (int density = 2; !crops(width) && scaleFrom(width) > sharpBelow && denser_ &&
+                          density <= CachedPicture::densest;
+         ++density) {
+        if (QImage version = denser_(density); !version.isNull()) {
             denser = std::move(version);
             width = denser.width();
         }
-        const qreal scale = qreal(needed.width()) / width;
-        crop = scale <= 1 && scale >= cropAbove;
-        if (crop || scale <= sharpBelow)
-            break;
     }
-    if (crop) {
-        shown_ = denser.isNull() ? backdrop_ : QPixmap::fromImage(denser);
-        shownScale_ = 1;
-    } else {
-        // Converted before scaling: Qt 6.4 crashes scaling a picture with a palette smoothly.
-        shown_ = denser.isNull()
-                     ? backdrop_.scaled(needed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                     : QPixmap::fromImage(denser.convertToFormat(QImage::Format_RGB32)
-                                              .scaled(needed, Qt::IgnoreAspectRatio,
-                                                      Qt::SmoothTransformation));
-        shownScale_ = qreal(needed.width()) / width;
-    }
-    shown_.setDevicePixelRatio(ratio);
-    shownFor_ = size();
-    shownRatio_ = ratio;
+    if (crops(width))
+        return {denser.isNull() ? backdrop_ : QPixmap::fromImage(denser), 1};
+    // Converted before scaling: Qt 6.4 crashes scaling a picture with a palette smoothly.
+    return {denser.isNull()
+                ? backdrop_.scaled(needed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                : QPixmap::fromImage(denser.convertToFormat(QImage::Format_RGB32)
+                                         .scaled(needed, Qt::IgnoreAspectRatio,
+                                                 Qt::SmoothTransformation)),
+            scaleFrom(width)};
 }
 
 void Canvas::showEvent(QShowEvent* event)

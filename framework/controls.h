@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 namespace framework {
 
@@ -131,6 +132,8 @@ protected:
 
 private:
     void prepareShown(qreal ratio);
+    // The version of the picture to draw at that many pixels, and its scale.
+    std::pair<QPixmap, qreal> versionFor(QSize needed) const;
 
     QPixmap backdrop_;
     DenserPicture denser_;
