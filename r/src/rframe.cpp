@@ -24,7 +24,7 @@ std::string numberText(double value)
     return formatShortest(value);
 }
 
-// The text of one cell of a column; false where the column cannot give one.
+// The text of one cell of a column; empty where the column cannot give one.
 std::string cellText(SEXP column, R_xlen_t row)
 {
     switch (TYPEOF(column)) {
