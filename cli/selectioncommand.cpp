@@ -6,12 +6,14 @@
 #include "number.h"
 #include "savefile.h"
 #include "selectionreport.h"
+#include "shards.h"
 #include "studyfiles.h"
 #include "textlines.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -20,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -51,14 +54,18 @@ const char* const description =
     "the criteria of --criteria, and LMR and BLRT where their p-values are given.\n"
     "\n"
     "Conditions come from the folders (--path) or from the columns of a table (--condition). "
-    "Data sets in which a K of their condition is missing, or a model did not terminate "
-    "normally or its best log-likelihood was not replicated, are counted apart and left out "
-    "as --exclude says.\n"
+    "Data sets in which a K of their condition is missing, a model did not terminate "
+    "normally or its best log-likelihood was not replicated, two outputs answer the same "
+    "question (conflicting) or an output ends before Mplus finished writing it (cut-short) are "
+    "counted apart, named on standard error, and left out as --exclude says.\n"
     "\n"
     "A study larger than one machine: each job of a job array runs \"tarnex-cli selection "
-    "--format jsonl\" on its share of the folders, writing one line per data set; "
-    "\"tarnex-cli selection shard-*.jsonl\" merges them into the table one run gives. "
-    "--true-k, --exclude and --alpha act at the merge.\n"
+    "--format jsonl\" on its share of the folders, writing one line per data set between a "
+    "header of the options it was made with and a trailer that counts its lines; "
+    "\"tarnex-cli selection shard-*.jsonl\" (or a folder of shards) merges them into the table "
+    "one run gives, each data set once. A shard cut short, or made with other options, is "
+    "refused. --true-k, --exclude and --alpha act at the merge. K and the true K are at most "
+    "1,000.\n"
     "\n"
     "Examples:\n"
     "  tarnex-cli selection --path 'n{n}/sep{sep}/rep{rep}/*' --true-k 3 study/\n"
@@ -118,6 +125,25 @@ bool writeOut(const std::string& text)
     return whole && std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
+// The options that decide a shard's lines, as given: shards of one study must agree on them.
+ShardMaking shardMaking(const QCommandLineParser& parser, const TableOptionSet& table,
+                        const QCommandLineOption& condition, const QCommandLineOption& path)
+{
+    ShardMaking making;
+    const auto record = [&](const QCommandLineOption& option, const char* name) {
+        making.emplace_back(name, parser.values(option).join(QLatin1Char('\x1f')).toStdString());
+    };
+    record(table.criteria, "--criteria");
+    record(table.bicScale, "--bic-scale");
+    record(table.column, "--column");
+    record(table.sampleSize, "-n");
+    making.emplace_back("--decimal-comma", parser.isSet(table.decimalComma) ? "yes" : "");
+    making.emplace_back("--decimal-point", parser.isSet(table.decimalPoint) ? "yes" : "");
+    record(condition, "--condition");
+    record(path, "--path");
+    return making;
+}
+
 } // namespace
 
 int runSelection(int argc, char* argv[])
@@ -167,9 +193,12 @@ int runSelection(int argc, char* argv[])
         QStringLiteral("PATTERN"));
     const QCommandLineOption exclude(
         QStringLiteral("exclude"),
-        QStringLiteral("The data sets left out: incomplete, not-replicated, not-terminated "
-                       "(all three unless given), comma-separated, or none."),
-        QStringLiteral("LIST"), QStringLiteral("incomplete,not-replicated,not-terminated"));
+        QStringLiteral("The data sets left out: incomplete, not-replicated, not-terminated, "
+                       "conflicting (two outputs of one K and label), cut-short (an output "
+                       "Mplus had not finished writing); all five unless given, "
+                       "comma-separated, or none."),
+        QStringLiteral("LIST"),
+        QStringLiteral("incomplete,not-replicated,not-terminated,conflicting,cut-short"));
     const QCommandLineOption alpha = alphaOption();
     const QCommandLineOption perDataSet(
         QStringLiteral("per-data-set"),
@@ -208,8 +237,9 @@ int runSelection(int argc, char* argv[])
     SelectionOptions options;
     if (parser.isSet(trueK)) {
         const CountReading k = readWholeCount(parser.value(trueK).toStdString());
-        if (!k.value)
-            return usageError(QStringLiteral("--true-k takes a number of classes, not \u201c%1\u201d.")
+        if (!k.value || *k.value > largestStudyK)
+            return usageError(QStringLiteral("--true-k takes a number of classes from 1 to 1,000, "
+                                             "not \u201c%1\u201d.")
                                   .arg(parser.value(trueK)));
         options.trueK = k.value;
     }
@@ -218,7 +248,8 @@ int runSelection(int argc, char* argv[])
     const auto excluded = exclusionsFromText(parser.value(exclude).toStdString());
     if (!excluded)
         return usageError(QStringLiteral("--exclude takes incomplete, not-replicated, "
-                                         "not-terminated or none, not \u201c%1\u201d.")
+                                         "not-terminated, conflicting, cut-short or none, not "
+                                         "\u201c%1\u201d.")
                               .arg(parser.value(exclude)));
     options.excluded = *excluded;
     for (const QString& column : parser.value(condition).split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -244,23 +275,53 @@ int runSelection(int argc, char* argv[])
                                   .arg(parser.value(jobs)));
         threads = unsigned(*n.value);
     }
+    const ShardMaking making = shardMaking(parser, tableOptions, condition, path);
+    // A task of a job array that got no folder writes a shard of no data set.
+    if (parser.positionalArguments().isEmpty() && *outputFormat == SelectionFormat::jsonl)
+        return writeOut(dataSetLines({}, options, study.asked, making)) ? everythingRead
+                                                                        : someInputUnread;
     if (parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("name the files or folders of the study."));
 
-    const QStringList files = studyFiles(parser.positionalArguments(), study.problems);
+    std::vector<std::filesystem::path> named;
+    for (const QString& argument : parser.positionalArguments())
+        named.emplace_back(QFile::encodeName(argument).toStdString());
+    StudyWalk walk = walkStudy(named);
+    study.problems = std::move(walk.problems);
+    if (walk.shardsPassedOver > 0)
+        study.warnings.push_back({"tarnex-cli", 0,
+                                  std::to_string(walk.shardsPassedOver) +
+                                      " shard files (.jsonl) inside folders of outputs or tables "
+                                      "are not read: name a shard, or a folder of shards alone, "
+                                      "to merge it"});
     const bool progress = isatty(fileno(stderr)) != 0;
-    const std::vector<DataSetDecision> dataSets = readStudy(files, study, threads, progress);
+    std::vector<DataSetDecision> dataSets = readStudy(walk.files, study, threads, progress);
     if (study.trueKClash)
         return usageError(QStringLiteral("a table has a true_k column: give the true K there or "
                                          "with --true-k, not both."));
-    for (const std::string& problem : study.problems)
-        printLine(stderr, problem);
-    for (const std::string& warning : study.warnings)
-        printLine(stderr, warning);
+    MergeGiven given{options, parser.isSet(alpha), parser.isSet(exclude), parser.isSet(trueK)};
+    std::vector<std::pair<std::string, const ShardReading*>> shards;
+    for (const auto& [name, shard] : study.shards)
+        shards.emplace_back(name, &shard);
+    ShardSettling settled = settleShards(shards, given);
+    options = settled.options;
+    study.problems.insert(study.problems.end(), settled.problems.begin(), settled.problems.end());
+    study.warnings.insert(study.warnings.end(), settled.notes.begin(), settled.notes.end());
+    sortDiagnostics(study.problems);
+    sortDiagnostics(study.warnings);
+    for (const Diagnostic& problem : study.problems)
+        printLine(stderr, diagnosticLine(problem));
+    for (const Diagnostic& warning : study.warnings)
+        printLine(stderr, diagnosticLine(warning));
+    if (settled.refused)
+        return someInputUnread;
+    const bool none = dataSets.empty();
+    if (none)
+        printLine(stderr, "tarnex-cli: no data set was found in the files given");
 
     bool written = true;
     if (*outputFormat == SelectionFormat::jsonl) {
-        written = writeOut(dataSetLines(dataSets, options, study.asked));
+        written = writeOut(dataSetLines(dataSets, options, study.asked, making));
     } else {
         const SelectionTable table = selectionTable(dataSets, options);
         written = writeOut(selectionReport(table, *outputFormat));
@@ -287,5 +348,5 @@ int runSelection(int argc, char* argv[])
         std::perror("tarnex-cli: writing the output failed");
         return someInputUnread;
     }
-    return study.problems.empty() ? everythingRead : someInputUnread;
+    return study.problems.empty() && !none ? everythingRead : someInputUnread;
 }

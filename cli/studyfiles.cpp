@@ -1,23 +1,26 @@
 #include "studyfiles.h"
 
 #include "inputfiles.h"
+#include "inputlimits.h"
 #include "mplusoutput.h"
 #include "number.h"
 #include "selectionreport.h"
 #include "textlines.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
+#include <unordered_map>
 #include <thread>
 
 PathPattern pathPattern(const QString& pattern)
@@ -53,62 +56,13 @@ PathPattern pathPattern(const QString& pattern)
 
 namespace {
 
-enum class FileKind { output, table, shard };
-
-FileKind kindOf(const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("jsonl"))
-        return FileKind::shard;
-    if (suffix == QLatin1String("csv") || suffix == QLatin1String("tsv") ||
-        suffix == QLatin1String("txt") || suffix == QLatin1String("md"))
-        return FileKind::table;
-    return FileKind::output;
-}
-
-bool walkedFor(const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("out") || kindOf(path) != FileKind::output;
-}
-
-} // namespace
-
-QStringList studyFiles(const QStringList& paths, std::vector<std::string>& problems)
-{
-    QStringList files;
-    for (const QString& path : paths) {
-        const QFileInfo info(path);
-        if (info.isDir()) {
-            QStringList found;
-            QDirIterator walk(path, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-            while (walk.hasNext()) {
-                const QString file = walk.next();
-                if (walkedFor(file))
-                    found << file;
-            }
-            if (found.isEmpty())
-                problems.push_back(path.toStdString() +
-                                   ": holds no Mplus output, fit table or shard's lines");
-            found.sort();
-            files << found;
-        } else if (!info.exists()) {
-            problems.push_back(path.toStdString() + ": cannot be read (no such file)");
-        } else {
-            files << path;
-        }
-    }
-    return files;
-}
-
-namespace {
-
 // The texts of a model that its data set's decisions need, packed in one
 // string: a study of a hundred thousand models keeps a few megabytes.
 constexpr std::array packed{&Candidate::label,      &Candidate::n,     &Candidate::k,
                             &Candidate::bic,        &Candidate::entropy, &Candidate::ll,
                             &Candidate::parameters, &Candidate::sabic, &Candidate::aic,
-                            &Candidate::smallestClass, &Candidate::lmrP, &Candidate::blrtP};
+                            &Candidate::smallestClass, &Candidate::lmrP, &Candidate::blrtP,
+                            &Candidate::source};
 constexpr char separator = '\x1f';
 
 std::string pack(const Candidate& model)
@@ -135,14 +89,24 @@ Candidate unpack(std::string_view text, const std::string& dataSet)
     return model;
 }
 
+// A model while its data set's files are read, with what its file says of it.
+struct GatheredModel
+{
+    std::string packed; // empty for an output that gave no model but flags its data set
+    std::string file;   // its file's real path
+    std::string folder; // an output's folder, for data sets that must be kept apart by it
+    std::string shown;  // its file as the user reached it
+    bool notReplicated = false, notTerminated = false, cutShort = false;
+};
+
 // A data set while its files are read.
 struct Gathering
 {
     Condition condition;
-    std::string id;
+    std::string id, rep;
     std::optional<std::int64_t> trueK;
-    bool notReplicated = false, notTerminated = false;
-    std::vector<std::string> models; // packed
+    bool fromOutputs = false;
+    std::vector<GatheredModel> models;
 };
 
 // What a file's path names: its condition, replication and true K.
@@ -155,13 +119,15 @@ struct PathFields
     std::string trueKText;
 };
 
-PathFields fieldsOf(const PathPattern& pattern, const QString& path)
+PathFields fieldsOf(const PathPattern& pattern, const StudyFile& file)
 {
     PathFields fields;
     if (!pattern.expression.isValid() || pattern.expression.pattern().isEmpty())
         return fields;
-    const QRegularExpressionMatch match =
-        pattern.expression.match(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file.path, error);
+    const QRegularExpressionMatch match = pattern.expression.match(
+        QDir::fromNativeSeparators(QString::fromStdString(shownPath(error ? file.path : absolute))));
     if (!match.hasMatch()) {
         fields.matched = false;
         return fields;
@@ -174,6 +140,8 @@ PathFields fieldsOf(const PathPattern& pattern, const QString& path)
         else if (name == QLatin1String("true_k")) {
             fields.trueKText = value;
             fields.trueK = readWholeCount(value).value;
+            if (fields.trueK && *fields.trueK > largestStudyK)
+                fields.trueK.reset();
         } else if (name != QLatin1String("K") && name != QLatin1String("k"))
             fields.condition.emplace_back(name.toStdString(), value);
     }
@@ -189,11 +157,11 @@ std::string keyOf(const Condition& condition, const std::string& rep, const std:
 }
 
 // Reads a file whole into the buffer, or says why it cannot.
-std::string readBytes(const QString& path, std::string& buffer)
+std::string readBytes(const std::filesystem::path& path, std::string& buffer)
 {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
-        return "cannot be read";
+        return std::string("cannot be read (") + std::strerror(errno) + ")";
     buffer.clear();
     char piece[1 << 16];
     std::size_t got = 0;
@@ -201,7 +169,7 @@ std::string readBytes(const QString& path, std::string& buffer)
         buffer.append(piece, got);
         if (buffer.size() > std::size_t(largestInput)) {
             std::fclose(file);
-            return "is too large to read (Tarnex reads files up to 64 MB)";
+            return tooLargeToRead();
         }
     }
     const bool failed = std::ferror(file) != 0;
@@ -209,16 +177,30 @@ std::string readBytes(const QString& path, std::string& buffer)
     return failed ? "cannot be read" : std::string();
 }
 
+// The K of a packed model, for finding two that answer the same question.
+std::pair<std::string, std::string> labelAndK(const std::string& packedModel)
+{
+    const Candidate model = unpack(packedModel, {});
+    return {std::string(trim(model.label)), std::string(trim(model.k))};
+}
+
 class StudyReader
 {
 public:
-    StudyReader(const QStringList& files, StudyReading& study) : files_(files), study_(study) {}
+    StudyReader(const std::vector<StudyFile>& files, StudyReading& study)
+        : files_(files), study_(study)
+    {
+    }
 
     void work()
     {
         std::string buffer;
-        for (std::size_t i = next_++; i < std::size_t(files_.size()); i = next_++) {
-            read(files_[qsizetype(i)], buffer);
+        for (std::size_t i = next_++; i < files_.size(); i = next_++) {
+            try {
+                read(files_[i], buffer);
+            } catch (const std::exception& failure) {
+                problem(files_[i].shown, 0, readingFailure(failure));
+            }
             ++done_;
         }
     }
@@ -228,93 +210,120 @@ public:
     std::vector<DataSetDecision> decisions()
     {
         std::vector<DataSetDecision> all;
-        all.reserve(gathered_.size() + shards_.size());
+        std::size_t apartByFolder = 0;
+        std::string apartExample;
         for (auto& [key, dataSet] : gathered_) {
-            std::vector<Candidate> models;
-            for (const std::string& model : dataSet.models)
-                models.push_back(unpack(model, dataSet.id));
-            dataSet.models = {};
-            DataSetDecision decision = decideDataSet(dataSet.condition, dataSet.id, dataSet.trueK,
-                                                     models, study_.asked);
-            decision.notReplicated = dataSet.notReplicated;
-            decision.notTerminated = dataSet.notTerminated;
-            all.push_back(std::move(decision));
+            std::vector<Gathering> parts = keptApart(dataSet);
+            if (parts.size() > 1) {
+                apartByFolder += parts.size();
+                apartExample = apartExample.empty() ? dataSet.id : apartExample;
+            }
+            for (Gathering& part : parts)
+                all.push_back(decided(part));
         }
-        for (DataSetDecision& decision : shards_)
-            all.push_back(std::move(decision));
-        return all;
+        if (apartByFolder > 0)
+            study_.warnings.push_back(
+                {"tarnex-cli", 0,
+                 std::to_string(apartByFolder) + " data sets are kept apart by folder: outputs in "
+                 "different folders name one data file (" + apartExample +
+                 ") and repeat a K; name the replication with --path '...{rep}...'"});
+        for (auto& [name, shard] : study_.shards) {
+            if (!shard.refusal.empty())
+                continue;
+            for (DataSetDecision& decision : shard.dataSets) {
+                origins_.push_back(name);
+                all.push_back(std::move(decision));
+            }
+            shard.dataSets = {};
+        }
+        return once(std::move(all));
     }
 
 private:
-    void problem(std::string text)
+    void problem(std::string source, std::size_t line, std::string text)
     {
         const std::lock_guard lock(mutex_);
-        study_.problems.push_back(std::move(text));
+        study_.problems.push_back({std::move(source), line, std::move(text)});
     }
 
-    void read(const QString& path, std::string& buffer)
+    void read(const StudyFile& file, std::string& buffer)
     {
-        const std::string name = path.toStdString();
-        const PathFields fields = fieldsOf(study_.pattern, path);
+        // A shard's lines carry their conditions: --path is for the files of a study.
+        const PathFields fields =
+            file.kind == StudyFileKind::shard ? PathFields{} : fieldsOf(study_.pattern, file);
         if (!fields.matched) {
             const std::lock_guard lock(mutex_);
-            study_.warnings.push_back(name + ": its path does not match --path, so it is not read");
+            ++unmatched_;
             return;
         }
         if (!fields.trueKText.empty() && !fields.trueK)
-            return problem(name + ": {true_k} in its path is \u201c" + fields.trueKText +
-                           "\u201d, not a number of classes");
-        if (const std::string failed = readBytes(path, buffer); !failed.empty())
-            return problem(name + ": " + failed);
-        switch (kindOf(path)) {
-        case FileKind::shard:
-            return readShard(name, buffer);
-        case FileKind::table:
-            return readTable(name, buffer, fields);
-        case FileKind::output:
-            return readOutput(path, buffer, fields);
+            return problem(file.shown, 0, "{true_k} in its path is \u201c" + fields.trueKText +
+                                              "\u201d, not a number of classes from 1 to 1,000");
+        if (const std::string failed = readBytes(file.path, buffer); !failed.empty())
+            return problem(file.shown, 0, failed);
+        switch (file.kind) {
+        case StudyFileKind::shard:
+            return readShardFile(file, buffer);
+        case StudyFileKind::table:
+            return readTable(file, buffer, fields);
+        case StudyFileKind::output:
+            return readOutput(file, buffer, fields);
         }
     }
 
-    void readShard(const std::string& name, std::string_view text)
+    void readShardFile(const StudyFile& file, std::string_view text)
     {
-        std::vector<std::string> problems;
-        std::vector<DataSetDecision> read = readDataSetLines(text, problems);
+        ShardReading shard = readShard(text);
         const std::lock_guard lock(mutex_);
-        for (const std::string& line : problems)
-            study_.problems.push_back(name + ": " + line);
-        for (DataSetDecision& decision : read)
-            shards_.push_back(std::move(decision));
+        for (const auto& [line, reason] : shard.problems)
+            study_.problems.push_back({file.shown, line, reason});
+        if (!shard.refusal.empty())
+            study_.problems.push_back({file.shown, 0, shard.refusal + "; none of it is counted"});
+        study_.shards.emplace_back(file.shown, std::move(shard));
     }
 
-    void readOutput(const QString& path, std::string_view text, const PathFields& fields)
+    void readOutput(const StudyFile& file, std::string_view text, const PathFields& fields)
     {
-        const QFileInfo info(path);
-        const std::string name = path.toStdString();
-        const std::string folder = info.absolutePath().toStdString();
-        const MplusReading reading = readMplusOutput(text, info.fileName().toStdString(), folder);
+        const std::filesystem::path folderPath = std::filesystem::absolute(file.path).parent_path();
+        const std::string folder = shownPath(folderPath);
+        const MplusReading reading =
+            readMplusOutput(text, shownPath(file.path.filename()), folder);
         if (!reading.mplus)
-            return problem(name + ": " + reading.problem);
+            return problem(file.shown, 0, reading.problem);
         const std::string id = reading.dataSet.empty() ? folder : reading.dataSet;
         const bool ended = reading.problem.find("did not terminate normally") != std::string::npos;
+        GatheredModel model{{}, file.real, folder, file.shown};
+        model.cutShort = reading.cutShort;
+        if (reading.read()) {
+            if (std::string limit = kLimitProblem(reading.model->k); !limit.empty())
+                return problem(file.shown, 0, limit);
+            Candidate candidate = *reading.model;
+            candidate.source = file.shown;
+            model.packed = pack(candidate);
+            model.notTerminated = !reading.terminatedNormally;
+            model.notReplicated = reading.notReplicated;
+        } else if (ended) {
+            // An estimation that broke off leaves its K missing, and the data set flagged.
+            model.notTerminated = true;
+        } else if (!reading.cutShort) {
+            return problem(file.shown, 0, reading.problem);
+        }
         const std::lock_guard lock(mutex_);
         Gathering& dataSet = gathering(keyOf(fields.condition, fields.rep, id), fields.condition, id,
-                                       fields.trueK);
-        if (!reading.read()) {
-            // An estimation that broke off leaves its K missing, and the data set flagged.
-            if (ended)
-                dataSet.notTerminated = true;
-            else
-                study_.problems.push_back(name + ": " + reading.problem);
-            return;
-        }
-        dataSet.models.push_back(pack(*reading.model));
-        dataSet.notTerminated = dataSet.notTerminated || !reading.terminatedNormally;
-        dataSet.notReplicated = dataSet.notReplicated || reading.notReplicated;
+                                       fields.rep, fields.trueK);
+        dataSet.fromOutputs = true;
+        dataSet.models.push_back(std::move(model));
     }
 
-    void readTable(const std::string& name, std::string_view text, const PathFields& fields)
+    static std::string kLimitProblem(const std::string& k)
     {
+        const auto value = readWholeCount(k).value;
+        return value && *value > largestStudyK ? pastStudyLimit("K", *value) : std::string();
+    }
+
+    void readTable(const StudyFile& file, std::string_view text, const PathFields& fields)
+    {
+        const std::string& name = file.shown;
         TableOptions options = study_.tableOptions;
         options.source = name;
         options.keptColumns = study_.conditionColumns;
@@ -324,29 +333,25 @@ private:
         for (const Unsettled& question : reading.unsettled()) {
             if (question.kind == Unsettled::columnMeaning && !question.proven) {
                 const ColumnReading& column = reading.columns[question.column];
-                problems.push_back(name + ": column \u201c" + column.header + "\u201d " + column.why +
+                problems.push_back("column \u201c" + column.header + "\u201d " + column.why +
                                    "; settle it with --column \"" + column.header + "=" +
                                    meaningName(column.meaning) + "\" or --column \"" +
                                    column.header + "=" + meaningName(column.alternative) + "\"");
             } else if (question.kind == Unsettled::decimalMark) {
-                problems.push_back(name + ": " + reading.decimalMarkReadings +
+                problems.push_back(reading.decimalMarkReadings +
                                    "; say which with --decimal-comma or --decimal-point");
             }
         }
         for (const std::string& missing : reading.keptMissing) {
             if (missing != "true_k")
-                problems.push_back(name + ": has no column \u201c" + missing + "\u201d (--condition)");
+                problems.push_back("has no column \u201c" + missing + "\u201d (--condition)");
         }
         std::vector<std::string> lacking = reading.missing;
         std::erase(lacking, std::string(meaningName(ModelColumn::entropy)));
-        if (!lacking.empty()) {
-            std::string list;
-            for (const std::string& quantity : lacking)
-                list += (list.empty() ? "" : ", ") + quantity;
-            problems.push_back(name + ": no column gives " + list);
-        }
+        if (!lacking.empty())
+            problems.push_back("no column gives " + joined(lacking, ", "));
         if (!reading.bicScaleConflict.empty())
-            problems.push_back(name + ": " + reading.bicScaleConflict);
+            problems.push_back(reading.bicScaleConflict);
         const bool trueKColumn =
             std::find(reading.keptMissing.begin(), reading.keptMissing.end(), "true_k") ==
             reading.keptMissing.end();
@@ -354,60 +359,181 @@ private:
         if (trueKColumn && (study_.trueKGiven || fields.trueK))
             study_.trueKClash = true;
         for (std::string& line : problems)
-            study_.problems.push_back(std::move(line));
+            study_.problems.push_back({name, 0, std::move(line)});
         if (!problems.empty())
             return;
         for (const RowProblem& row : reading.problems)
-            study_.problems.push_back(name + ":" + std::to_string(row.line) + ": " + row.reason);
+            study_.problems.push_back({name, row.line, row.reason});
         for (std::size_t row = 0; row < reading.rows.size(); ++row) {
-            const Candidate& model = reading.rows[row];
+            Candidate model = reading.rows[row];
+            const std::size_t line = row < reading.lines.size() ? reading.lines[row] : 0;
             // Without a column naming it, the table is one data set in each condition.
             StudyPlace place = studyPlaceOf(model, reading.kept[row], study_.conditionColumns,
                                             fields.condition, fields.rep.empty() ? name : fields.rep,
                                             fields.trueK, trueKColumn);
             if (!place.problem.empty())
-                study_.problems.push_back(name + ": " + place.problem);
+                study_.problems.push_back({name, line, place.problem});
+            if (place.refused)
+                continue;
+            model.source = line ? name + ":" + std::to_string(line) : name;
             Gathering& dataSet = gathering(keyOf(place.condition, fields.rep, place.dataSet),
-                                           place.condition, place.dataSet, place.trueK);
-            dataSet.models.push_back(pack(model));
+                                           place.condition, place.dataSet, fields.rep, place.trueK);
+            dataSet.models.push_back({pack(model), file.real, {}, name});
         }
     }
 
     Gathering& gathering(const std::string& key, const Condition& condition, const std::string& id,
-                         std::optional<std::int64_t> trueK)
+                         const std::string& rep, std::optional<std::int64_t> trueK)
     {
         auto [at, added] = gathered_.try_emplace(key);
         if (added) {
             at->second.condition = condition;
             at->second.id = id;
+            at->second.rep = rep;
             at->second.trueK = trueK;
         }
         return at->second;
     }
 
-    const QStringList& files_;
+    // Outputs of one data file in several folders that repeat a K are replications
+    // that copied their data to one place (cluster jobs do): one data set a folder.
+    static std::vector<Gathering> keptApart(Gathering& dataSet)
+    {
+        std::map<std::string, std::vector<GatheredModel*>> byFolder;
+        for (GatheredModel& model : dataSet.models)
+            byFolder[model.folder].push_back(&model);
+        bool repeated = false;
+        if (dataSet.fromOutputs && dataSet.rep.empty() && byFolder.size() > 1) {
+            std::map<std::pair<std::string, std::string>, std::string> folderOf;
+            for (const auto& [folder, models] : byFolder) {
+                for (const GatheredModel* model : models) {
+                    if (model->packed.empty())
+                        continue;
+                    const auto [at, added] = folderOf.try_emplace(labelAndK(model->packed), folder);
+                    repeated = repeated || (!added && at->second != folder);
+                }
+            }
+        }
+        if (!repeated)
+            return {std::move(dataSet)};
+        std::vector<Gathering> parts;
+        for (auto& [folder, models] : byFolder) {
+            Gathering& part = parts.emplace_back();
+            part.condition = dataSet.condition;
+            part.id = dataSet.id + " in " + folder;
+            part.rep = dataSet.rep;
+            part.trueK = dataSet.trueK;
+            part.fromOutputs = true;
+            for (GatheredModel* model : models)
+                part.models.push_back(std::move(*model));
+        }
+        return parts;
+    }
+
+    DataSetDecision decided(Gathering& dataSet)
+    {
+        std::vector<Candidate> models;
+        std::set<std::string> files, cutShort;
+        bool notReplicated = false, notTerminated = false;
+        for (const GatheredModel& model : dataSet.models) {
+            if (!model.packed.empty())
+                models.push_back(unpack(model.packed, dataSet.id));
+            files.insert(model.file);
+            notReplicated = notReplicated || model.notReplicated;
+            notTerminated = notTerminated || model.notTerminated;
+            if (model.cutShort)
+                cutShort.insert(model.shown);
+        }
+        dataSet.models = {};
+        DataSetDecision decision =
+            decideDataSet(dataSet.condition, dataSet.id, dataSet.trueK, models, study_.asked);
+        decision.rep = dataSet.rep;
+        decision.files.assign(files.begin(), files.end());
+        decision.notReplicated = notReplicated;
+        decision.notTerminated = notTerminated;
+        decision.cutShort = !cutShort.empty();
+        for (const std::string& file : cutShort)
+            decision.flaggedFiles.push_back(file);
+        std::sort(decision.flaggedFiles.begin(), decision.flaggedFiles.end());
+        decision.flaggedFiles.erase(
+            std::unique(decision.flaggedFiles.begin(), decision.flaggedFiles.end()),
+            decision.flaggedFiles.end());
+        if (decision.conflicting)
+            study_.warnings.push_back({dataSet.id, 0, "is conflicting: " +
+                                                          joined(decision.flaggedFiles, ", ") +
+                                                          " answer the same question (the same K "
+                                                          "and label)"});
+        else if (decision.cutShort)
+            study_.warnings.push_back({dataSet.id, 0, "is cut short: " +
+                                                          joined(decision.flaggedFiles, ", ") + ": " +
+                                                          "the output ends before Mplus finished "
+                                                          "writing it"});
+        origins_.push_back({});
+        return decision;
+    }
+
+    // Every data set once: a repeat of one already met is named and dropped, and
+    // one met twice with other decisions is left out whole.
+    std::vector<DataSetDecision> once(std::vector<DataSetDecision> all)
+    {
+        std::unordered_map<std::string, std::size_t> firstOf;
+        std::vector<bool> kept(all.size(), true);
+        std::set<std::size_t> differing;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const auto [at, added] = firstOf.try_emplace(identityOf(all[i]), i);
+            if (added)
+                continue;
+            kept[i] = false;
+            const std::size_t first = at->second;
+            const std::string where = origins_[first].empty()
+                                          ? std::string("the files read")
+                                          : origins_[first] + ":" + std::to_string(all[first].line);
+            const std::string source = origins_[i].empty() ? std::string("tarnex-cli") : origins_[i];
+            if (decidedAlike(all[i], all[first])) {
+                study_.problems.push_back({source, all[i].line,
+                                           "repeats data set " + all[i].dataSet + " of " + where +
+                                               "; it is counted once"});
+            } else {
+                differing.insert(first);
+                study_.problems.push_back({source, all[i].line,
+                                           "holds data set " + all[i].dataSet + " of " + where +
+                                               " with other decisions; it is left out"});
+            }
+        }
+        std::vector<DataSetDecision> result;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (kept[i] && !differing.count(i))
+                result.push_back(std::move(all[i]));
+        }
+        return result;
+    }
+
+    const std::vector<StudyFile>& files_;
     StudyReading& study_;
     std::atomic<std::size_t> next_{0}, done_{0};
     std::mutex mutex_;
     std::map<std::string, Gathering> gathered_;
-    std::vector<DataSetDecision> shards_;
+    std::vector<std::string> origins_; // by decision: the shard it came from, empty for files
+    std::size_t unmatched_ = 0;
+
+public:
+    std::size_t unmatched() const { return unmatched_; }
 };
 
 } // namespace
 
-std::vector<DataSetDecision> readStudy(const QStringList& files, StudyReading& study,
+std::vector<DataSetDecision> readStudy(const std::vector<StudyFile>& files, StudyReading& study,
                                        unsigned threads, bool progress)
 {
     StudyReader reader(files, study);
     std::vector<std::thread> workers;
-    threads = std::max(1u, std::min<unsigned>(threads, unsigned(std::max<qsizetype>(1, files.size()))));
+    threads = std::max(1u, std::min<unsigned>(threads, unsigned(std::max<std::size_t>(1, files.size()))));
     for (unsigned t = 0; t < threads; ++t)
         workers.emplace_back([&reader] { reader.work(); });
     if (progress) {
         // A line on the terminal, written over as the files are read.
-        while (reader.done() < std::size_t(files.size())) {
-            std::fprintf(stderr, "\rtarnex-cli: %zu of %lld files read", reader.done(),
-                         static_cast<long long>(files.size()));
+        while (reader.done() < files.size()) {
+            std::fprintf(stderr, "\rtarnex-cli: %zu of %zu files read", reader.done(), files.size());
             std::fflush(stderr);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
@@ -415,5 +541,19 @@ std::vector<DataSetDecision> readStudy(const QStringList& files, StudyReading& s
     }
     for (std::thread& worker : workers)
         worker.join();
-    return reader.decisions();
+    // The shards' own order, whatever order the threads read them in.
+    std::sort(study.shards.begin(), study.shards.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<DataSetDecision> decisions = reader.decisions();
+    if (reader.unmatched() > 0)
+        study.warnings.push_back({"tarnex-cli", 0,
+                                  std::to_string(reader.unmatched()) +
+                                      " files do not match --path, so they are not read"});
+    const bool anyMatched = std::any_of(files.begin(), files.end(), [](const StudyFile& file) {
+        return file.kind == StudyFileKind::shard;
+    });
+    if (!study.pattern.fields.isEmpty() && reader.unmatched() > 0 && !anyMatched &&
+        reader.unmatched() == files.size())
+        study.problems.push_back({"tarnex-cli", 0, "--path matches no file"});
+    return decisions;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "comparison.h"
+#include "diagnostic.h"
 #include "fittable.h"
 #include "selection.h"
+#include "shards.h"
+#include "studywalk.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -33,16 +36,16 @@ struct StudyReading
     PathPattern pattern;                       // --path
     bool trueKGiven = false;                   // --true-k: a true_k column then clashes
     // What the reading found wrong (exit 1) or worth saying.
-    std::vector<std::string> problems, warnings;
+    std::vector<Diagnostic> problems, warnings;
     bool trueKClash = false;
+    // The shards read, by name, for the merge to settle their options.
+    std::vector<std::pair<std::string, ShardReading>> shards;
 };
-
-// The Mplus outputs, tables and shards' lines among the paths, folders walked
-// through; what cannot be found is among the problems.
-QStringList studyFiles(const QStringList& paths, std::vector<std::string>& problems);
 
 // Reads the files with `threads` at once (a progress line on standard error
 // while it does, when asked) and decides every data set; a shard's lines
-// come back as they were written.
-std::vector<DataSetDecision> readStudy(const QStringList& files, StudyReading& study,
+// come back as they were written. A data set met twice (a shard given twice,
+// or beside the outputs it was made from) is counted once and each repeat
+// named; met twice with other decisions, it is left out and named.
+std::vector<DataSetDecision> readStudy(const std::vector<StudyFile>& files, StudyReading& study,
                                        unsigned threads, bool progress);

@@ -30,3 +30,6 @@ std::string joined(const std::vector<std::string>& texts, std::string_view separ
 // as "\x1b", as ls and git show them: a terminal runs them otherwise. Line
 // ends are kept where keepLineEnds.
 std::string visibleControls(std::string_view text, bool keepLineEnds = false);
+// The text with each byte that is no part of a valid UTF-8 sequence shown as
+// "\xff": file names on POSIX are bytes, and a name must be said as it is.
+std::string invalidUtf8Escaped(std::string_view text);

@@ -1211,6 +1211,7 @@ TableReading readTable(std::string_view text, const TableOptions& options, bool 
         for (std::string& reason : notRead)
             reading.problems.push_back({lines.numbers[row], std::move(reason)});
         candidate.source = options.source;
+        reading.lines.push_back(lines.numbers[row]);
         if (!keptAt.empty()) {
             std::vector<std::string>& cellsKept = reading.kept.emplace_back();
             for (const std::optional<std::size_t>& at : keptAt)

@@ -96,6 +96,7 @@ struct TableReading
 {
     std::vector<ColumnReading> columns;
     std::vector<Candidate> rows;
+    std::vector<std::size_t> lines; // each row's line in the text, 0 where read turned
     std::vector<RowProblem> problems;
     std::vector<std::string> missing; // quantities the comparison needs that no column gives
     char delimiter = '\t';            // '\t', ',', ';', '|' for Markdown or ' ' for space-aligned

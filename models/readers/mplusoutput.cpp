@@ -414,6 +414,19 @@ std::string resolvedPath(std::string_view folder, std::string_view path)
     return joined;
 }
 
+constexpr const char* cutShortReason = "the output ends before Mplus finished writing it";
+
+// Every output Mplus finished ends in its times and its address, well within
+// the last few kilobytes; an output copied while Mplus still wrote it does not.
+bool finishedWriting(std::string_view text)
+{
+    const std::string_view tail = text.substr(text.size() - std::min<std::size_t>(text.size(), 4096));
+    return tail.find("Beginning Time") != std::string_view::npos &&
+           tail.find("Ending Time") != std::string_view::npos &&
+           tail.find("Elapsed Time") != std::string_view::npos &&
+           tail.find("MUTHEN & MUTHEN") != std::string_view::npos;
+}
+
 } // namespace
 
 MplusReading readMplusOutput(std::string_view original, std::string_view fileName,
@@ -667,6 +680,7 @@ MplusReading readMplusOutput(std::string_view original, std::string_view fileNam
     data.read();
     const std::string name(fileName);
     reading.mplus = mplus;
+    reading.cutShort = mplus && !finishedWriting(text);
     reading.notReplicated = notReplicated;
     reading.classes = model.k;
     if (!data.file.empty())
@@ -696,6 +710,8 @@ MplusReading readMplusOutput(std::string_view original, std::string_view fileNam
     model.smallestClass = estimated.smallestShare();
     if (!vlmrP.empty())
         model.notes = "VLMR p = " + vlmrP;
+    if (reading.cutShort)
+        reading.warnings.push_back(cutShortReason);
     if (!reading.terminatedNormally)
         reading.warnings.push_back("the model estimation did not terminate normally");
     if (notReplicated)

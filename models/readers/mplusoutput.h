@@ -25,6 +25,9 @@ struct MplusReading
     bool replicated = false;
     bool terminatedNormally = false;
     bool notReplicated = false; // the output says the best log-likelihood was not replicated
+    // It lacks the closing lines every finished output has (its times and
+    // Mplus's address): cut short, or still being written.
+    bool cutShort = false;
     // The data set the output's input names, and its K, also when it gave no model.
     std::string dataSet;
     std::string classes;

@@ -18,8 +18,44 @@ const char* exclusionName(Exclusion exclusion)
         return "not-replicated";
     case Exclusion::notTerminated:
         return "not-terminated";
+    case Exclusion::conflicting:
+        return "conflicting";
+    case Exclusion::cutShort:
+        return "cut-short";
     }
     return "";
+}
+
+std::string pastStudyLimit(std::string_view what, std::int64_t value)
+{
+    return std::string(what) + " = " + std::to_string(value) +
+           " is past the limit of 1,000 classes";
+}
+
+std::string identityOf(const DataSetDecision& dataSet)
+{
+    // Separators no text read holds.
+    std::string key;
+    for (const auto& [field, value] : dataSet.condition)
+        key += field + '\x1f' + value + '\x1e';
+    key += '\x1d' + dataSet.rep + '\x1d' + dataSet.dataSet + '\x1d';
+    for (const std::string& file : dataSet.files)
+        key += file + '\x1e';
+    return key;
+}
+
+bool decidedAlike(const DataSetDecision& a, const DataSetDecision& b)
+{
+    const auto steps = [](const std::map<std::string, std::vector<TestStep>>& tests) {
+        std::map<std::string, std::vector<std::pair<std::int64_t, std::string>>> plain;
+        for (const auto& [key, list] : tests)
+            for (const TestStep& step : list)
+                plain[key].emplace_back(step.k, step.p);
+        return plain;
+    };
+    return a.trueK == b.trueK && a.ks == b.ks && a.notReplicated == b.notReplicated &&
+           a.notTerminated == b.notTerminated && a.conflicting == b.conflicting &&
+           a.cutShort == b.cutShort && a.chosen == b.chosen && steps(a.tests) == steps(b.tests);
 }
 
 std::optional<std::vector<Exclusion>> exclusionsFromText(std::string_view list)
@@ -69,12 +105,23 @@ DataSetDecision decideDataSet(Condition condition, std::string dataSet,
     const Comparison comparison = compare(models, asked);
     std::set<std::int64_t> ks;
     std::set<std::string> labels;
+    // Two models of one K and label answer the same question: which to take is not ours to guess.
+    std::map<std::pair<std::string, std::int64_t>, std::size_t> firstOf;
+    std::set<std::string> flagged;
     for (std::size_t row = 0; row < models.size(); ++row) {
         if (const auto group = groupOf(models[row], comparison.rows[row])) {
-            ks.insert(*comparison.rows[row].numbers.k);
+            const std::int64_t k = *comparison.rows[row].numbers.k;
+            ks.insert(k);
             labels.insert(std::string(trim(models[row].label)));
+            const auto [at, added] = firstOf.try_emplace({std::string(trim(models[row].label)), k}, row);
+            if (!added) {
+                decision.conflicting = true;
+                flagged.insert(models[at->second].source);
+                flagged.insert(models[row].source);
+            }
         }
     }
+    decision.flaggedFiles.assign(flagged.begin(), flagged.end());
     decision.ks.assign(ks.begin(), ks.end());
     for (const Criterion criterion : criteria()) {
         if (columnInfo(criterion).onRequest &&
@@ -210,6 +257,10 @@ std::vector<std::vector<Exclusion>> reasonsOf(const std::vector<DataSetDecision>
             of.push_back(Exclusion::notReplicated);
         if (dataSet.notTerminated)
             of.push_back(Exclusion::notTerminated);
+        if (dataSet.conflicting)
+            of.push_back(Exclusion::conflicting);
+        if (dataSet.cutShort)
+            of.push_back(Exclusion::cutShort);
     }
     return reasons;
 }
@@ -296,7 +347,15 @@ StudyPlace studyPlaceOf(const Candidate& model, const std::vector<std::string>& 
         place.trueK = readWholeCount(kept.back()).value;
         if (!place.trueK && !trim(kept.back()).empty())
             place.problem = "a true_k of \u201c" + kept.back() + "\u201d is not a number of classes";
+        if (place.trueK && *place.trueK > largestStudyK) {
+            place.problem = pastStudyLimit("true_k", *place.trueK);
+            place.trueK.reset();
+        }
     }
     place.dataSet = model.dataSet.empty() ? fallbackDataSet : model.dataSet;
+    if (const auto k = readWholeCount(model.k).value; k && *k > largestStudyK) {
+        place.problem = pastStudyLimit("K", *k);
+        place.refused = true;
+    }
     return place;
 }

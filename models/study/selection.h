@@ -23,10 +23,13 @@ enum class Exclusion {
     incomplete,    // a K of its condition's range is missing
     notReplicated, // a model's best log-likelihood was not replicated
     notTerminated, // a model's estimation did not terminate normally
+    conflicting,   // two of its models answer the same question (the same K and label)
+    cutShort,      // an output ends before Mplus finished writing it
 };
-inline constexpr std::array<Exclusion, 3> allExclusions{
-    Exclusion::incomplete, Exclusion::notReplicated, Exclusion::notTerminated};
-// "incomplete", "not-replicated", "not-terminated".
+inline constexpr std::array<Exclusion, 5> allExclusions{
+    Exclusion::incomplete, Exclusion::notReplicated, Exclusion::notTerminated,
+    Exclusion::conflicting, Exclusion::cutShort};
+// "incomplete", "not-replicated", "not-terminated", "conflicting", "cut-short".
 const char* exclusionName(Exclusion exclusion);
 // "incomplete,not-replicated", "none": the reasons a list names, or none for a
 // name that is no reason.
@@ -35,19 +38,37 @@ std::optional<std::vector<Exclusion>> exclusionsFromText(std::string_view list);
 // The fields of a condition and their values, in the order given ("n" = "500").
 using Condition = std::vector<std::pair<std::string, std::string>>;
 
+// The most classes a study's model, its true K or a shard's line may name:
+// far beyond any enumeration, and small enough that nothing sized by K can
+// take the machine's memory.
+inline constexpr std::int64_t largestStudyK = 1000;
+// "K = 20000000 is past the limit of 1,000 classes": why a count is refused.
+std::string pastStudyLimit(std::string_view what, std::int64_t value);
+
 // One data set, decided: what a shard's line holds of it, and all the merge needs.
 struct DataSetDecision
 {
     Condition condition;
     std::string dataSet; // what tells it from the other data sets of its condition
+    std::string rep;     // the {rep} field of its path, where --path names one
+    // The real paths of the files its models came from, sorted: with the
+    // condition, rep and data set, what the data set is, however it was reached.
+    std::vector<std::string> files;
     std::optional<std::int64_t> trueK;
     std::vector<std::int64_t> ks; // the K it holds models of, in order
-    bool notReplicated = false, notTerminated = false;
+    bool notReplicated = false, notTerminated = false, conflicting = false, cutShort = false;
+    std::vector<std::string> flaggedFiles; // the files that made it conflicting or cut short
+    std::size_t line = 0; // where a shard's line gave it; not written
     // By criterion key ("tarnex", "BIC", ...): the K chosen, none where it chose none.
     std::map<std::string, std::optional<std::int64_t>> chosen;
     // The tests' p-values by K, for the merge to decide at its alpha ("LMR", "BLRT").
     std::map<std::string, std::vector<TestStep>> tests;
 };
+
+// What a data set is, for finding it twice: its condition, rep, data set and files.
+std::string identityOf(const DataSetDecision& dataSet);
+// Whether two lines of one data set decided it alike.
+bool decidedAlike(const DataSetDecision& a, const DataSetDecision& b);
 
 // Decides one data set from its models: each criterion of the comparison
 // (Tarnex, BIC, SABIC and AIC where given, and the criteria asked for); the
@@ -64,7 +85,8 @@ struct StudyPlace
     Condition condition; // the study's own fields, then the condition columns' cells
     std::string dataSet; // the model's, else the table's fallback: one data set per condition
     std::optional<std::int64_t> trueK; // the true_k cell's where the table has one
-    std::string problem; // a true_k that is no number of classes
+    std::string problem; // a true_k that is no number of classes, a K past the limit
+    bool refused = false; // the model takes no part: its K is past the limit
 };
 StudyPlace studyPlaceOf(const Candidate& model, const std::vector<std::string>& kept,
                         const std::vector<std::string>& conditionColumns, Condition condition,

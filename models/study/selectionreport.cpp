@@ -397,138 +397,6 @@ std::string selectionReport(const SelectionTable& table, SelectionFormat format)
     return {};
 }
 
-namespace {
-
-json conditionObject(const Condition& condition)
-{
-    json object = json::array();
-    for (const auto& [field, value] : condition)
-        object.push_back({field, value});
-    return object;
-}
-
-} // namespace
-
-std::string dataSetLines(const std::vector<DataSetDecision>& dataSets,
-                         const SelectionOptions& options, const std::vector<Criterion>& asked)
-{
-    json shard = {{"alpha", options.alpha}, {"criteria", json::array()}, {"excluded_rule", json::array()}};
-    shard["true_k"] = options.trueK ? json(*options.trueK) : json(nullptr);
-    for (const Exclusion reason : options.excluded)
-        shard["excluded_rule"].push_back(exclusionName(reason));
-    for (const Criterion criterion : asked)
-        shard["criteria"].push_back(preferenceKey(criterion));
-    std::string out = json({{"tarnex_selection_shard", shard}}).dump(-1, ' ', false,
-                                                                     json::error_handler_t::replace) +
-                      "\n";
-    for (const DataSetDecision& dataSet : dataSets) {
-        json line = {{"condition", conditionObject(dataSet.condition)},
-                     {"data_set", dataSet.dataSet},
-                     {"ks", dataSet.ks},
-                     {"not_replicated", dataSet.notReplicated},
-                     {"not_terminated", dataSet.notTerminated}};
-        line["true_k"] = dataSet.trueK ? json(*dataSet.trueK) : json(nullptr);
-        json chosen = json::object();
-        for (const auto& [key, k] : dataSet.chosen)
-            chosen[key] = k ? json(*k) : json(nullptr);
-        line["chosen"] = chosen;
-        json tests = json::object();
-        for (const auto& [key, steps] : dataSet.tests) {
-            json list = json::array();
-            for (const TestStep& step : steps)
-                list.push_back({step.k, step.p});
-            tests[key] = list;
-        }
-        line["tests"] = tests;
-        out += line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-    }
-    return out;
-}
-
-namespace {
-
-// One data set from its line, or why the line is none.
-std::string decisionOf(const json& line, DataSetDecision& decision)
-{
-    if (!line.is_object())
-        return "is not a line of a selection shard";
-    const auto condition = line.find("condition");
-    const auto dataSet = line.find("data_set");
-    const auto ks = line.find("ks");
-    if (condition == line.end() || !condition->is_array() || dataSet == line.end() ||
-        !dataSet->is_string() || ks == line.end() || !ks->is_array())
-        return "is not a line of a selection shard (it needs condition, data_set and ks)";
-    for (const json& field : *condition) {
-        if (!field.is_array() || field.size() != 2 || !field[0].is_string() || !field[1].is_string())
-            return "has a damaged condition";
-        decision.condition.emplace_back(field[0].get<std::string>(), field[1].get<std::string>());
-    }
-    decision.dataSet = dataSet->get<std::string>();
-    for (const json& k : *ks) {
-        if (!k.is_number_integer())
-            return "has a K that is no whole number";
-        decision.ks.push_back(k.get<std::int64_t>());
-    }
-    std::sort(decision.ks.begin(), decision.ks.end());
-    const auto flag = [&](const char* key) {
-        const auto value = line.find(key);
-        return value != line.end() && value->is_boolean() && value->get<bool>();
-    };
-    decision.notReplicated = flag("not_replicated");
-    decision.notTerminated = flag("not_terminated");
-    if (const auto trueK = line.find("true_k"); trueK != line.end() && trueK->is_number_integer())
-        decision.trueK = trueK->get<std::int64_t>();
-    if (const auto chosen = line.find("chosen"); chosen != line.end() && chosen->is_object()) {
-        for (const auto& [key, k] : chosen->items()) {
-            if (!k.is_null() && !k.is_number_integer())
-                return "has a choice that is no K";
-            decision.chosen[key] = k.is_null() ? std::nullopt : std::optional(k.get<std::int64_t>());
-        }
-    }
-    if (const auto tests = line.find("tests"); tests != line.end() && tests->is_object()) {
-        for (const auto& [key, steps] : tests->items()) {
-            if (!steps.is_array())
-                return "has damaged tests";
-            std::vector<TestStep>& into = decision.tests[key];
-            for (const json& step : steps) {
-                if (!step.is_array() || step.size() != 2 || !step[0].is_number_integer() ||
-                    !step[1].is_string())
-                    return "has damaged tests";
-                into.push_back({step[0].get<std::int64_t>(), step[1].get<std::string>()});
-            }
-        }
-    }
-    return {};
-}
-
-} // namespace
-
-std::vector<DataSetDecision> readDataSetLines(std::string_view text,
-                                              std::vector<std::string>& problems)
-{
-    std::vector<DataSetDecision> dataSets;
-    std::size_t number = 0;
-    for (const std::string_view line : linesOf(text)) {
-        ++number;
-        if (trim(line).empty())
-            continue;
-        const json parsed = json::parse(line.begin(), line.end(), nullptr, false);
-        if (parsed.is_discarded()) {
-            problems.push_back("line " + std::to_string(number) + " is not JSON");
-            continue;
-        }
-        if (parsed.is_object() && parsed.contains("tarnex_selection_shard"))
-            continue; // the shard's options: the merge's own are the ones that act
-        DataSetDecision decision;
-        const std::string problem = decisionOf(parsed, decision);
-        if (!problem.empty())
-            problems.push_back("line " + std::to_string(number) + " " + problem);
-        else
-            dataSets.push_back(std::move(decision));
-    }
-    return dataSets;
-}
-
 std::string dataSetTable(const std::vector<DataSetDecision>& dataSets,
                          const SelectionOptions& options)
 {
@@ -551,10 +419,10 @@ std::string dataSetTable(const std::vector<DataSetDecision>& dataSets,
     std::string out;
     for (const std::string& field : fields)
         out += csvCell(field) + ",";
-    out += "data_set,true_k,ks,incomplete,not_replicated,not_terminated";
+    out += "data_set,true_k,ks,incomplete,not_replicated,not_terminated,conflicting,cut_short";
     for (const std::string& key : keys)
         out += "," + csvCell(key);
-    out += "\n";
+    out += ",flagged_files\n";
     const std::vector<std::vector<Exclusion>> reasons = reasonsOf(dataSets);
     for (std::size_t i = 0; i < dataSets.size(); ++i) {
         const DataSetDecision& dataSet = dataSets[i];
@@ -571,7 +439,8 @@ std::string dataSetTable(const std::vector<DataSetDecision>& dataSets,
         };
         out += csvCell(dataSet.dataSet) + "," + (trueK ? std::to_string(*trueK) : "") + "," + ks +
                "," + has(Exclusion::incomplete) + "," + has(Exclusion::notReplicated) + "," +
-               has(Exclusion::notTerminated);
+               has(Exclusion::notTerminated) + "," + has(Exclusion::conflicting) + "," +
+               has(Exclusion::cutShort);
         for (const std::string& key : keys) {
             std::optional<std::int64_t> k;
             if (const auto chosen = dataSet.chosen.find(key); chosen != dataSet.chosen.end())
@@ -580,7 +449,7 @@ std::string dataSetTable(const std::vector<DataSetDecision>& dataSets,
                 k = testDecision(steps->second, options.alpha);
             out += "," + (k ? std::to_string(*k) : std::string());
         }
-        out += "\n";
+        out += "," + csvCell(joined(dataSet.flaggedFiles, "; ")) + "\n";
     }
     return out;
 }

@@ -13,7 +13,9 @@ The tree is made (once, and again when its generator changes) in TREE_FOLDER.
 import hashlib
 import json
 import math
+import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -83,7 +85,10 @@ def tarnex(model):
     return bic + 2 * (1 - float(model["entropy"])) * model["N"] * math.log(model["K"])
 
 
-def expected(source, true_k, excluded=("incomplete", "not-replicated", "not-terminated")):
+REASONS = ("incomplete", "not-replicated", "not-terminated", "conflicting", "cut-short")
+
+
+def expected(source, true_k, excluded=REASONS):
     """The selection table of the study as its figures give it: source is
     "outputs" (which flag what the outputs say) or "table"."""
     records = json.loads((TREE / "models.json").read_text())["models"]
@@ -107,8 +112,8 @@ def expected(source, true_k, excluded=("incomplete", "not-replicated", "not-term
         ks = sorted(m["K"] for m in data_set["models"])
         if ks != [1, 2, 3, 4]:
             data_set["flags"].add("incomplete")
-        entry = conditions.setdefault(condition, {"data_sets": 0, "excluded": {
-            "incomplete": 0, "not-replicated": 0, "not-terminated": 0}, "chosen": {}})
+        entry = conditions.setdefault(condition, {"data_sets": 0, "excluded": dict.fromkeys(REASONS, 0),
+                                                  "chosen": {}})
         entry["data_sets"] += 1
         for flag in data_set["flags"]:
             entry["excluded"][flag] += 1
@@ -173,7 +178,7 @@ class Selection(unittest.TestCase):
                 arguments[1:1] = ["--true-k", str(true_k)]
             got = json.loads(run(*arguments).stdout)
             self.assertEqual(got["true_k"], true_k)
-            self.assertEqual(got["excluded_rule"], ["incomplete", "not-replicated", "not-terminated"])
+            self.assertEqual(got["excluded_rule"], list(REASONS))
             self.same(got, expected("outputs", true_k), {})
         # Every data set counted when none is left out.
         got = json.loads(run("selection", "--format", "json", "--exclude", "none", "--true-k", "3",
@@ -197,10 +202,10 @@ class Selection(unittest.TestCase):
             for i in range(3):
                 lines = run("selection", "--format", "jsonl", "--jobs", str(i + 1), "--path",
                             PATTERN, *folders[i::3]).stdout.splitlines()
-                head, body = lines[:1], lines[1:]
+                head, body, trailer = lines[:1], lines[1:-1], lines[-1:]
                 random.Random(i).shuffle(body)
                 shard = Path(temporary) / f"shard-{i}.jsonl"
-                shard.write_text("\n".join(head + body) + "\n")
+                shard.write_text("\n".join(head + body + trailer) + "\n")
                 shards.append(str(shard))
             random.Random(3).shuffle(shards)
             merged = run("selection", "--format", "json", "--true-k", "3", *shards).stdout
@@ -282,6 +287,223 @@ class Selection(unittest.TestCase):
         for sample, rep in (("girls", "001"), ("boys", "002")):
             mine = decide([r for r in records if r["rep"] == rep])
             self.assertEqual(decisions[sample], mine["tarnex"])
+
+
+# ----- attacks: every data set once, every file accounted for -------------------
+
+def small_study(root, reps=("001", "002", "003", "004")):
+    """Four replications of one condition (their outputs carry LMR and BLRT), copied."""
+    for rep in reps:
+        shutil.copytree(TREE / "outputs/n600/sep3" / f"rep{rep}", root / "n600/sep3" / f"rep{rep}")
+    return root
+
+
+def shares(result):
+    return {c["criteria"]["tarnex"]["counted"]: c["criteria"]["tarnex"]["chosen"]
+            for c in json.loads(result.stdout)["conditions"]}
+
+
+def as_user(arguments):
+    """Runs as nobody where the tests run as root, who reads every folder."""
+    if os.geteuid() == 0:
+        return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", *arguments]
+    return arguments
+
+
+class Attacks(unittest.TestCase):
+
+    def setUp(self):
+        self.temporary = tempfile.TemporaryDirectory()
+        self.root = Path(self.temporary.name)
+        os.chmod(self.root, 0o755)
+        self.study = small_study(self.root / "study")
+        self.single = run("selection", "--format", "json", "--path", PATTERN, str(self.study))
+
+    def tearDown(self):
+        for folder in self.root.rglob("*"):
+            if folder.is_dir() and not folder.is_symlink():
+                folder.chmod(0o755)
+        self.temporary.cleanup()
+
+    def shard(self, name, *folders, options=()):
+        path = self.root / name
+        path.write_text(run("selection", "--format", "jsonl", "--path", PATTERN, *options,
+                            *map(str, folders)).stdout)
+        return path
+
+    def test_a_data_set_is_counted_once_however_it_is_reached(self):
+        s1 = self.shard("s1.jsonl", self.study / "n600/sep3/rep001", self.study / "n600/sep3/rep002")
+        s2 = self.shard("s2.jsonl", self.study / "n600/sep3/rep003", self.study / "n600/sep3/rep004")
+        copy = self.root / "copy.jsonl"
+        shutil.copy(s1, copy)
+        (self.root / "link").symlink_to(self.study)
+        (self.study / "n600/sep3/rep001/shard-saved-here.jsonl").write_text(s1.read_text())
+        single = json.loads(self.single.stdout)
+        # Reached twice by path: read once, and no word.
+        for arguments in ([str(self.study), str(self.root / "link")],
+                          [str(self.study), str(self.study / "n600/../n600")],
+                          [str(s1), str(s1), str(s2)]):
+            with self.subTest(arguments=arguments):
+                got = run("selection", "--format", "json", "--path", PATTERN, *arguments)
+                self.assertEqual(json.loads(got.stdout)["conditions"], single["conditions"])
+        # A shard inside the study is not data: said in one line, not counted.
+        self.assertIn("shard files (.jsonl) inside folders", self.single.stderr + run(
+            "selection", "--path", PATTERN, str(self.study)).stderr)
+        # A copy of a shard repeats its data sets: counted once, each repeat named.
+        repeated = run("selection", "--format", "json", str(s1), str(copy), str(s2), expect=1)
+        self.assertEqual(json.loads(repeated.stdout)["conditions"], single["conditions"])
+        self.assertEqual(repeated.stderr.count("it is counted once"), 2, repeated.stderr)
+        # Met twice with other decisions, it is left out and named.
+        lines = copy.read_text().splitlines()
+        line = json.loads(lines[1])
+        line["chosen"]["tarnex"] = 1 if line["chosen"]["tarnex"] != 1 else 2
+        copy.write_text("\n".join([lines[0], json.dumps(line), *lines[2:]]) + "\n")
+        differing = run("selection", "--format", "json", str(s1), str(copy), str(s2), expect=1)
+        self.assertIn("with other decisions; it is left out", differing.stderr)
+        self.assertEqual(json.loads(differing.stdout)["conditions"][0]["data_sets"], 3)
+
+    def test_shards_that_cannot_be_checked_are_refused(self):
+        s1 = self.shard("s1.jsonl", self.study / "n600/sep3/rep001", self.study / "n600/sep3/rep002")
+        s2 = self.shard("s2.jsonl", self.study / "n600/sep3/rep003", self.study / "n600/sep3/rep004")
+        text = s1.read_text().splitlines()
+        header = json.loads(text[0])
+        self.assertEqual(header["tarnex_selection_shard"]["version"], 2)
+        self.assertEqual(json.loads(text[-1]), {"tarnex_selection_shard_end": {"data_sets": 2}})
+        cases = {
+            "cut at a line": ("\n".join(text[:2]) + "\n", "ends before its trailer"),
+            "empty": ("", "is empty"),
+            "another count": ("\n".join(text[:2] + text[-1:]) + "\n", "where its trailer counts 2"),
+            "newer": ("\n".join([text[0].replace('"version":2', '"version":9')] + text[1:]) + "\n",
+                      "newer Tarnex"),
+        }
+        for name, (content, said) in cases.items():
+            with self.subTest(name):
+                bad = self.root / "bad.jsonl"
+                bad.write_text(content)
+                got = run("selection", "--format", "json", str(bad), str(s2), expect=1)
+                self.assertIn(said, got.stderr)
+                self.assertEqual(json.loads(got.stdout)["conditions"][0]["data_sets"], 2)
+        # Made with other options: refused, naming the option.
+        other = self.shard("other.jsonl", self.study / "n600/sep3/rep003", options=("--criteria", "caic"))
+        got = run("selection", str(s1), str(other), expect=1)
+        self.assertIn("--criteria", got.stderr)
+        self.assertEqual(got.stdout, "")
+        # Written before shards had a version: merged, with a line saying so.
+        old = self.root / "old.jsonl"
+        old_header = {"tarnex_selection_shard": {k: v for k, v in header["tarnex_selection_shard"].items()
+                                                 if k not in ("version", "made_with")}}
+        old.write_text("\n".join([json.dumps(old_header)] + text[1:-1]) + "\n")
+        got = run("selection", "--format", "json", str(old), str(s2))
+        self.assertIn("cannot be checked", got.stderr)
+        self.assertEqual(json.loads(got.stdout)["conditions"], json.loads(self.single.stdout)["conditions"])
+        # An option that acts at the merge: the merge's own settles a difference, else it refuses.
+        strict = self.shard("strict.jsonl", self.study / "n600/sep3/rep003",
+                            self.study / "n600/sep3/rep004", options=("--alpha", "0.01"))
+        refused = run("selection", str(s1), str(strict), expect=1)
+        self.assertIn("--alpha", refused.stderr)
+        settled = run("selection", "--format", "json", "--alpha", "0.01", str(s1), str(strict))
+        self.assertEqual(json.loads(settled.stdout)["alpha"], 0.01)
+        self.assertIn("s1.jsonl: was made with --alpha 0.05", settled.stderr)
+        # A task that got no folder writes a valid shard of no data set; a merge of such alone has none.
+        nothing = self.root / "nothing.jsonl"
+        nothing.write_text(run("selection", "--format", "jsonl").stdout)
+        self.assertEqual(json.loads(nothing.read_text().splitlines()[-1]),
+                         {"tarnex_selection_shard_end": {"data_sets": 0}})
+        run("selection", "--format", "json", str(nothing), str(s1), str(s2))
+        self.assertIn("no data set", run("selection", str(nothing), expect=1).stderr)
+
+    def test_what_the_walk_cannot_take_is_named(self):
+        reps = self.study / "n600/sep3"
+        bad_name = os.fsencode(reps) + b"/rep\xff005"
+        shutil.copytree(reps / "rep004", os.fsdecode(bad_name))
+        moved = self.root / "elsewhere"
+        shutil.move(str(reps / "rep003"), moved)
+        (reps / "rep003").symlink_to(moved)
+        got = run("selection", "--format", "json", "--path", PATTERN, str(self.study))
+        self.assertEqual(json.loads(got.stdout)["conditions"][0]["data_sets"], 5)
+        self.assertIn("rep\\xff005", run("selection", "--format", "csv", "--per-data-set",
+                                           str(self.root / "per.csv"), str(self.study)).stdout +
+                      (self.root / "per.csv").read_text())
+        for mode in (0o000, 0o311):
+            with self.subTest(mode=oct(mode)):
+                (reps / "rep002").chmod(mode)
+                result = subprocess.run(as_user([CLI, "selection", "--path", PATTERN, str(self.study)]),
+                                        capture_output=True, text=True)
+                (reps / "rep002").chmod(0o755)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn("rep002: cannot be listed (Permission denied)", result.stderr)
+        # A --path that matches nothing, and a folder with nothing to read.
+        self.assertIn("--path matches no file",
+                      run("selection", "--path", "x{n}/*", str(self.study), expect=1).stderr)
+        empty = self.root / "empty"
+        empty.mkdir()
+        (empty / "data.dat").write_text("1 2 3\n")
+        self.assertIn("holds no Mplus output", run("selection", str(empty), expect=1).stderr)
+
+    def test_conflicts_are_flagged_counted_apart_and_listed(self):
+        rep = self.study / "n600/sep3/rep001"
+        shutil.copy(rep / "lpa_c3.out", rep / "lpa_c3_rerun.out")
+        cut = self.study / "n600/sep3/rep002/lpa_c4.out"
+        cut.write_bytes(cut.read_bytes()[:7000])
+        got = run("selection", "--format", "json", "--per-data-set", str(self.root / "per.csv"),
+                  "--path", PATTERN, str(self.study))
+        condition = json.loads(got.stdout)["conditions"][0]
+        self.assertEqual(condition["excluded"]["conflicting"], 1)
+        self.assertEqual(condition["excluded"]["cut-short"], 1)
+        self.assertEqual(condition["criteria"]["tarnex"]["counted"], 2)
+        self.assertIn("lpa_c3_rerun.out", got.stderr)
+        self.assertIn("ends before Mplus finished writing it", got.stderr)
+        per = (self.root / "per.csv").read_text()
+        self.assertIn("lpa_c3_rerun.out", per)
+        self.assertIn("conflicting", per.splitlines()[0])
+        counted = run("selection", "--format", "json", "--exclude", "none", "--path", PATTERN,
+                      str(self.study))
+        self.assertEqual(json.loads(counted.stdout)["conditions"][0]["criteria"]["tarnex"]["counted"], 4)
+        # Outside a study, a cut-short output is a warning on a model still compared.
+        plain = run("--format", "json", str(cut))
+        self.assertIn("ends before Mplus finished writing it", plain.stderr)
+        # Replications whose inputs all name one absolute file stay apart by folder.
+        for output in self.study.rglob("*.out"):
+            output.write_text(output.read_text().replace('FILE = "data.dat"', 'FILE = "/scratch/job/data.dat"'))
+        scratch = run("selection", "--format", "json", "--exclude", "none", str(self.study))
+        self.assertEqual(json.loads(scratch.stdout)["conditions"][0]["data_sets"], 4)
+        self.assertIn("kept apart by folder", scratch.stderr)
+        with_rep = run("selection", "--format", "json", "--exclude", "none", "--path", PATTERN,
+                       str(self.study))
+        self.assertEqual(json.loads(with_rep.stdout)["conditions"][0]["data_sets"], 4)
+        self.assertNotIn("kept apart by folder", with_rep.stderr)
+
+    def test_counts_past_the_limit_are_refused(self):
+        table = self.root / "big.csv"
+        table.write_text("K,N,BIC,Entropy\n1,1377,32374,\n2,1377,32062,.747\n3,1377,31892,.774\n"
+                         "1000000000,1377,31832,.794\n")
+        got = run("selection", "--format", "json", str(table), expect=1)
+        self.assertIn("big.csv:5: K = 1000000000 is past the limit of 1,000 classes", got.stderr)
+        for value in ("1001", "1e300", "0"):
+            run("selection", "--true-k", value, str(table), expect=2)
+        s1 = self.shard("s1.jsonl", self.study / "n600/sep3/rep001")
+        lines = s1.read_text().splitlines()
+        line = json.loads(lines[1])
+        for name, change, said in (
+                ("huge K", {"ks": [1, 2, 3, 20000000]}, "past the limit"),
+                ("K beyond 64 bits", {"ks": [1, 18446744073709551615]}, "past the limit"),
+                ("K below 1", {"ks": [-9223372036854775808, 9223372036854775807]}, "no number of classes"),
+                ("a choice not among its K", {"chosen": {**line["chosen"], "tarnex": 7}}, "not among its K"),
+        ):
+            with self.subTest(name):
+                s1.write_text("\n".join([lines[0], json.dumps({**line, **change}), lines[2]]) + "\n")
+                got = run("selection", "--format", "json", str(s1), expect=1)
+                self.assertIn(said, got.stderr)
+                self.assertIn("s1.jsonl:2:", got.stderr)
+
+    def test_problems_come_in_a_stable_order(self):
+        for rep in ("001", "002", "003"):
+            (self.study / "n600/sep3" / f"rep{rep}" / "notes.txt").write_text("not a table\n")
+        first = run("selection", "--jobs", "3", "--path", PATTERN, str(self.study), expect=1).stderr
+        for _ in range(3):
+            self.assertEqual(run("selection", "--jobs", "3", "--path", PATTERN, str(self.study),
+                                 expect=1).stderr, first)
+        self.assertLess(first.index("rep001"), first.index("rep002"))
 
 
 if __name__ == "__main__":
