@@ -153,7 +153,8 @@ void attachPosteriorFiles(const QStringList& files, CliInputs& inputs)
             }
             chosen = std::size_t(*row.value - 1);
         }
-        const std::string name = path.toStdString();
+        const bool standardInput = path == QLatin1String("-");
+        const std::string name = standardInput ? "standard input" : path.toStdString();
         const PosteriorFile file = readPosteriorFile(path);
         if (!file.problem.empty()) {
             inputs.problems.push_back(name + ": " + file.problem);
@@ -166,6 +167,10 @@ void attachPosteriorFiles(const QStringList& files, CliInputs& inputs)
             continue;
         const ClassQuality& quality = *file.reading.quality;
         const PosteriorTarget target = modelsForPosteriors(inputs.models, quality, chosen);
+        if (!target.note.empty()) {
+            inputs.warnings.push_back(name + ": note: " + target.note);
+            continue;
+        }
         if (!target.problem.empty()) {
             inputs.problems.push_back(name + ": " + target.problem);
             continue;
@@ -182,7 +187,9 @@ void attachPosteriorFiles(const QStringList& files, CliInputs& inputs)
         }
         const std::string warning = attachClassQuality(inputs.models[target.rows.front()],
                                                        quality,
-                                                       QFileInfo(path).fileName().toStdString());
+                                                       standardInput
+                                                           ? name
+                                                           : QFileInfo(path).fileName().toStdString());
         if (!warning.empty())
             inputs.warnings.push_back(name + ": " + warning);
     }

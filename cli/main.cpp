@@ -98,7 +98,7 @@ int main(int argc, char* argv[])
                        "model's number in the output, counted from 1 (as the problem lines and "
                        "JSON's \"model\" count). A file is never given to a model of another K "
                        "or N. Gives the entropy from the posteriors and the classification "
-                       "diagnostics. May be given again."),
+                       "diagnostics. May be given again; \"-\" reads standard input."),
         QStringLiteral("FILE[=MODEL]"));
     const QCommandLineOption alpha = alphaOption();
     parser.addOption(format);
@@ -126,8 +126,16 @@ int main(int argc, char* argv[])
     if (const QString problem = readAlpha(parser, alpha, level); !problem.isEmpty())
         return usageError(problem);
 
-    CliInputs inputs =
-        readCliInputs(parser.positionalArguments(), options, parser.isSet(posteriors));
+    // Standard input can be read once: as the table or as one file of posteriors.
+    const QStringList positional = parser.positionalArguments();
+    const qsizetype standardInputs =
+        (positional.isEmpty() ? 1 : positional.count(QStringLiteral("-"))) +
+        parser.values(posteriors).count(QStringLiteral("-"));
+    if (standardInputs > 1)
+        return usageError(QStringLiteral("standard input (\"-\") can be read only once: give "
+                                         "the table or one file of posteriors there, and the "
+                                         "others as files."));
+    CliInputs inputs = readCliInputs(positional, options, parser.isSet(posteriors));
     attachPosteriorFiles(parser.values(posteriors), inputs);
     if (!inputs.ambiguities.empty()) {
         for (const std::string& ambiguity : inputs.ambiguities)

@@ -138,11 +138,16 @@ PosteriorFile readPosteriorFileOrThrow(const QString& path, const std::function<
                                        const std::optional<KnownColumns>& known)
 {
     PosteriorFile result;
-    result.problem = notARegularFile(path);
+    // Standard input is a pipe as often as not: read as it comes, never refused as one.
+    const bool standardInput = path == QLatin1String("-");
+    if (!standardInput)
+        result.problem = notARegularFile(path);
     if (!result.problem.empty())
         return result;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const bool opened =
+        standardInput ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+    if (!opened) {
         result.problem = "cannot be read (" + file.errorString().toStdString() + ")";
         return result;
     }

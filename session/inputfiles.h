@@ -47,7 +47,8 @@ struct PosteriorFile
     PosteriorReading reading;
     std::string problem;
 };
-// cancelled, asked between pieces, ends the reading early (with no reading).
+// path "-" is standard input. cancelled, asked between pieces, ends the
+// reading early (with no reading).
 // known gives the columns beforehand, as an Mplus output describes its save file.
 PosteriorFile readPosteriorFile(const QString& path,
                                 const std::function<bool()>& cancelled = {},

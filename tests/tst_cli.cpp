@@ -30,6 +30,7 @@ private slots:
     void mplusSaveFileBesideItsOutput();
     void posteriorsOfAnotherModelAreRefused_data();
     void posteriorsOfAnotherModelAreRefused();
+    void posteriorsFromStandardInputAndOfOneClass();
     void anAbsurdClassCountSpoilsNoOtherFile();
     void tablesAsPackagesWriteThem_data();
     void tablesAsPackagesWriteThem();
@@ -461,6 +462,37 @@ void TestCli::posteriorsOfAnotherModelAreRefused()
     for (const QJsonValue m : models)
         QVERIFY(m.toObject().value(QStringLiteral("classification")).isNull());
     QCOMPARE(models[0].toObject().value(QStringLiteral("entropy")).toDouble(), 0.9);
+}
+
+void TestCli::posteriorsFromStandardInputAndOfOneClass()
+{
+    QFile z(QStringLiteral(TARNEX_FIXTURES "/posteriors/mclust-faithful-z.csv"));
+    QVERIFY(z.open(QIODevice::ReadOnly));
+    const QByteArray posteriors = z.readAll();
+    const QString table = file(QStringLiteral("k123.csv"), "Model,K,N,BIC,Entropy\nVVV,1,272,2400.0,\n"
+                                                         "VVV,2,272,2322.2,.9\nVVV,3,272,2346.1,\n");
+    const QString one = file(QStringLiteral("z_k1.csv"), "V1\n" + QByteArray("1\n").repeated(272));
+    const QStringList json{QStringLiteral("--format"), QStringLiteral("json"), table};
+    // "-" is standard input, as for a table; a one-class file, as a loop over K writes it, is a note.
+    const Run piped = run(json + QStringList{QStringLiteral("--posteriors"), QStringLiteral("-"),
+                                             QStringLiteral("--posteriors"), one},
+                          posteriors);
+    QVERIFY2(piped.status == 0, piped.err.constData());
+    QVERIFY2(piped.err.contains("z_k1.csv: note: holds one class"), piped.err.constData());
+    const QJsonArray models =
+        QJsonDocument::fromJson(piped.out).object().value(QStringLiteral("models")).toArray();
+    QVERIFY(!models[2].toObject().value(QStringLiteral("classification")).isNull());
+    QVERIFY(models[0].toObject().value(QStringLiteral("classification")).isNull());
+    // Standard input can be read once.
+    for (const QStringList& twice : {QStringList{QStringLiteral("--posteriors"), QStringLiteral("-"),
+                                                 QStringLiteral("--posteriors"), QStringLiteral("-"), table},
+                                     QStringList{QStringLiteral("--posteriors"), QStringLiteral("-")},
+                                     QStringList{QStringLiteral("-"), QStringLiteral("--posteriors"),
+                                                 QStringLiteral("-")}}) {
+        const Run refused = run(twice, posteriors);
+        QCOMPARE(refused.status, 2);
+        QVERIFY2(refused.err.contains("can be read only once"), refused.err.constData());
+    }
 }
 
 namespace {

@@ -1238,7 +1238,8 @@ void TestModelsWnd::severalPosteriorFilesAtOnce()
     QTRY_VERIFY(!models->isLoading());
     QTRY_COMPARE(watcher.texts.size(), 1);
     QVERIFY2(watcher.texts[0].contains(QStringLiteral(
-                 "one.csv: holds one class: a one-class model has no classification to judge")),
+                 "Note: one.csv holds one class: a one-class model has no classification to "
+                 "judge, so it is given to no model.")),
              qPrintable(watcher.texts[0]));
     QVERIFY(workspace().table()->candidates()[0].classification);
     QVERIFY(workspace().table()->candidates()[1].classification);

@@ -506,7 +506,8 @@ public:
     std::string session() const { return sessionText(set_.candidates()); }
 
     // A file of posterior probabilities chosen in the page, read as the window
-    // reads one: {"lines": [...], "rows": [...], "choices": [...], "question": ...},
+    // reads one: {"lines": [...], "rows": [...], "choices": [...], "question": ...,
+    // "notes": [...]} (what is said of a valid file given to no model),
     // the rows of the models it may belong to (several: the page asks which).
     // It waits for attachPosteriors.
     std::string readPosteriorFile(const std::string& name, const val& contents)
@@ -523,7 +524,7 @@ public:
         for (std::string& line : posteriorFileLines(name, reading))
             lines.push_back(std::move(line));
         std::string out = "{\"rows\":[";
-        std::vector<std::string> choices;
+        std::vector<std::string> choices, notes;
         std::string question;
         if (reading.quality) {
             const PosteriorTarget target = modelsForPosteriors(set_.candidates(), *reading.quality);
@@ -533,12 +534,15 @@ public:
             }
             if (target.rows.size() > 1)
                 question = posteriorsQuestion(target.rows.size(), *reading.quality, name);
+            if (!target.note.empty())
+                notes.push_back("Note: " + name + " " + target.note + ".");
             if (!target.problem.empty())
                 lines.push_back(name + ": " + target.problem + ".");
             pending_ = reading.quality;
         }
         return out + "],\"choices\":" + jsonTexts(choices) + ",\"question\":" +
-               jsonString(question) + ",\"lines\":" + jsonTexts(lines) + "}";
+               jsonString(question) + ",\"lines\":" + jsonTexts(lines) +
+               ",\"notes\":" + jsonTexts(notes) + "}";
     }
 
     // Gives the model of a row the posteriors read last, as one step of undo;

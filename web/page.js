@@ -888,11 +888,12 @@ function askModel(question, choices) {
 // Files of posterior probabilities, each to the model of its N and K (asking
 // when several have them), read by the core as the window reads them.
 async function openPosteriors(files) {
-  const lines = [];
+  const lines = [], notes = [];
   let attached = 0;
   for (const file of files) {
     const read = JSON.parse(state.table.readPosteriorFile(file.name, new Uint8Array(await file.arrayBuffer())));
     lines.push(...read.lines);
+    notes.push(...read.notes);
     let row = read.rows.length === 1 ? read.rows[0] : -1;
     if (read.rows.length > 1) {
       const chosen = await askModel(read.question, read.choices);
@@ -907,7 +908,9 @@ async function openPosteriors(files) {
     }
   }
   changed();
-  setStatus([`${attached} file(s) of posterior probabilities attached.`, ...lines].join("\n"), attached === 0);
+  // A file given to no model for a reason that is no fault (one class) is a note, not an error.
+  setStatus([`${attached} file(s) of posterior probabilities attached.`, ...lines, ...notes].join("\n"),
+            attached === 0 && lines.length > 0);
 }
 
 // The class table of the model in hand, where it has posteriors.

@@ -111,6 +111,8 @@ QStringList ModelsInputs::posteriorsRead(const QString& path, const PosteriorFil
             window_->activateWindow(); // the activation the question held comes back here
             row = chosen ? int(target.rows[std::size_t(choices.indexOf(choice))]) : -2;
         }
+        if (!target.note.empty())
+            problems << QStringLiteral("Note: %1 %2.").arg(name, QString::fromStdString(target.note));
         if (!target.problem.empty())
             problems << QStringLiteral("%1: %2.").arg(name, QString::fromStdString(target.problem));
         if (row >= 0) {

@@ -22,7 +22,8 @@ PosteriorTarget modelsForPosteriors(const std::vector<Candidate>& models,
 {
     PosteriorTarget target;
     if (quality.classes < 2) {
-        target.problem = "holds one class: a one-class model has no classification to judge";
+        target.note = "holds one class: a one-class model has no classification to judge, so it "
+                      "is given to no model";
         return target;
     }
     if (chosen) {

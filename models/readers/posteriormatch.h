@@ -14,6 +14,9 @@ struct PosteriorTarget
 {
     std::vector<std::size_t> rows; // the models it fits: one to take it, several to ask which
     std::string problem;           // why none takes it; empty when some fits
+    // Said where a valid file is given to no model: a one-class file, as a loop
+    // over K = 1 to 5 writes it, has no classification to judge.
+    std::string note;
 };
 
 bool posteriorsFit(const Candidate& model, const ClassQuality& quality);

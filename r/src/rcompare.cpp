@@ -89,6 +89,8 @@ void attachPosteriors(SEXP entry, const std::map<FitKey, std::size_t>& fitRows, 
     if (!reading.quality || row == fitRows.end())
         return; // the fit's own row was refused, and said so
     const PosteriorTarget target = modelsForPosteriors(inputs.models, *reading.quality, row->second);
+    if (!target.note.empty())
+        return; // a one-class fit's posteriors: nothing to judge, and nothing wrong
     if (!target.problem.empty())
         return inputs.problems.push_back(name + ": " + target.problem);
     const std::string warning =
