@@ -2,6 +2,7 @@
 
 #include "modelset.h"
 #include "pooled.h"
+#include "savefile.h"
 #include "sessionfile.h"
 
 #include <QCoreApplication>
@@ -50,7 +51,9 @@ Autosave::Autosave(const ModelSet& models, const QString& path, QObject* parent)
                                   "keeps what you change here.")
                        .arg(pid)
                        .arg(QDir::toNativeSeparators(path));
-    } else if (!lock_.isLocked()) {
+    } else if (lock_.isLocked()) {
+        removePartialSaves(path); // what a killed save left; only this process saves here
+    } else {
         blocked_ = QStringLiteral("The models cannot be kept between runs: the folder %1 takes "
                                   "no new file (%2). Make room there or let Tarnex write to it, "
                                   "then start Tarnex again; until then nothing is saved "

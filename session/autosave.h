@@ -32,6 +32,9 @@ public:
     QString restoreProblem() const { return restoreProblem_; }
     // What went wrong when the rows were last saved between runs; empty if nothing.
     QString saveProblem() const { return saveProblem_; }
+    // Why this process keeps no model between runs (another Tarnex holds the
+    // data folder, or it takes no file); empty when it keeps them.
+    QString savesNothing() const { return blocked_; }
 
     // Writes what waits to be saved, after any write in flight: at quit, and on request.
     void finish();

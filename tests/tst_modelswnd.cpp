@@ -1,5 +1,6 @@
 #include "appmain.h"
 #include "autosave.h"
+#include "savefile.h"
 #include "backgroundwait.h"
 #include "elbowplot.h"
 #include "implicitinstance.h"
@@ -142,11 +143,13 @@ private slots:
     void renameSeriesInOneStep();
     void plotOfExtremeValuesPaints();
     void plotSeriesToldApart();
+    void killedSavesLeaveNothingBehind();
     void fullDiskLeavesTheOldFile();
     void dataFolderThatTakesNoFile();
     void outputsThatCannotBeRead();
     void whatIsAcceptedIsSavedAndReadBack();
     void secondCopyOnTheSameModels();
+    void secondCopySaysSoInTheMainWindow();
     void damagedAutosaveThatCannotBeKeptAside();
     void closingWhileReadingKeepsWhatWasRead();
     void undoKeepsWhatChangedNotTheTable();
@@ -1605,6 +1608,37 @@ void TestModelsWnd::dataFolderThatTakesNoFile()
     QVERIFY(!problem.contains(QStringLiteral("Another Tarnex")));
 }
 
+// What a save killed midway leaves is removed at the next start, under the
+// lock; a user's own files beside the session are never touched.
+void TestModelsWnd::killedSavesLeaveNothingBehind()
+{
+    QTemporaryDir folder;
+    const QString session = folder.filePath(QStringLiteral("models.json"));
+    const QStringList kept{QStringLiteral("models.json.backup"), QStringLiteral("models.json.jrjhwy"),
+                           QStringLiteral("other.json.tarnex-partial-abc123")};
+    for (const QString& name : kept + QStringList{QStringLiteral("models.json.tarnex-partial-Xy12ab")}) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("{") == 1);
+    }
+    ModelSet models;
+    {
+        const Autosave first(models, session, nullptr);
+        const Autosave second(models, session, nullptr); // blocked by the first's lock
+        QVERIFY(first.saveProblem().isEmpty());
+        QVERIFY(!second.saveProblem().isEmpty());
+    }
+    QStringList left = QDir(folder.path()).entryList(QDir::Files);
+    left.removeAll(QStringLiteral("session.lock"));
+    std::sort(left.begin(), left.end());
+    QStringList expected = kept;
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(left, expected);
+    // A save leaves the whole file and nothing beside it.
+    QCOMPARE(saveFileAtomically(session, "{\"models\": []}"), QString());
+    QCOMPARE(contentsOf(session), QByteArray("{\"models\": []}"));
+    QVERIFY(QDir(folder.path()).entryList({QStringLiteral("*tarnex-partial*")}, QDir::Files).size() == 1);
+}
+
 void TestModelsWnd::fullDiskLeavesTheOldFile()
 {
     workedExample();
@@ -1694,6 +1728,36 @@ void TestModelsWnd::secondCopyOnTheSameModels()
     second.insertCandidates(0, {Candidate{}}, QStringLiteral("Add"));
     QCoreApplication::processEvents();
     QCOMPARE(contentsOf(autosavePath()), saved); // the first one's models are not lost
+}
+
+// A second Tarnex says where the user calculates, once, that it keeps nothing.
+void TestModelsWnd::secondCopySaysSoInTheMainWindow()
+{
+    workedExample();
+    QCoreApplication::processEvents();
+    Workspace second(nullptr, autosavePath());
+    auto* window = new ControlWnd(second);
+    window->construct();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    ModalWatcher watcher(window);
+    for (const char* k : {"2", "3"}) {
+        click(window->clearBtn());
+        fill(window, QStringLiteral("1377"), QString::fromLatin1(k), QStringLiteral("32062"),
+             QStringLiteral(".747"));
+        click(window->calcBtn());
+        QTRY_COMPARE(watcher.texts.size(), 1);
+    }
+    QVERIFY2(watcher.texts[0].startsWith(QStringLiteral("The models you calculate are not kept "
+                                                        "between runs. Another Tarnex (process ")),
+             qPrintable(watcher.texts[0]));
+    QCOMPARE(window->TarnexFld()->text(), QStringLiteral("32827.5")); // calculated all the same
+    delete window;
+    // The first copy, which keeps the models, says nothing of the kind.
+    ModalWatcher first(w);
+    calculate("1377", "5", "31800", ".8");
+    QCoreApplication::processEvents();
+    QVERIFY(first.texts.isEmpty());
 }
 
 void TestModelsWnd::damagedAutosaveThatCannotBeKeptAside()

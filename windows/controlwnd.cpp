@@ -1,5 +1,7 @@
 #include "controlwnd.h"
 
+#include "autosave.h"
+
 #include "criterion.h"
 #include "keyfilter.h"
 #include "modelstable.h"
@@ -203,7 +205,19 @@ bool ControlWnd::calcBtn_MouseDown(PushButton*, qint64, qint64)
     // Every calculated model is kept for the comparison of the Models window.
     workspace_.table()->addCalculated(nFld()->text(), clasFld()->text(), bicFld()->text(),
                                       entropyFld()->text());
+    tellWhenNothingIsKept();
     return false;
+}
+
+void ControlWnd::tellWhenNothingIsKept()
+{
+    // Said where the user calculates, once: the Models window says it among its warnings.
+    const Autosave* autosave = autosaveOf(workspace_.table());
+    if (toldNothingIsKept_ || !autosave || autosave->savesNothing().isEmpty())
+        return;
+    toldNothingIsKept_ = true;
+    framework::MsgBox(QStringLiteral("The models you calculate are not kept between runs. ") +
+                      autosave->savesNothing());
 }
 
 bool ControlWnd::refuseKey(InputField field, const QString& key)

@@ -57,7 +57,11 @@ protected:
     void Event_Close() override;
 
 private:
+    // A second Tarnex, or a data folder that takes no file, keeps nothing: said once.
+    void tellWhenNothingIsKept();
+
     Workspace& workspace_;
+    bool toldNothingIsKept_ = false;
     void _CreateControls0();
     // Beeps and returns true when the field's filter refuses the key.
     bool refuseKey(InputField field, const QString& key);
