@@ -20,7 +20,7 @@ fi
 # The core, folder by folder as the project keeps it (the table and its undo
 # are the desktop's and the page's, not needed here).
 parts=(calc models/candidate models/readers models/comparison models/report
-       models/sessionformat models/view models/study)
+       models/sessionformat models/view models/intake models/study)
 rm -rf "$src/core" "$src/vendor"
 find "$src" \( -name '*.o' -o -name '*.so' \) -delete # a build in place leaves them
 for part in "${parts[@]}"; do

@@ -585,6 +585,12 @@ void TestModels::preferenceNeedsTwoK()
     // One model alone is no choice either, and says nothing of it.
     const Comparison one = compare({model("272", "2", "2322.2", ".9", "")});
     QVERIFY(one.preferences.empty() && one.warnings.empty() && !one.rows[0].preferred);
+    // One model in each of several series, all of one K (mclust's G = 1), is no choice and no tie.
+    const Comparison ones = compare({model("272", "1", "2607.6", "", "EEE"),
+                                     model("272", "1", "2607.6", "", "VVV")});
+    QVERIFY(std::none_of(ones.warnings.begin(), ones.warnings.end(), [](const Warning& w) {
+        return w.kind == WarningKind::tieWithinRounding;
+    }));
 }
 
 void TestModels::labelsNamedWhenSeveral()

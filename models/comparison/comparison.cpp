@@ -719,8 +719,9 @@ private:
             model.rank = 1 + int(smaller);
             model.preferred = model.rank == 1 && choice;
         }
-        // The two best, and whether their rounding bands overlap.
-        if (order.size() < 2)
+        // The two best, and whether their rounding bands overlap: where there
+        // is no choice of K to make, there is no tie to warn of.
+        if (order.size() < 2 || !choice)
             return;
         const ModelResult& first = result_.rows[order[0]];
         const ModelResult& second = result_.rows[order[1]];

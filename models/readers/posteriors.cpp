@@ -325,8 +325,13 @@ void PosteriorReader::addNumbers(const double* values, double weight)
 {
     ++line_;
     const std::size_t k = classColumns_.size();
+    if (std::isnan(weight))
+        return refuse("the weight is missing (NA or NaN), not a positive number");
     if (!(weight > 0) || !std::isfinite(weight))
-        return refuse("the weight " + formatShortest(weight) + " is not a positive number");
+        return refuse("the weight " +
+                      (std::isinf(weight) ? std::string(weight > 0 ? "Inf" : "-Inf")
+                                          : formatShortest(weight)) +
+                      " is not a positive number");
     double sum = 0;
     for (std::size_t c = 0; c < k; ++c) {
         if (!std::isfinite(values[c]))
@@ -448,6 +453,11 @@ PosteriorReading readPosteriors(std::string_view text, const std::optional<Known
 PosteriorReading posteriorsOfMatrix(const double* columnMajor, std::size_t rows,
                                     std::size_t classes, const double* weights)
 {
+    if (classes == 0) {
+        PosteriorReading reading;
+        reading.problems.push_back({0, "has no column of posterior probabilities"});
+        return reading;
+    }
     PosteriorReader reader = PosteriorReader::ofClasses(classes);
     std::vector<double> row(classes);
     for (std::size_t r = 0; r < rows; ++r) {

@@ -15,10 +15,11 @@
 #' @param x A data.frame of the study's models.
 #' @param conditions The names of the columns that make a condition.
 #' @param true_k The K that generated every data set, where `x` has no
-#'   `true_k` column.
+#'   `true_k` column: a whole number from 1 to 1,000 (as K is).
 #' @param exclude Why a data set is left out of the shares: any of
 #'   `"incomplete"` (a K of its condition's range is missing),
-#'   `"not-replicated"`, `"not-terminated"`, or `"none"`.
+#'   `"not-replicated"`, `"not-terminated"`, `"conflicting"` (two rows of
+#'   one K and label), `"cut-short"`, or `"none"`.
 #' @param alpha The significance level of the LMR and BLRT decisions.
 #' @param criteria Further criteria, as [tarnex_compare()] takes them.
 #' @param bic_scale,columns,decimal_comma,n As [tarnex_compare()] takes them.
@@ -38,16 +39,13 @@
 #' tarnex_selection(study, conditions = "n", true_k = 2)
 #' @export
 tarnex_selection <- function(x, conditions = character(), true_k = NULL,
-                             exclude = c("incomplete", "not-replicated", "not-terminated"),
+                             exclude = c("incomplete", "not-replicated", "not-terminated",
+                                         "conflicting", "cut-short"),
                              alpha = 0.05, criteria = NULL,
                              bic_scale = c("auto", "usual", "mclust"), columns = NULL,
                              decimal_comma = NA, n = NULL) {
   if (!is.data.frame(x)) stop("x must be a data.frame, one row per model", call. = FALSE)
   if (!is.character(conditions)) stop("conditions must be names of columns", call. = FALSE)
-  if (!is.null(true_k) &&
-      (!is.numeric(true_k) || length(true_k) != 1 || is.na(true_k) || true_k < 1 ||
-       true_k != round(true_k)))
-    stop("true_k must be a whole number of classes", call. = FALSE)
   if (!is.character(exclude)) stop("exclude must be reasons, as texts", call. = FALSE)
   check_alpha(alpha)
   settings <- table_settings(match.arg(bic_scale), columns, decimal_comma, n)

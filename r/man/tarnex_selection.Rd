@@ -8,7 +8,7 @@ tarnex_selection(
   x,
   conditions = character(),
   true_k = NULL,
-  exclude = c("incomplete", "not-replicated", "not-terminated"),
+  exclude = c("incomplete", "not-replicated", "not-terminated", "conflicting", "cut-short"),
   alpha = 0.05,
   criteria = NULL,
   bic_scale = c("auto", "usual", "mclust"),
@@ -23,11 +23,12 @@ tarnex_selection(
 \item{conditions}{The names of the columns that make a condition.}
 
 \item{true_k}{The K that generated every data set, where `x` has no
-`true_k` column.}
+`true_k` column: a whole number from 1 to 1,000 (as K is).}
 
 \item{exclude}{Why a data set is left out of the shares: any of
 `"incomplete"` (a K of its condition's range is missing),
-`"not-replicated"`, `"not-terminated"`, or `"none"`.}
+`"not-replicated"`, `"not-terminated"`, `"conflicting"` (two rows of
+one K and label), `"cut-short"`, or `"none"`.}
 
 \item{alpha}{The significance level of the LMR and BLRT decisions.}
 

@@ -10,6 +10,7 @@
 #include "report.h"
 #include "reportjson.h"
 #include "axis.h"
+#include "rchecks.h"
 #include "rfiles.h"
 #include "rframe.h"
 #include "rsettings.h"
@@ -37,6 +38,20 @@ constexpr const char* fitColumn = ".fit";
 int integerOf(SEXP value)
 {
     return Rf_asInteger(value);
+}
+
+// "z, row 7: ..." for a row's problem, "z: ..." for the matrix's.
+std::vector<std::string> matrixProblemLines(const std::string& name, const PosteriorReading& reading)
+{
+    std::vector<std::string> lines;
+    for (const PosteriorProblem& problem : reading.problems) {
+        const std::string where =
+            problem.line > 0 ? "row " + std::to_string(problem.line) : std::string();
+        lines.push_back(name.empty() ? (where.empty() ? problem.reason : where + ": " + problem.reason)
+                                     : name + (where.empty() ? "" : ", " + where) + ": " +
+                                           problem.reason);
+    }
+    return lines;
 }
 
 // A data.frame of a source: a fit table as given, or the rows R made of fits,
@@ -76,15 +91,12 @@ void readFrame(SEXP source, int place, bool posteriorsGiven, InputsRead& inputs,
 void attachPosteriors(SEXP entry, const std::map<FitKey, std::size_t>& fitRows, InputsRead& inputs)
 {
     const std::string name = firstText(element(entry, "name"), "z");
-    const SEXP z = element(entry, "z");
-    const SEXP weights = element(entry, "weights");
-    const SEXP dims = Rf_getAttrib(z, R_DimSymbol);
-    const std::size_t rows = std::size_t(INTEGER(dims)[0]), classes = std::size_t(INTEGER(dims)[1]);
-    const PosteriorReading reading =
-        posteriorsOfMatrix(REAL(z), rows, classes, weights == R_NilValue ? nullptr : REAL(weights));
-    for (const PosteriorProblem& problem : reading.problems)
-        inputs.problems.push_back(name + ", row " + std::to_string(problem.line) + ": " +
-                                  problem.reason);
+    const PosteriorMatrix z = posteriorMatrixOf(element(entry, "z"), name);
+    std::vector<double> copied;
+    const double* weights = weightsOf(element(entry, "weights"), z.rows, name, copied);
+    const PosteriorReading reading = posteriorsOfMatrix(z.values, z.rows, z.classes, weights);
+    for (const std::string& problem : matrixProblemLines(name, reading))
+        inputs.problems.push_back(problem);
     const auto row = fitRows.find({integerOf(element(entry, "source")), integerOf(element(entry, "fit"))});
     if (!reading.quality || row == fitRows.end())
         return; // the fit's own row was refused, and said so
@@ -316,13 +328,11 @@ extern "C" SEXP tarnex_plot_(SEXP session, SEXP criteria, SEXP alpha, SEXP dataS
 extern "C" SEXP tarnex_posteriors_(SEXP z, SEXP weights)
 {
     BEGIN_CPP11
-    const SEXP dims = Rf_getAttrib(z, R_DimSymbol);
-    const PosteriorReading reading =
-        posteriorsOfMatrix(REAL(z), std::size_t(INTEGER(dims)[0]), std::size_t(INTEGER(dims)[1]),
-                           weights == R_NilValue ? nullptr : REAL(weights));
-    std::vector<std::string> problems;
-    for (const PosteriorProblem& problem : reading.problems)
-        problems.push_back("row " + std::to_string(problem.line) + ": " + problem.reason);
+    const PosteriorMatrix matrix = posteriorMatrixOf(z, "z");
+    std::vector<double> copied;
+    const PosteriorReading reading = posteriorsOfMatrix(
+        matrix.values, matrix.rows, matrix.classes, weightsOf(weights, matrix.rows, "z", copied));
+    const std::vector<std::string> problems = matrixProblemLines({}, reading);
     using namespace cpp11::literals;
     return cpp11::writable::list({
         "classification"_nm = reading.quality

@@ -1,6 +1,7 @@
 #include "rframe.h"
 
 #include "number.h"
+#include "rchecks.h"
 #include "rvalues.h"
 
 #include <cmath>
@@ -49,6 +50,24 @@ std::string cellText(SEXP column, R_xlen_t row)
     }
 }
 
+// Why a factor's codes cannot be read as its levels, or nothing: a factor
+// edited by hand may lack its levels or hold codes beyond them.
+std::string factorProblem(SEXP column)
+{
+    const SEXP levels = Rf_getAttrib(column, R_LevelsSymbol);
+    if (TYPEOF(levels) != STRSXP)
+        return "is a factor without levels";
+    const R_xlen_t count = Rf_xlength(levels);
+    const int* codes = INTEGER(column);
+    for (R_xlen_t row = 0; row < Rf_xlength(column); ++row) {
+        if (codes[row] != NA_INTEGER && (codes[row] < 1 || codes[row] > count))
+            return "is a factor whose code " + std::to_string(codes[row]) + " in row " +
+                   std::to_string(row + 1) + " names none of its " + std::to_string(count) +
+                   " levels";
+    }
+    return {};
+}
+
 bool isCellColumn(SEXP column)
 {
     switch (TYPEOF(column)) {
@@ -67,16 +86,24 @@ bool isCellColumn(SEXP column)
 FrameText frameText(SEXP frame)
 {
     FrameText out;
+    if (TYPEOF(frame) != VECSXP) {
+        out.problem = "is " + typeWords(frame) + ", not a data.frame";
+        return out;
+    }
     const SEXP names = Rf_getAttrib(frame, R_NamesSymbol);
     const R_xlen_t columns = Rf_xlength(frame);
     if (columns == 0) {
         out.problem = "has no columns";
         return out;
     }
+    if (TYPEOF(names) != STRSXP || Rf_xlength(names) != columns) {
+        out.problem = "has columns without names: a fit table's columns are named";
+        return out;
+    }
     const R_xlen_t rows = Rf_xlength(VECTOR_ELT(frame, 0));
     std::string header;
     for (R_xlen_t c = 0; c < columns; ++c) {
-        const std::string name = names == R_NilValue ? std::string() : utf8(STRING_ELT(names, c));
+        const std::string name = utf8(STRING_ELT(names, c));
         const SEXP column = VECTOR_ELT(frame, c);
         if (!fitsACell(name)) {
             out.problem = "has a column name with a tab or line end in it";
@@ -86,6 +113,12 @@ FrameText frameText(SEXP frame)
             out.problem = "has a column \u201c" + name +
                           "\u201d that is not one of numbers or texts (a list or a matrix)";
             return out;
+        }
+        if (Rf_isFactor(column)) {
+            if (const std::string problem = factorProblem(column); !problem.empty()) {
+                out.problem = "has a column \u201c" + name + "\u201d that " + problem;
+                return out;
+            }
         }
         header += (c ? "\t" : "") + name;
     }

@@ -3,6 +3,7 @@
 #include "columns.h"
 #include "number.h"
 #include "references.h"
+#include "rchecks.h"
 #include "rframe.h"
 #include "rsettings.h"
 #include "rvalues.h"
@@ -76,14 +77,18 @@ extern "C" SEXP tarnex_selection_(SEXP source, SEXP conditions, SEXP trueK, SEXP
     const std::vector<Criterion> asked = criteriaOf(criteria);
     SelectionOptions options;
     options.alpha = Rf_asReal(alpha);
-    if (trueK != R_NilValue)
-        options.trueK = std::int64_t(Rf_asReal(trueK));
+    options.trueK = classCountOf(trueK, "true_k");
+    if (TYPEOF(exclude) != STRSXP)
+        cpp11::stop("exclude must be reasons, as texts, not %s", typeWords(exclude).c_str());
+    if (TYPEOF(conditions) != STRSXP)
+        cpp11::stop("conditions must be names of columns, not %s", typeWords(conditions).c_str());
     options.excluded.clear();
     for (R_xlen_t i = 0; i < Rf_xlength(exclude); ++i) {
         const auto reasons = exclusionsFromText(utf8(STRING_ELT(exclude, i)));
         if (!reasons)
             cpp11::stop("exclude: \u201c%s\u201d is no reason to leave a data set out; give "
-                        "\"incomplete\", \"not-replicated\", \"not-terminated\" or \"none\"",
+                        "\"incomplete\", \"not-replicated\", \"not-terminated\", "
+                        "\"conflicting\", \"cut-short\" or \"none\"",
                         utf8(STRING_ELT(exclude, i)).c_str());
         options.excluded.insert(options.excluded.end(), reasons->begin(), reasons->end());
     }
@@ -125,6 +130,8 @@ extern "C" SEXP tarnex_selection_(SEXP source, SEXP conditions, SEXP trueK, SEXP
                                         name, std::nullopt, trueKColumn);
         if (!place.problem.empty())
             inputs.problems.push_back(name + ": " + place.problem);
+        if (place.refused)
+            continue;
         const auto [at, added] =
             placeOf.try_emplace({place.condition, place.dataSet}, dataSets.size());
         if (added)

@@ -2,6 +2,7 @@
 
 #include "columns.h"
 #include "number.h"
+#include "rchecks.h"
 #include "rvalues.h"
 #include "textlines.h"
 
@@ -50,6 +51,8 @@ TableOptions tableOptionsOf(SEXP source)
     const SEXP columns = element(source, "columns");
     if (columns != R_NilValue) {
         const SEXP headers = Rf_getAttrib(columns, R_NamesSymbol);
+        if (TYPEOF(columns) != STRSXP || TYPEOF(headers) != STRSXP)
+            cpp11::stop("columns must be a named character vector: c(HEADER = \"quantity\")");
         for (R_xlen_t i = 0; i < Rf_xlength(columns); ++i) {
             const std::string quantity = utf8(STRING_ELT(columns, i));
             const auto meaning = meaningFromName(quantity);
@@ -69,6 +72,8 @@ TableOptions tableOptionsOf(SEXP source)
 std::vector<Criterion> criteriaOf(SEXP names)
 {
     std::vector<Criterion> asked;
+    if (names != R_NilValue && TYPEOF(names) != STRSXP)
+        cpp11::stop("criteria must be names of criteria, not %s", typeWords(names).c_str());
     for (R_xlen_t i = 0; names != R_NilValue && i < Rf_xlength(names); ++i) {
         const std::string name = utf8(STRING_ELT(names, i));
         if (folded(name) == "all") {
