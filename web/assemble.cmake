@@ -3,7 +3,13 @@ cmake_minimum_required(VERSION 3.21)
 # core (JavaScript with the WebAssembly inside) written into it.
 file(READ ${TEMPLATE} html)
 file(READ ${STYLE} style)
-file(READ ${SCRIPT} script)
+# SCRIPTS: the script's files, "|" between them, joined in their order.
+string(REPLACE "|" ";" scripts "${SCRIPTS}")
+set(script "")
+foreach(part IN LISTS scripts)
+  file(READ ${part} text)
+  string(APPEND script "${text}\n")
+endforeach()
 file(READ ${CORE} core)
 # A "</script" inside a script would end it early.
 string(REPLACE "</script" "<\\/script" core "${core}")

@@ -505,6 +505,31 @@ public:
 
     std::string session() const { return sessionText(set_.candidates()); }
 
+    // The session of the models this table shows that the kept session does
+    // not hold, and how many: what a tab showed while another kept the models.
+    std::string unkeptModels(const val& keptText) const
+    {
+        // Storage that holds nothing readable keeps none of them.
+        const SessionRead kept = readSessionText(bytesOf(keptText), "the storage");
+        const std::vector<Candidate> missing = candidatesNotIn(set_.candidates(), kept.candidates);
+        return "{\"models\":" + std::to_string(missing.size()) +
+               ",\"session\":" + jsonString(sessionText(missing)) + "}";
+    }
+
+    // Adds the models of a session at the end, as one step of undo: how many, or
+    // the problem ("the table is full").
+    std::string addSession(const val& contents, const std::string& name)
+    {
+        SessionRead read = readSessionText(bytesOf(contents), name);
+        if (read.problem.empty())
+            read.problem = set_.refusal(read.candidates.size());
+        if (!read.problem.empty())
+            return "{\"problem\":" + jsonString(read.problem) + "}";
+        const std::size_t added = read.candidates.size();
+        set_.insert(set_.size(), std::move(read.candidates), "Add the models shown unkept");
+        return "{\"added\":" + std::to_string(added) + "}";
+    }
+
     // A file of posterior probabilities chosen in the page, read as the window
     // reads one: {"lines": [...], "rows": [...], "choices": [...], "question": ...,
     // "notes": [...]} (what is said of a valid file given to no model),
@@ -708,6 +733,8 @@ EMSCRIPTEN_BINDINGS(tarnex)
         .function("acceptSession", &Table::acceptSession)
         .function("restore", &Table::restore)
         .function("session", &Table::session)
+        .function("unkeptModels", &Table::unkeptModels)
+        .function("addSession", &Table::addSession)
         .function("addOutputs", &Table::addOutputs)
         .function("readPosteriorFile", &Table::readPosteriorFile)
         .function("attachPosteriors", &Table::attachPosteriors)

@@ -172,7 +172,7 @@ const kept = {
 // apart from the status line, until the models are kept again; what was kept
 // before stays.
 function store() {
-  if (state.storageLost || state.storePending)
+  if (!keeping.keeper || state.storageLost || state.storePending)
     return;
   state.storePending = true;
   if (window.requestIdleCallback)
@@ -211,7 +211,7 @@ async function asideKey() {
 // What earlier visits kept in localStorage moves to IndexedDB once, and leaves
 // localStorage only when it is safely there.
 async function moveFromLocalStorage() {
-  if (!kept.db)
+  if (!kept.db || !keeping.keeper)
     return;
   for (const key of Object.keys(localStorage)) {
     if (key !== storageKey && !key.startsWith(storageKey + ".damaged"))
@@ -302,6 +302,8 @@ function buildRow(view, shown, typedAt, row) {
       td.classList.add("label");
     if (column.key === "N" || column.key === "K")
       td.classList.add("count");
+    if (column.key === "rank")
+      td.classList.add("rank");
     if (!column.computed) {
       const input = document.createElement("input");
       input.value = row.texts[typedAt.get(c)];
@@ -1146,12 +1148,14 @@ function wire() {
     $("openFile").value = "";
   });
   $("helpBtn").addEventListener("click", showHelp);
+  wireKeeping();
 }
 
 createTarnexCore().then(async (core) => {
   state.core = core;
   state.table = new core.Table();
   document.body.dataset.version = document.getElementById("about").textContent.match(/Tarnex ([0-9.]+)/)[1];
+  await startKeeping();
   await restore();
   state.table.setCriteria(state.criteria);
   state.table.setColumnChoices(state.columnChoices);

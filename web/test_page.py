@@ -552,6 +552,75 @@ class Page(unittest.TestCase):
         self.assertEqual(self.kept("tarnex.session.damaged"), '{"format": "Tarnex session", "models": [')
         self.assertEqual(self.kept("tarnex.session.damaged-2"), '{"format": "Tarnex session", "version": 9}')
 
+    def calculate_in(self, n, k, bic, entropy):
+        self.el("nFld").send_keys(Keys.CONTROL, "a")
+        self.el("nFld").send_keys(f"{n}\t{k}\t{bic}\t{entropy}\n")
+
+    def open_tab(self, without_locks):
+        """The page in the current tab, where asked as in a browser without Web Locks."""
+        if without_locks:
+            self.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                   {"source": "delete Navigator.prototype.locks;"})
+        self.d.get("file://" + PAGE)
+        WebDriverWait(self.d, 10).until(lambda d: d.execute_script("return document.body.dataset.ready"))
+        self.assertEqual(self.js("return Boolean(navigator.locks)"), not without_locks)
+
+    def test_5f_two_tabs_lose_no_model(self):
+        """One tab keeps the models; a second says as it opens that it keeps
+        nothing, and when the first closes it takes over, shows what was kept
+        and offers the models it showed unkept: with Web Locks, and with the
+        BroadcastChannel a browser without them has."""
+        for without_locks in (False, True):
+            with self.subTest(without_locks=without_locks):
+                self.two_tabs(without_locks)
+        # The tests after this one in a tab of their own, with Web Locks.
+        injected = self.d.current_window_handle
+        self.d.switch_to.new_window("tab")
+        fresh = self.d.current_window_handle
+        self.d.switch_to.window(injected)
+        self.d.close()
+        self.d.switch_to.window(fresh)
+
+    def two_tabs(self, without_locks):
+        self.open()
+        self.d.switch_to.new_window("tab")
+        self.d.switch_to.window(self.d.window_handles[0])
+        self.d.close()  # a tab of its own, with or without locks from its start
+        self.d.switch_to.window(self.d.window_handles[0])
+        self.open_tab(without_locks)
+        first = self.d.current_window_handle
+        self.calculate_in(1377, 2, 32062, ".747")
+        self.calculate_in(1377, 4, 31832, ".794")
+        self.wait_until_kept()
+        self.assertFalse(self.el("keepNote").is_displayed())
+        self.d.switch_to.new_window("tab")
+        second = self.d.current_window_handle
+        self.open_tab(without_locks)
+        self.assertTrue(self.el("keepNote").is_displayed())
+        self.assertIn("this tab keeps nothing", self.el("keepText").text)
+        self.assertTrue(self.el("keepSaveBtn").is_displayed())
+        self.assertEqual(self.js("return state.table.size()"), 2)  # what the first tab kept, shown
+        self.calculate_in(1377, 3, 31892, ".774")
+        self.el("addBtn").click()
+        self.assertEqual(self.js("return state.table.size()"), 4)
+        # The second tab wrote nothing: the storage holds the first tab's models.
+        self.assertEqual([m["K"] for m in json.loads(self.kept("tarnex.session"))["models"]], ["2", "4"])
+        self.d.switch_to.window(first)
+        self.calculate_in(500, 2, 9000, ".9")
+        self.wait_until_kept()
+        self.d.close()
+        self.d.switch_to.window(second)
+        WebDriverWait(self.d, 10).until(lambda d: "not among them" in self.el("keepText").text)
+        self.assertIn("The 2 model(s) this tab showed unkept", self.el("keepText").text)
+        self.assertEqual(self.js("return state.table.size()"), 3)  # what was kept, as kept
+        self.assertEqual(len(json.loads(self.kept("tarnex.session"))["models"]), 3)
+        self.el("keepSaveBtn").click()
+        self.assertEqual(len(json.loads(self.downloaded("models-unkept.json"))["models"]), 2)
+        self.el("keepAddBtn").click()
+        self.assertFalse(self.el("keepNote").is_displayed())
+        self.assertEqual(self.js("return state.table.size()"), 5)
+        self.assertEqual(len(json.loads(self.kept("tarnex.session"))["models"]), 5)
+
     def test_6_sessions_shared_with_the_desktop(self):
         self.open()
         self.el("openFile").send_keys(SESSION_FIXTURE)
@@ -587,8 +656,8 @@ class Page(unittest.TestCase):
 
     def test_7b_a_phone_shows_the_answer(self):
         """At 390 x 844 (mobile emulation) the top row's label, K, Tarnex value
-        and star are in view without scrolling sideways, and the plot's text is
-        at least 11 px high."""
+        and the star with its word are in the grid's view without scrolling
+        sideways, and the plot's text is at least 11 px high."""
         phone = browser(500, 844)
         try:
             phone.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
@@ -607,11 +676,17 @@ class Page(unittest.TestCase):
                 const range = document.createRange();
                 const text = rank.firstChild;
                 const star = text.textContent.indexOf('\u2605');
-                range.setStart(text, star); range.setEnd(text, star + 1);
+                // The mark with its word, "\u2605 preferred", wrapped or not.
+                range.setStart(text, star); range.setEnd(text, text.textContent.length);
+                const box = document.getElementById('gridBox');
+                const visible = Math.min(width, box.getBoundingClientRect().left + box.clientWidth);
                 const plotText = [...document.querySelectorAll('#plot text')].map((t) => t.getBoundingClientRect().height);
-                return {width, label: cell('label').right, k: cell('K').right, tarnex: cell('tarnex').right,
-                        star: range.getBoundingClientRect().right, smallest: Math.min(...plotText)};
+                return {width: visible, label: cell('label').right, k: cell('K').right, tarnex: cell('tarnex').right,
+                        star: range.getBoundingClientRect().right, smallest: Math.min(...plotText),
+                        word: text.textContent.slice(star), scrolled: box.scrollLeft};
             """)
+            self.assertEqual(places["word"], "\u2605 preferred")
+            self.assertEqual(places["scrolled"], 0)
             for what in ("label", "k", "tarnex", "star"):
                 self.assertLessEqual(places[what], places["width"], f"{what} is out of view: {places}")
             self.assertGreaterEqual(places["smallest"], 11, places)

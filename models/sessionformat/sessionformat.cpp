@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <set>
 
 using json = nlohmann::json;
 
@@ -309,4 +310,22 @@ std::string sessionText(const std::vector<Candidate>& candidates)
     text += "\n    ],\n";
     text += "    \"version\": " + std::to_string(formatVersion) + "\n}\n";
     return text;
+}
+
+std::vector<Candidate> candidatesNotIn(const std::vector<Candidate>& shown,
+                                       const std::vector<Candidate>& kept)
+{
+    std::multiset<std::string> held;
+    for (const Candidate& candidate : kept)
+        held.insert(sessionText({candidate}));
+    std::vector<Candidate> missing;
+    for (const Candidate& candidate : shown) {
+        // A model shown twice and kept once is unkept once.
+        const auto at = held.find(sessionText({candidate}));
+        if (at != held.end())
+            held.erase(at);
+        else
+            missing.push_back(candidate);
+    }
+    return missing;
 }

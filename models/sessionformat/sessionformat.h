@@ -37,3 +37,9 @@ std::string sessionTooLargeToWrite(std::size_t bytes);
 
 // The session file's text for these models, ending in a line end.
 std::string sessionText(const std::vector<Candidate>& candidates);
+
+// The models of `shown` that `kept` does not hold, in their order: what a
+// window showed but did not keep, as a session stores a model (so that a
+// model read back from storage is the same model).
+std::vector<Candidate> candidatesNotIn(const std::vector<Candidate>& shown,
+                                       const std::vector<Candidate>& kept);

@@ -361,6 +361,29 @@ void settle(const char* option, const std::vector<std::pair<std::string, std::op
     }
 }
 
+// "--criteria, --path": the options two shards were made with differently.
+std::string differingOptions(const ShardMaking& a, const ShardMaking& b)
+{
+    const auto valueIn = [](const ShardMaking& making, const std::string& option) {
+        for (const auto& entry : making) {
+            if (entry.first == option)
+                return std::optional<std::string>(entry.second);
+        }
+        return std::optional<std::string>();
+    };
+    std::set<std::string> options;
+    for (const ShardMaking* making : {&a, &b}) {
+        for (const auto& entry : *making)
+            options.insert(entry.first);
+    }
+    std::string differs;
+    for (const std::string& option : options) {
+        if (valueIn(a, option) != valueIn(b, option))
+            differs += (differs.empty() ? "" : ", ") + option;
+    }
+    return differs;
+}
+
 } // namespace
 
 ShardSettling settleShards(const std::vector<std::pair<std::string, const ShardReading*>>& shards,
@@ -385,19 +408,7 @@ ShardSettling settleShards(const std::vector<std::pair<std::string, const ShardR
             first = &shard->making;
             firstName = name;
         } else if (shard->making != *first) {
-            std::string differs;
-            for (const auto& [option, value] : shard->making) {
-                const auto other = std::find_if(first->begin(), first->end(),
-                                                [&](const auto& o) { return o.first == option; });
-                if (other == first->end() || other->second != value)
-                    differs += (differs.empty() ? "" : ", ") + option;
-            }
-            for (const auto& [option, value] : *first) {
-                if (std::none_of(shard->making.begin(), shard->making.end(),
-                                 [&](const auto& o) { return o.first == option; }) &&
-                    differs.find(option) == std::string::npos)
-                    differs += (differs.empty() ? "" : ", ") + option;
-            }
+            const std::string differs = differingOptions(*first, shard->making);
             settling.refused = true;
             settling.problems.push_back({name, 0, "was made with other options than " + firstName +
                                                       " (" + differs +
