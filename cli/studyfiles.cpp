@@ -476,34 +476,21 @@ private:
     // one met twice with other decisions is left out whole.
     std::vector<DataSetDecision> once(std::vector<DataSetDecision> all)
     {
-        std::unordered_map<std::string, std::size_t> firstOf;
-        std::vector<bool> kept(all.size(), true);
-        std::set<std::size_t> differing;
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            const auto [at, added] = firstOf.try_emplace(identityOf(all[i]), i);
-            if (added)
-                continue;
-            kept[i] = false;
-            const std::size_t first = at->second;
-            const std::string where = origins_[first].empty()
+        std::vector<DataSetRepeat> repeats;
+        std::vector<DataSetDecision> result = eachDataSetOnce(std::move(all), repeats);
+        for (const DataSetRepeat& repeat : repeats) {
+            const std::string where = origins_[repeat.first].empty()
                                           ? std::string("the files read")
-                                          : origins_[first] + ":" + std::to_string(all[first].line);
-            const std::string source = origins_[i].empty() ? std::string("tarnex-cli") : origins_[i];
-            if (decidedAlike(all[i], all[first])) {
-                study_.problems.push_back({source, all[i].line,
-                                           "repeats data set " + all[i].dataSet + " of " + where +
-                                               "; it is counted once"});
-            } else {
-                differing.insert(first);
-                study_.problems.push_back({source, all[i].line,
-                                           "holds data set " + all[i].dataSet + " of " + where +
-                                               " with other decisions; it is left out"});
-            }
-        }
-        std::vector<DataSetDecision> result;
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            if (kept[i] && !differing.count(i))
-                result.push_back(std::move(all[i]));
+                                          : origins_[repeat.first] + ":" +
+                                                std::to_string(repeat.firstLine);
+            const std::string source =
+                origins_[repeat.at].empty() ? std::string("tarnex-cli") : origins_[repeat.at];
+            study_.problems.push_back(
+                {source, repeat.line,
+                 repeat.alike ? "repeats data set " + repeat.dataSet + " of " + where +
+                                    "; it is counted once"
+                              : "holds data set " + repeat.dataSet + " of " + where +
+                                    " with other decisions; it is left out"});
         }
         return result;
     }

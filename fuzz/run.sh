@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses with clang and runs each in turn: the
-# calculation core, the session reader, and the readers of fit tables, Mplus
-# outputs (with their save files) and posterior probabilities. Each harness gets
+# calculation core, the session reader, the readers of fit tables, Mplus
+# outputs (with their save files) and posterior probabilities, and a study's
+# shards (read, written back and merged) and long table. Each harness gets
 # the same time, and its count of inputs is printed at the end.
 #   fuzz/run.sh          about 60 seconds each
 #   fuzz/run.sh 3600     an hour each; any mismatch or crash stops it and leaves a crash-* file
@@ -60,5 +61,7 @@ fuzz fittable 8192 "$(dictionary fittable)" -- fuzz/corpus-fittable tests/fixtur
 fuzz mplus 16384 "$(dictionary mplus)" -- fuzz/corpus-mplus
 fuzz posteriors 8192 "$(dictionary posteriors)" -- fuzz/corpus-posteriors \
   tests/fixtures/posteriors
+fuzz shards 8192 "$(dictionary shards)" -- fuzz/corpus-shards
+fuzz study 8192 "$(dictionary study)" -- fuzz/corpus-study
 
 printf '%s\n' "${summary[@]}"

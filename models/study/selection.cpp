@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 
 const char* exclusionName(Exclusion exclusion)
 {
@@ -92,6 +93,30 @@ std::vector<std::string> criterionKeys()
 }
 
 } // namespace
+
+std::vector<DataSetDecision> eachDataSetOnce(std::vector<DataSetDecision> dataSets,
+                                             std::vector<DataSetRepeat>& repeats)
+{
+    std::unordered_map<std::string, std::size_t> firstOf;
+    std::vector<bool> kept(dataSets.size(), true);
+    for (std::size_t i = 0; i < dataSets.size(); ++i) {
+        const auto [at, added] = firstOf.try_emplace(identityOf(dataSets[i]), i);
+        if (added)
+            continue;
+        kept[i] = false;
+        const bool alike = decidedAlike(dataSets[i], dataSets[at->second]);
+        if (!alike)
+            kept[at->second] = false;
+        repeats.push_back({i, at->second, alike, dataSets[i].dataSet, dataSets[i].line,
+                           dataSets[at->second].line});
+    }
+    std::vector<DataSetDecision> once;
+    for (std::size_t i = 0; i < dataSets.size(); ++i) {
+        if (kept[i])
+            once.push_back(std::move(dataSets[i]));
+    }
+    return once;
+}
 
 DataSetDecision decideDataSet(Condition condition, std::string dataSet,
                               std::optional<std::int64_t> trueK,

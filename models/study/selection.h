@@ -70,6 +70,20 @@ std::string identityOf(const DataSetDecision& dataSet);
 // Whether two lines of one data set decided it alike.
 bool decidedAlike(const DataSetDecision& a, const DataSetDecision& b);
 
+// A data set met again: where (its place among those given), where first, and
+// whether the two decided it alike (then it is counted once) or not (then it
+// is left out whole: which one holds is not ours to guess).
+struct DataSetRepeat
+{
+    std::size_t at = 0, first = 0;
+    bool alike = true;
+    std::string dataSet;               // its name
+    std::size_t line = 0, firstLine = 0; // the shard lines that gave the two
+};
+// Every data set once, in the order given; the repeats, in that order too.
+std::vector<DataSetDecision> eachDataSetOnce(std::vector<DataSetDecision> dataSets,
+                                             std::vector<DataSetRepeat>& repeats);
+
 // Decides one data set from its models: each criterion of the comparison
 // (Tarnex, BIC, SABIC and AIC where given, and the criteria asked for); the
 // tests' p-values are kept to be decided with the table's alpha.
