@@ -112,6 +112,19 @@ std::string textsOf(const json& value, std::vector<std::string>& into, const cha
     return {};
 }
 
+// Whether a key names a criterion that chooses a K (tests: false), or a
+// likelihood-ratio test (tests: true), as the comparison keys them.
+bool knownKey(const std::string& key, bool tests)
+{
+    if (tests) {
+        return std::any_of(likelihoodRatioTests.begin(), likelihoodRatioTests.end(),
+                           [&](Criterion test) { return key == preferenceKey(test); });
+    }
+    const std::vector<Criterion> all = criteria();
+    return std::any_of(all.begin(), all.end(),
+                       [&](Criterion criterion) { return key == preferenceKey(criterion); });
+}
+
 // One data set from its line, or why the line is none.
 std::string decisionOf(const json& line, DataSetDecision& decision)
 {
@@ -171,6 +184,9 @@ std::string decisionOf(const json& line, DataSetDecision& decision)
     };
     if (const auto chosen = line.find("chosen"); chosen != line.end() && chosen->is_object()) {
         for (const auto& [key, value] : chosen->items()) {
+            // A test is decided at the merge, from its p-values: never a choice too.
+            if (!knownKey(key, false))
+                return "has a choice of \u201c" + key + "\u201d, which is no criterion";
             if (value.is_null()) {
                 decision.chosen[key] = std::nullopt;
                 continue;
@@ -186,6 +202,8 @@ std::string decisionOf(const json& line, DataSetDecision& decision)
     }
     if (const auto tests = line.find("tests"); tests != line.end() && tests->is_object()) {
         for (const auto& [key, steps] : tests->items()) {
+            if (!knownKey(key, true))
+                return "has the p-values of \u201c" + key + "\u201d, which is no test";
             if (!steps.is_array() || steps.size() > decision.ks.size())
                 return "has damaged tests";
             std::vector<TestStep>& into = decision.tests[key];
@@ -196,6 +214,12 @@ std::string decisionOf(const json& line, DataSetDecision& decision)
                     return "has damaged tests";
                 into.push_back({k, step[1].get<std::string>()});
             }
+            std::sort(into.begin(), into.end(),
+                      [](const TestStep& a, const TestStep& b) { return a.k < b.k; });
+            if (std::adjacent_find(into.begin(), into.end(), [](const TestStep& a, const TestStep& b) {
+                    return a.k == b.k;
+                }) != into.end())
+                return "has damaged tests (a K twice)";
         }
     }
     return {};

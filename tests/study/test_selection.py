@@ -473,7 +473,7 @@ class Attacks(unittest.TestCase):
         self.assertEqual(json.loads(with_rep.stdout)["conditions"][0]["data_sets"], 4)
         self.assertNotIn("kept apart by folder", with_rep.stderr)
 
-    def test_counts_past_the_limit_are_refused(self):
+    def test_counts_past_the_limit_and_damaged_lines_are_refused(self):
         table = self.root / "big.csv"
         table.write_text("K,N,BIC,Entropy\n1,1377,32374,\n2,1377,32062,.747\n3,1377,31892,.774\n"
                          "1000000000,1377,31832,.794\n")
@@ -489,6 +489,8 @@ class Attacks(unittest.TestCase):
                 ("K beyond 64 bits", {"ks": [1, 18446744073709551615]}, "past the limit"),
                 ("K below 1", {"ks": [-9223372036854775808, 9223372036854775807]}, "no number of classes"),
                 ("a choice not among its K", {"chosen": {**line["chosen"], "tarnex": 7}}, "not among its K"),
+                ("a test given as a choice too", {"chosen": {**line["chosen"], "LMR": 3}}, "which is no criterion"),
+                ("a test's K twice", {"tests": {"LMR": [[2, "0.01"], [2, "0.5"]]}}, "a K twice"),
         ):
             with self.subTest(name):
                 s1.write_text("\n".join([lines[0], json.dumps({**line, **change}), lines[2]]) + "\n")
