@@ -6,7 +6,8 @@
 #                         in ./build-sanitize; any report fails the run
 # The normal run also builds the calculation core and its tests with clang and
 # libc++ (./build-libcxx), the standard library of macOS and of WebAssembly,
-# and after the suite the browser page and the R package (./build-r).
+# and after the suite the Slurm and GNU parallel runs of a study, the browser
+# page and the R package (./build-r).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
@@ -28,6 +29,18 @@ else
   dir=build
 fi
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure --parallel 2
+
+if [ "$dir" = build ]; then
+  # A study larger than one machine as the README runs it: a one-node Slurm
+  # cluster (started and stopped by the test, as root: slurmd runs jobs as
+  # their users) and GNU parallel, their shards merged against a single run.
+  if [ "$(id -u)" -eq 0 ]; then
+    ensure_packages slurm-wlm munge parallel
+    tests/cluster/test_cluster.sh build/bin/tarnex-cli build/study
+  else
+    echo "test.sh: the cluster tests start Slurm's daemons and run as root only; skipped"
+  fi
+fi
 
 if [ "$dir" = build ]; then
   # The browser page, from the same core, used in headless Chromium and held

@@ -23,7 +23,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -144,6 +146,34 @@ ShardMaking shardMaking(const QCommandLineParser& parser, const TableOptionSet& 
     return making;
 }
 
+// The paths a file lists, one a line, after those named; what stops the reading.
+std::string listedPaths(const QString& list, std::vector<std::filesystem::path>& named)
+{
+    const bool standardInput = list == QLatin1String("-");
+    std::FILE* file = standardInput ? stdin : std::fopen(QFile::encodeName(list).constData(), "rb");
+    const std::string name = standardInput ? "standard input" : list.toStdString();
+    if (!file)
+        return name + ": cannot be read (" + std::strerror(errno) + ") (--shards-from)";
+    std::string line;
+    for (int c; (c = std::fgetc(file)) != EOF;) {
+        if (c != '\n') {
+            line += char(c);
+            continue;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            named.emplace_back(line);
+        line.clear();
+    }
+    if (!line.empty())
+        named.emplace_back(line);
+    const bool failed = std::ferror(file) != 0;
+    if (!standardInput)
+        std::fclose(file);
+    return failed ? name + ": could not be read to its end (--shards-from)" : std::string();
+}
+
 } // namespace
 
 int runSelection(int argc, char* argv[])
@@ -209,12 +239,18 @@ int runSelection(int argc, char* argv[])
         QStringLiteral("Also draws, for each condition, the share correct by criterion (or, "
                        "without a true K, the share choosing each K), as FILE.svg or FILE.png."),
         QStringLiteral("FILE"));
+    const QCommandLineOption shardsFrom(
+        QStringLiteral("shards-from"),
+        QStringLiteral("Also reads the files FILE lists, one path a line (\"-\": standard "
+                       "input): shards too many for a command line."),
+        QStringLiteral("FILE"));
     const QCommandLineOption jobs(
         QStringLiteral("jobs"),
         QStringLiteral("How many files are read at once (the number of cores)."),
         QStringLiteral("N"));
     const TableOptionSet tableOptions = tableOptionSet();
-    parser.addOptions({format, trueK, condition, path, exclude, alpha, perDataSet, plot, jobs});
+    parser.addOptions(
+        {format, trueK, condition, path, exclude, alpha, perDataSet, plot, shardsFrom, jobs});
     addTableOptions(parser, tableOptions);
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("Mplus outputs, fit tables, shards' lines, or "
@@ -277,15 +313,21 @@ int runSelection(int argc, char* argv[])
     }
     const ShardMaking making = shardMaking(parser, tableOptions, condition, path);
     // A task of a job array that got no folder writes a shard of no data set.
-    if (parser.positionalArguments().isEmpty() && *outputFormat == SelectionFormat::jsonl)
-        return writeOut(dataSetLines({}, options, study.asked, making)) ? everythingRead
-                                                                        : someInputUnread;
-    if (parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("name the files or folders of the study."));
-
     std::vector<std::filesystem::path> named;
     for (const QString& argument : parser.positionalArguments())
         named.emplace_back(QFile::encodeName(argument).toStdString());
+    for (const QString& list : parser.values(shardsFrom)) {
+        if (const std::string problem = listedPaths(list, named); !problem.empty()) {
+            printLine(stderr, problem);
+            return someInputUnread;
+        }
+    }
+    if (named.empty() && *outputFormat == SelectionFormat::jsonl && !parser.isSet(shardsFrom))
+        return writeOut(dataSetLines({}, options, study.asked, making)) ? everythingRead
+                                                                        : someInputUnread;
+    if (named.empty() && !parser.isSet(shardsFrom))
+        return usageError(QStringLiteral("name the files or folders of the study."));
+
     StudyWalk walk = walkStudy(named);
     study.problems = std::move(walk.problems);
     if (walk.shardsPassedOver > 0)
