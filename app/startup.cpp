@@ -18,13 +18,14 @@
 
 namespace {
 
-// One picture for each size, so that no size has to be scaled from another.
+// One picture for each of the sizes a window's icon is drawn at, 64 px (and the
+// double-density sizes) from the largest.
 QIcon applicationIcon()
 {
     std::map<int, QString> files;
     for (const int side : {16, 32, 48, 256})
         files.emplace(side, QStringLiteral(":/icons/tarnex-%1.png").arg(side));
-    return framework::lazyIcon(std::move(files));
+    return framework::lazyIcon(std::move(files), {16, 32, 48, 64});
 }
 
 std::unique_ptr<Tarnex> _NewAppInstance(char* programName)
@@ -47,7 +48,7 @@ std::unique_ptr<Tarnex> _NewAppInstance(char* programName)
     // Settings and the saved models go under the program's own name.
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnex"));
     app->setMenuBar(MenuBar1::instance());
-    app->setWindowIcon(applicationIcon());
+    framework::setWindowIconOncePainted(applicationIcon());
     return app;
 }
 

@@ -6,7 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
-// Quits the application as soon as the widget has been painted once.
+// Quits the application as soon as the widget has been painted once; with
+// STARTUP_STAY set it stays, for a measure from outside that ends it.
 class QuitAfterFirstPaint : public QObject
 {
 public:
@@ -20,7 +21,8 @@ protected:
     {
         if (event->type() == QEvent::Paint && !done_) {
             done_ = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            if (qEnvironmentVariableIsEmpty("STARTUP_STAY"))
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return false;
     }

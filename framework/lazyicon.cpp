@@ -1,8 +1,15 @@
 #include "lazyicon.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 namespace framework {
 
@@ -11,14 +18,21 @@ namespace {
 class LazyIconEngine : public QIconEngine
 {
 public:
-    explicit LazyIconEngine(std::map<int, QString> files) : files_(std::move(files)) {}
+    LazyIconEngine(std::map<int, QString> files, QList<int> offered)
+        : files_(std::move(files)), offered_(std::move(offered))
+    {
+        if (offered_.isEmpty()) {
+            for (const auto& [side, file] : files_)
+                offered_ << side;
+        }
+    }
 
     QIconEngine* clone() const override { return new LazyIconEngine(*this); }
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
     {
         QList<QSize> sizes;
-        for (const auto& [side, file] : files_)
+        for (const int side : offered_)
             sizes << QSize(side, side);
         return sizes;
     }
@@ -38,8 +52,13 @@ public:
         if (file == files_.end())
             file = std::prev(files_.end());
         QPixmap& picture = loaded_[file->first];
-        if (picture.isNull())
-            picture.load(file->second);
+        if (picture.isNull()) {
+            // Read as the format its name says, by Qt's own decoder: no image plugin is
+            // loaded to be asked which format it is.
+            QImageReader reader(file->second, QFileInfo(file->second).suffix().toLatin1());
+            reader.setAutoDetectImageFormat(false);
+            picture = QPixmap::fromImage(reader.read());
+        }
         if (picture.isNull() || picture.size() == size)
             return picture;
         return picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -52,14 +71,48 @@ public:
 
 private:
     std::map<int, QString> files_;
+    QList<int> offered_;
     std::map<int, QPixmap> loaded_;
+};
+
+// Sets the icon on the turn after the first paint of any window.
+class IconOncePainted : public QObject
+{
+public:
+    explicit IconOncePainted(const QIcon& icon) : QObject(qApp), icon_(icon)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !done_ && watched->isWidgetType()) {
+            done_ = true;
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                QApplication::setWindowIcon(icon_);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QIcon icon_;
+    bool done_ = false;
 };
 
 } // namespace
 
-QIcon lazyIcon(std::map<int, QString> filesBySide)
+QIcon lazyIcon(std::map<int, QString> filesBySide, QList<int> offered)
 {
-    return QIcon(new LazyIconEngine(std::move(filesBySide)));
+    return QIcon(new LazyIconEngine(std::move(filesBySide), std::move(offered)));
+}
+
+void setWindowIconOncePainted(const QIcon& icon)
+{
+    new IconOncePainted(icon);
 }
 
 } // namespace framework

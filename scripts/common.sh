@@ -3,7 +3,7 @@
 
 TARNEX_PACKAGES=(
   g++ cmake ninja-build pkg-config libfast-float-dev libfmt-dev nlohmann-json3-dev
-  qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev libxcb-xtest0-dev
+  qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev libxcb-xtest0-dev libxcb-damage0-dev
   fonts-dejavu-core fonts-liberation
   binutils-mingw-w64-x86-64
   desktop-file-utils appstream dpkg-dev strace file

@@ -60,7 +60,6 @@ void TestStartup::versionData()
     QCOMPARE(data.PackageInfo, QStringLiteral("Tarnex"));
     QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.1.0.0"));
     QCOMPARE(QCoreApplication::applicationVersion(), QString::fromLatin1(version::full));
-    QVERIFY(!QApplication::windowIcon().isNull());
 }
 
 void TestStartup::startsWithTheAboutWindowAlone()
@@ -77,6 +76,11 @@ void TestStartup::startsWithTheAboutWindowAlone()
     QVERIFY(!about->menuBar());
     QCOMPARE(about->content()->size(), QSize(525, 300));
     QCOMPARE(about->windowTitle(), QString());
+    // The icon comes once the first window is painted, with the sizes a window's icon is drawn at.
+    QTRY_VERIFY(!QApplication::windowIcon().isNull());
+    QCOMPARE(QApplication::windowIcon().availableSizes(),
+             (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}}));
+    QCOMPARE(QApplication::windowIcon().pixmap(QSize(64, 64), 1.0).size(), QSize(64, 64));
     QCOMPARE(about->StaticText2()->text(), QStringLiteral("\u00a9 2026 The Tarnex authors"));
     QVERIFY(!about->Canvas1()->backdrop().isNull());
     QVERIFY(!about->Canvas2()->backdrop().isNull());

@@ -55,6 +55,26 @@ QString windowProperty(QWidget* window, const char* name)
     return value;
 }
 
+// The sizes of the images of a window's _NET_WM_ICON, in the order the server holds them.
+QList<QSize> iconSizes(QWidget* window)
+{
+    const auto cookie = xcb_get_property(connection(), false, xcb_window_t(window->winId()),
+                                         atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, 1 << 20);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection(), cookie, nullptr);
+    QList<QSize> sizes;
+    if (reply && reply->format == 32) {
+        const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        for (int at = 0; at + 2 <= count;) {
+            const QSize size(int(values[at]), int(values[at + 1]));
+            sizes << size;
+            at += 2 + size.width() * size.height();
+        }
+    }
+    free(reply);
+    return sizes;
+}
+
 // The root's children from bottom to top.
 QList<xcb_window_t> stacking()
 {
@@ -92,6 +112,7 @@ class TestX11 : public QObject
 private slots:
     void initTestCase();
     void titlesAreExactlyTheTitles();
+    void windowIconOnceThePaintIsDone();
     void messageBoxStaysAboveItsWindow();
     void refusedDropStaysWithTheSource();
     void droppedOutputIsCopiedNeverMoved();
@@ -125,6 +146,21 @@ void TestX11::titlesAreExactlyTheTitles()
     about->Show();
     QVERIFY(QTest::qWaitForWindowExposed(about));
     QCOMPARE(windowProperty(about, "_NET_WM_NAME"), QString());
+}
+
+// The icon is not decoded before the first paint, and then the window has it
+// at every size a window manager draws it at (twice as dense at a scale of 2).
+void TestX11::windowIconOnceThePaintIsDone()
+{
+    removeAllWindows();
+    _LateStartup(workspace());
+    auto* about = framework::implicitInstance<AboutWnd>(workspace());
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    const int ratio = qRound(about->devicePixelRatioF());
+    QList<QSize> expected;
+    for (const int side : {16, 32, 48, 64})
+        expected << QSize(side, side) * ratio;
+    QTRY_COMPARE(iconSizes(about), expected);
 }
 
 void TestX11::messageBoxStaysAboveItsWindow()
