@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -337,27 +338,45 @@ int runSelection(int argc, char* argv[])
                                       "are not read: name a shard, or a folder of shards alone, "
                                       "to merge it"});
     const bool progress = isatty(fileno(stderr)) != 0;
-    std::vector<DataSetDecision> dataSets = readStudy(walk.files, study, threads, progress);
-    if (study.trueKClash)
-        return usageError(QStringLiteral("a table has a true_k column: give the true K there or "
-                                         "with --true-k, not both."));
     MergeGiven given{options, parser.isSet(alpha), parser.isSet(exclude), parser.isSet(trueK)};
-    std::vector<std::pair<std::string, const ShardReading*>> shards;
-    for (const auto& [name, shard] : study.shards)
-        shards.emplace_back(name, &shard);
-    ShardSettling settled = settleShards(shards, given);
-    options = settled.options;
-    study.problems.insert(study.problems.end(), settled.problems.begin(), settled.problems.end());
-    study.warnings.insert(study.warnings.end(), settled.notes.begin(), settled.notes.end());
+    // Shards alone, for a table: counted as they are read, a few bytes a data set.
+    const bool counting =
+        !walk.files.empty() && *outputFormat != SelectionFormat::jsonl &&
+        !parser.isSet(perDataSet) &&
+        std::all_of(walk.files.begin(), walk.files.end(),
+                    [](const StudyFile& file) { return file.kind == StudyFileKind::shard; });
+    std::vector<DataSetDecision> dataSets;
+    std::optional<SelectionTable> counted;
+    std::size_t found = 0;
+    bool refused = false;
+    if (counting) {
+        counted = countShards(walk.files, given, study, threads, found);
+        refused = !counted;
+    } else {
+        dataSets = readStudy(walk.files, study, threads, progress);
+        found = dataSets.size();
+        if (study.trueKClash)
+            return usageError(QStringLiteral("a table has a true_k column: give the true K there "
+                                             "or with --true-k, not both."));
+        std::vector<std::pair<std::string, const ShardReading*>> shards;
+        for (const auto& [name, shard] : study.shards)
+            shards.emplace_back(name, &shard);
+        ShardSettling settled = settleShards(shards, given);
+        options = settled.options;
+        refused = settled.refused;
+        study.problems.insert(study.problems.end(), settled.problems.begin(),
+                              settled.problems.end());
+        study.warnings.insert(study.warnings.end(), settled.notes.begin(), settled.notes.end());
+    }
     sortDiagnostics(study.problems);
     sortDiagnostics(study.warnings);
     for (const Diagnostic& problem : study.problems)
         printLine(stderr, diagnosticLine(problem));
     for (const Diagnostic& warning : study.warnings)
         printLine(stderr, diagnosticLine(warning));
-    if (settled.refused)
+    if (refused)
         return someInputUnread;
-    const bool none = dataSets.empty();
+    const bool none = found == 0;
     if (none)
         printLine(stderr, "tarnex-cli: no data set was found in the files given");
 
@@ -365,7 +384,7 @@ int runSelection(int argc, char* argv[])
     if (*outputFormat == SelectionFormat::jsonl) {
         written = writeOut(dataSetLines(dataSets, options, study.asked, making));
     } else {
-        const SelectionTable table = selectionTable(dataSets, options);
+        const SelectionTable table = counted ? *counted : selectionTable(dataSets, options);
         written = writeOut(selectionReport(table, *outputFormat));
         if (parser.isSet(plot)) {
             const std::string picture = selectionPicture(table);

@@ -5,6 +5,7 @@
 #include "mplusoutput.h"
 #include "number.h"
 #include "selectionreport.h"
+#include "tally.h"
 #include "textlines.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <unordered_map>
 #include <thread>
@@ -543,4 +545,148 @@ std::vector<DataSetDecision> readStudy(const std::vector<StudyFile>& files, Stud
         reader.unmatched() == files.size())
         study.problems.push_back({"tarnex-cli", 0, "--path matches no file"});
     return decisions;
+}
+
+namespace {
+
+// The first line of a file, and what its trailer counts (0 where it has none
+// or it cannot be read: the count only reserves room).
+std::pair<std::string, std::size_t> headerAndCount(const std::filesystem::path& path)
+{
+    std::string line;
+    std::size_t counted = 0;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(file)) != EOF && c != '\n' && line.size() < (1u << 20);)
+            line += char(c);
+        char tail[256] = {};
+        if (std::fseek(file, -long(sizeof tail - 1), SEEK_END) == 0 || std::fseek(file, 0, SEEK_SET) == 0) {
+            const std::size_t got = std::fread(tail, 1, sizeof tail - 1, file);
+            const std::string_view text(tail, got);
+            const std::size_t at = text.rfind("\"data_sets\":");
+            if (at != std::string_view::npos)
+                counted = std::size_t(std::strtoull(tail + at + 12, nullptr, 10));
+        }
+        std::fclose(file);
+    }
+    return {line, std::min<std::size_t>(counted, 1u << 24)};
+}
+
+// Counts the shards' data sets at an alpha into the book, shard by shard on
+// `threads` at once, and settles their options in the order of the files.
+ShardSettler countInto(TallyBook& book, const std::vector<StudyFile>& files, StudyReading& study,
+                       unsigned threads, double alpha)
+{
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    // Of each shard only its options are kept, and of those that were made
+    // alike one copy: a study of many shards holds little of each.
+    std::vector<ShardReading> read(files.size());
+    std::vector<std::size_t> madeAs(files.size(), 0);
+    std::vector<ShardMaking> makings;
+    const auto work = [&] {
+        std::string buffer;
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            const StudyFile& file = files[i];
+            std::vector<Diagnostic> problems;
+            TallyBook own(book.keys(), alpha);
+            ShardReading shard;
+            try {
+                if (std::string failed = readBytes(file.path, buffer); !failed.empty()) {
+                    problems.push_back({file.shown, 0, failed});
+                    shard.refusal = failed;
+                } else {
+                    shard = readShard(buffer, [&](DataSetDecision&& dataSet) {
+                        if (const std::string key = own.unknownKey(dataSet); !key.empty())
+                            problems.push_back({file.shown, dataSet.line,
+                                                "has a choice of \u201c" + key +
+                                                    "\u201d, which its header does not ask for"});
+                        else
+                            own.add(dataSet, std::uint32_t(i));
+                    });
+                    for (const auto& [line, reason] : shard.problems)
+                        problems.push_back({file.shown, line, reason});
+                    if (!shard.refusal.empty())
+                        problems.push_back({file.shown, 0, shard.refusal + "; none of it is counted"});
+                }
+            } catch (const std::exception& failure) {
+                problems.push_back({file.shown, 0, readingFailure(failure)});
+                shard.refusal = readingFailure(failure);
+            }
+            shard.problems = {};
+            const std::lock_guard lock(mutex);
+            study.problems.insert(study.problems.end(), problems.begin(), problems.end());
+            if (shard.refusal.empty())
+                book.absorb(own);
+            const auto same = std::find(makings.begin(), makings.end(), shard.making);
+            madeAs[i] = std::size_t(same - makings.begin());
+            if (same == makings.end())
+                makings.push_back(std::move(shard.making));
+            shard.making = {};
+            read[i] = std::move(shard);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < std::max(1u, std::min<unsigned>(threads, unsigned(files.size()))); ++t)
+        workers.emplace_back(work);
+    for (std::thread& worker : workers)
+        worker.join();
+    std::vector<std::size_t> order(files.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return files[a].shown < files[b].shown; });
+    ShardSettler settler;
+    for (const std::size_t i : order) {
+        read[i].making = makings[madeAs[i]];
+        settler.add(files[i].shown, read[i]);
+        read[i].making = {};
+    }
+    return settler;
+}
+
+} // namespace
+
+std::optional<SelectionTable> countShards(const std::vector<StudyFile>& files,
+                                          const MergeGiven& given, StudyReading& study,
+                                          unsigned threads, std::size_t& dataSets)
+{
+    // The headers first: with the options they settle, each line is counted as it is read.
+    ShardSettler headers;
+    std::set<std::string> asked;
+    std::size_t expected = 0;
+    for (const StudyFile& file : files) {
+        const auto [first, counted] = headerAndCount(file.path);
+        expected += counted;
+        ShardReading header = readShardHeader(first);
+        header.held = 1; // what the header says counts: its data sets are yet to be read
+        asked.insert(header.criteria.begin(), header.criteria.end());
+        headers.add(file.shown, header);
+    }
+    const double alpha = headers.settled(given).options.alpha;
+    const std::vector<std::string> keys = mergeKeys({asked.begin(), asked.end()});
+    TallyBook book(keys, alpha);
+    book.reserve(expected);
+    const std::vector<Diagnostic> before = study.problems;
+    ShardSettling settled = countInto(book, files, study, threads, alpha).settled(given);
+    if (settled.options.alpha != alpha) {
+        // A shard refused whole had another alpha: counted again at the one that acts.
+        book = TallyBook(keys, settled.options.alpha);
+        book.reserve(expected);
+        study.problems = before;
+        settled = countInto(book, files, study, threads, settled.options.alpha).settled(given);
+    }
+    study.problems.insert(study.problems.end(), settled.problems.begin(), settled.problems.end());
+    study.warnings.insert(study.warnings.end(), settled.notes.begin(), settled.notes.end());
+    if (settled.refused)
+        return std::nullopt;
+    for (const TallyBook::Repeat& repeat : book.keepEachOnce()) {
+        const std::string first =
+            files[repeat.first.source].shown + ":" + std::to_string(repeat.first.line);
+        study.problems.push_back({files[repeat.again.source].shown, repeat.again.line,
+                                  repeat.alike ? "repeats the data set of " + first +
+                                                     "; it is counted once"
+                                               : "holds the data set of " + first +
+                                                     " with other decisions; it is left out"});
+    }
+    dataSets = book.size();
+    return book.table(settled.options);
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,3 +50,12 @@ struct StudyReading
 // named; met twice with other decisions, it is left out and named.
 std::vector<DataSetDecision> readStudy(const std::vector<StudyFile>& files, StudyReading& study,
                                        unsigned threads, bool progress);
+
+// A merge of shards alone, counted as the lines are read: a few bytes a data
+// set are kept, never the shards' text or their data sets' lines. The shards'
+// options are settled with the merge's own (what is refused, and what is
+// worth saying, among the study's problems and warnings); none where the
+// shards cannot be merged. `dataSets` is how many were counted.
+std::optional<SelectionTable> countShards(const std::vector<StudyFile>& files,
+                                          const MergeGiven& given, StudyReading& study,
+                                          unsigned threads, std::size_t& dataSets);

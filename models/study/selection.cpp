@@ -1,5 +1,7 @@
 #include "selection.h"
 
+#include "tally.h"
+
 #include "columns.h"
 #include "number.h"
 #include "textlines.h"
@@ -258,106 +260,19 @@ std::array<double, 2> wilsonInterval(std::size_t successes, std::size_t n)
 
 std::vector<std::vector<Exclusion>> reasonsOf(const std::vector<DataSetDecision>& dataSets)
 {
-    std::map<Condition, std::pair<std::int64_t, std::int64_t>> ranges;
-    for (const DataSetDecision& dataSet : dataSets) {
-        if (dataSet.ks.empty())
-            continue;
-        auto [at, added] = ranges.try_emplace(dataSet.condition, dataSet.ks.front(), dataSet.ks.back());
-        if (!added) {
-            at->second.first = std::min(at->second.first, dataSet.ks.front());
-            at->second.second = std::max(at->second.second, dataSet.ks.back());
-        }
-    }
-    std::vector<std::vector<Exclusion>> reasons;
-    for (const DataSetDecision& dataSet : dataSets) {
-        std::vector<Exclusion>& of = reasons.emplace_back();
-        const auto range = ranges.find(dataSet.condition);
-        const bool incomplete = dataSet.ks.empty() || range == ranges.end() ||
-                                dataSet.ks.front() != range->second.first ||
-                                std::int64_t(dataSet.ks.size()) !=
-                                    range->second.second - range->second.first + 1;
-        if (incomplete)
-            of.push_back(Exclusion::incomplete);
-        if (dataSet.notReplicated)
-            of.push_back(Exclusion::notReplicated);
-        if (dataSet.notTerminated)
-            of.push_back(Exclusion::notTerminated);
-        if (dataSet.conflicting)
-            of.push_back(Exclusion::conflicting);
-        if (dataSet.cutShort)
-            of.push_back(Exclusion::cutShort);
-    }
-    return reasons;
+    TallyBook book(keysOf(dataSets), defaultAlpha);
+    for (const DataSetDecision& dataSet : dataSets)
+        book.add(dataSet);
+    return book.reasons();
 }
 
 SelectionTable selectionTable(const std::vector<DataSetDecision>& dataSets,
                               const SelectionOptions& options)
 {
-    SelectionTable table;
-    table.options = options;
-    const std::vector<std::vector<Exclusion>> reasons = reasonsOf(dataSets);
-    std::map<Condition, std::vector<std::size_t>, bool (*)(const Condition&, const Condition&)>
-        byCondition(naturallyBefore);
-    for (std::size_t i = 0; i < dataSets.size(); ++i)
-        byCondition[dataSets[i].condition].push_back(i);
-    const std::vector<std::string> keys = criterionKeys();
-    std::set<std::optional<std::int64_t>> trueKs;
-    const auto isExcluded = [&](Exclusion reason) {
-        return std::find(options.excluded.begin(), options.excluded.end(), reason) !=
-               options.excluded.end();
-    };
-    for (const auto& [condition, members] : byCondition) {
-        ConditionCounts counts;
-        counts.condition = condition;
-        counts.dataSets = members.size();
-        for (const Exclusion reason : allExclusions)
-            counts.excluded[reason] = 0;
-        std::map<std::string, CriterionCounts> byKey;
-        std::set<std::optional<std::int64_t>> conditionTrueKs;
-        for (const std::size_t member : members) {
-            const DataSetDecision* dataSet = &dataSets[member];
-            if (!dataSet->ks.empty())
-                counts.largestK = std::max(counts.largestK, dataSet->ks.back());
-            const std::optional<std::int64_t> trueK = options.trueK ? options.trueK : dataSet->trueK;
-            conditionTrueKs.insert(trueK);
-            trueKs.insert(trueK);
-            bool takesPart = true;
-            for (const Exclusion reason : reasons[member]) {
-                ++counts.excluded[reason];
-                takesPart = takesPart && !isExcluded(reason);
-            }
-            // A criterion the condition's data sets have is listed, whether or not they count.
-            for (const auto& [key, chosen] : dataSet->chosen)
-                byKey[key].key = key;
-            for (const auto& [key, steps] : dataSet->tests)
-                byKey[key].key = key;
-            if (!takesPart)
-                continue;
-            const auto count = [&](const std::string& key, std::optional<std::int64_t> k) {
-                if (!k)
-                    return;
-                CriterionCounts& c = byKey[key];
-                ++c.chosen[*k];
-                ++c.counted;
-                if (trueK) {
-                    ++c.withTrueK;
-                    (*k == *trueK ? c.correct : *k < *trueK ? c.under : c.over) += 1;
-                }
-            };
-            for (const auto& [key, chosen] : dataSet->chosen)
-                count(key, chosen);
-            for (const auto& [key, steps] : dataSet->tests)
-                count(key, testDecision(steps, options.alpha));
-        }
-        counts.trueK = conditionTrueKs.size() == 1 ? *conditionTrueKs.begin() : std::nullopt;
-        for (const std::string& key : keys) {
-            if (const auto found = byKey.find(key); found != byKey.end())
-                counts.criteria.push_back(found->second);
-        }
-        table.conditions.push_back(std::move(counts));
-    }
-    table.trueK = trueKs.size() == 1 ? *trueKs.begin() : std::nullopt;
-    return table;
+    TallyBook book(keysOf(dataSets), options.alpha);
+    for (const DataSetDecision& dataSet : dataSets)
+        book.add(dataSet);
+    return book.table(options);
 }
 
 StudyPlace studyPlaceOf(const Candidate& model, const std::vector<std::string>& kept,

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <set>
 
@@ -100,14 +101,20 @@ std::string kOf(const json& value, std::int64_t& k)
     return {};
 }
 
-std::string textsOf(const json& value, std::vector<std::string>& into, const char* what)
+// The line's texts are moved out of it: a line is read once.
+std::string moved(json& text)
+{
+    return std::move(text.get_ref<std::string&>());
+}
+
+std::string textsOf(json& value, std::vector<std::string>& into, const char* what)
 {
     if (!value.is_array())
         return std::string("has damaged ") + what;
-    for (const json& text : value) {
+    for (json& text : value) {
         if (!text.is_string())
             return std::string("has damaged ") + what;
-        into.push_back(text.get<std::string>());
+        into.push_back(moved(text));
     }
     return {};
 }
@@ -126,7 +133,7 @@ bool knownKey(const std::string& key, bool tests)
 }
 
 // One data set from its line, or why the line is none.
-std::string decisionOf(const json& line, DataSetDecision& decision)
+std::string decisionOf(json& line, DataSetDecision& decision)
 {
     if (!line.is_object())
         return "is not a line of a selection shard";
@@ -136,12 +143,12 @@ std::string decisionOf(const json& line, DataSetDecision& decision)
     if (condition == line.end() || !condition->is_array() || dataSet == line.end() ||
         !dataSet->is_string() || ks == line.end() || !ks->is_array())
         return "is not a line of a selection shard (it needs condition, data_set and ks)";
-    for (const json& field : *condition) {
+    for (json& field : *condition) {
         if (!field.is_array() || field.size() != 2 || !field[0].is_string() || !field[1].is_string())
             return "has a damaged condition";
-        decision.condition.emplace_back(field[0].get<std::string>(), field[1].get<std::string>());
+        decision.condition.emplace_back(moved(field[0]), moved(field[1]));
     }
-    decision.dataSet = dataSet->get<std::string>();
+    decision.dataSet = moved(*dataSet);
     if (ks->size() > std::size_t(largestStudyK))
         return "has more K than the limit of 1,000 classes allows";
     for (const json& value : *ks) {
@@ -156,7 +163,7 @@ std::string decisionOf(const json& line, DataSetDecision& decision)
     if (const auto rep = line.find("rep"); rep != line.end()) {
         if (!rep->is_string())
             return "has a damaged rep";
-        decision.rep = rep->get<std::string>();
+        decision.rep = moved(*rep);
     }
     for (const auto& [key, into] : {std::pair{"files", &decision.files},
                                     std::pair{"flagged_files", &decision.flaggedFiles}}) {
@@ -201,18 +208,18 @@ std::string decisionOf(const json& line, DataSetDecision& decision)
         }
     }
     if (const auto tests = line.find("tests"); tests != line.end() && tests->is_object()) {
-        for (const auto& [key, steps] : tests->items()) {
+        for (auto& [key, steps] : tests->items()) {
             if (!knownKey(key, true))
                 return "has the p-values of \u201c" + key + "\u201d, which is no test";
             if (!steps.is_array() || steps.size() > decision.ks.size())
                 return "has damaged tests";
             std::vector<TestStep>& into = decision.tests[key];
-            for (const json& step : steps) {
+            for (json& step : steps) {
                 std::int64_t k = 0;
                 if (!step.is_array() || step.size() != 2 || !kOf(step[0], k).empty() ||
                     !among(k) || !step[1].is_string())
                     return "has damaged tests";
-                into.push_back({k, step[1].get<std::string>()});
+                into.push_back({k, moved(step[1])});
             }
             std::sort(into.begin(), into.end(),
                       [](const TestStep& a, const TestStep& b) { return a.k < b.k; });
@@ -251,6 +258,12 @@ void headerOf(const json& header, ShardReading& shard)
         shard.trueK = trueK->is_null() || !kOf(*trueK, k).empty() ? std::optional<std::int64_t>()
                                                                   : std::optional(k);
     }
+    if (const auto asked = header.find("criteria"); asked != header.end() && asked->is_array()) {
+        for (const json& key : *asked) {
+            if (key.is_string() && knownKey(key.get<std::string>(), false))
+                shard.criteria.push_back(key.get<std::string>());
+        }
+    }
     if (const auto made = header.find("made_with"); made != header.end() && made->is_object()) {
         for (const auto& [option, value] : made->items())
             shard.making.emplace_back(option, value.is_string() ? value.get<std::string>()
@@ -262,6 +275,25 @@ void headerOf(const json& header, ShardReading& shard)
 
 ShardReading readShard(std::string_view text)
 {
+    std::vector<DataSetDecision> dataSets;
+    ShardReading shard =
+        readShard(text, [&](DataSetDecision&& dataSet) { dataSets.push_back(std::move(dataSet)); });
+    shard.dataSets = std::move(dataSets);
+    return shard;
+}
+
+ShardReading readShardHeader(std::string_view text)
+{
+    ShardReading shard;
+    const std::string_view first = text.substr(0, text.find('\n'));
+    const json parsed = json::parse(first.begin(), first.end(), nullptr, false);
+    if (!parsed.is_discarded() && parsed.is_object() && parsed.contains(headerKey))
+        headerOf(parsed[headerKey], shard);
+    return shard;
+}
+
+ShardReading readShard(std::string_view text, const std::function<void(DataSetDecision&&)>& take)
+{
     ShardReading shard;
     std::size_t number = 0, firstLine = 0, dataLines = 0;
     bool ended = false;
@@ -269,7 +301,7 @@ ShardReading readShard(std::string_view text)
         ++number;
         if (trim(line).empty())
             continue;
-        const json parsed = json::parse(line.begin(), line.end(), nullptr, false);
+        json parsed = json::parse(line.begin(), line.end(), nullptr, false);
         if (parsed.is_discarded()) {
             ++dataLines;
             shard.problems.emplace_back(number, "is not JSON");
@@ -306,9 +338,9 @@ ShardReading readShard(std::string_view text)
             continue;
         }
         decision.line = number;
-        shard.dataSets.push_back(std::move(decision));
+        ++shard.held;
+        take(std::move(decision));
     }
-    shard.held = shard.dataSets.size();
     shard.empty = firstLine == 0;
     if (shard.empty)
         shard.refusal = "is empty: a shard holds at least its header and trailer";
@@ -410,40 +442,47 @@ std::string differingOptions(const ShardMaking& a, const ShardMaking& b)
 
 } // namespace
 
-ShardSettling settleShards(const std::vector<std::pair<std::string, const ShardReading*>>& shards,
-                           const MergeGiven& merge)
+void ShardSettler::add(const std::string& name, const ShardReading& shard)
+{
+    if (!shard.refusal.empty())
+        return;
+    if (shard.version == 0) {
+        notes_.push_back({name, 0, "was written by an earlier Tarnex: its options and "
+                                   "completeness cannot be checked"});
+    } else if (shard.held == 0) {
+        return; // holds nothing that its options could have decided
+    } else if (!first_) {
+        first_ = shard.making;
+        firstName_ = name;
+    } else if (shard.making != *first_) {
+        refused_ = true;
+        problems_.push_back({name, 0, "was made with other options than " + firstName_ + " (" +
+                                          differingOptions(*first_, shard.making) +
+                                          "): shards of one study are made alike"});
+    }
+    alphas_.emplace_back(name, shard.alpha);
+    rules_.emplace_back(name, shard.excluded);
+    trueKs_.emplace_back(name, shard.trueK);
+}
+
+ShardSettling ShardSettler::settled(const MergeGiven& merge) const
 {
     ShardSettling settling;
     settling.options = merge.options;
-    const ShardMaking* first = nullptr;
-    std::string firstName;
-    std::vector<std::pair<std::string, std::optional<double>>> alphas;
-    std::vector<std::pair<std::string, std::optional<std::vector<Exclusion>>>> rules;
-    std::vector<std::pair<std::string, std::optional<std::optional<std::int64_t>>>> trueKs;
-    for (const auto& [name, shard] : shards) {
-        if (!shard->refusal.empty())
-            continue;
-        if (shard->version == 0) {
-            settling.notes.push_back({name, 0, "was written by an earlier Tarnex: its options and "
-                                               "completeness cannot be checked"});
-        } else if (shard->held == 0) {
-            continue; // holds nothing that its options could have decided
-        } else if (!first) {
-            first = &shard->making;
-            firstName = name;
-        } else if (shard->making != *first) {
-            const std::string differs = differingOptions(*first, shard->making);
-            settling.refused = true;
-            settling.problems.push_back({name, 0, "was made with other options than " + firstName +
-                                                      " (" + differs +
-                                                      "): shards of one study are made alike"});
-        }
-        alphas.emplace_back(name, shard->alpha);
-        rules.emplace_back(name, shard->excluded);
-        trueKs.emplace_back(name, shard->trueK);
-    }
-    settle("--alpha", alphas, merge.alpha, settling.options.alpha, alphaText, settling);
-    settle("--exclude", rules, merge.excluded, settling.options.excluded, exclusionsText, settling);
-    settle("--true-k", trueKs, merge.trueK, settling.options.trueK, trueKText, settling);
+    settling.problems = problems_;
+    settling.notes = notes_;
+    settling.refused = refused_;
+    settle("--alpha", alphas_, merge.alpha, settling.options.alpha, alphaText, settling);
+    settle("--exclude", rules_, merge.excluded, settling.options.excluded, exclusionsText, settling);
+    settle("--true-k", trueKs_, merge.trueK, settling.options.trueK, trueKText, settling);
     return settling;
+}
+
+ShardSettling settleShards(const std::vector<std::pair<std::string, const ShardReading*>>& shards,
+                           const MergeGiven& merge)
+{
+    ShardSettler settler;
+    for (const auto& [name, shard] : shards)
+        settler.add(name, *shard);
+    return settler.settled(merge);
 }

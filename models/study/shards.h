@@ -4,6 +4,7 @@
 #include "selection.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@ struct ShardReading
     std::optional<std::vector<Exclusion>> excluded;
     std::optional<std::optional<std::int64_t>> trueK;
     ShardMaking making;
+    std::vector<std::string> criteria; // the criteria on request it decided, as keys
     std::optional<std::size_t> counted; // what its trailer counts
     std::vector<DataSetDecision> dataSets; // each with its line
     std::size_t held = 0; // how many data sets it gave, once they are taken from it
@@ -48,6 +50,11 @@ struct ShardReading
 // read; a shard that cannot be checked whole (empty, cut before its trailer,
 // of another count or a newer version) is refused.
 ShardReading readShard(std::string_view text);
+// The same, each data set handed to `take` as it is read, none kept in the
+// reading: a merge that counts as it reads holds no shard's data sets.
+ShardReading readShard(std::string_view text, const std::function<void(DataSetDecision&&)>& take);
+// A shard's header alone (its first line): the options it was made with.
+ShardReading readShardHeader(std::string_view text);
 
 // The merge's own options and whether it gave them.
 struct MergeGiven
@@ -69,3 +76,21 @@ struct ShardSettling
 // the shards' own act, so that the merge counts what one run counted.
 ShardSettling settleShards(const std::vector<std::pair<std::string, const ShardReading*>>& shards,
                            const MergeGiven& merge);
+
+// The same, a shard at a time, keeping of each only its name and the options
+// that act at the merge: a merge of many shards holds none of their lines.
+class ShardSettler
+{
+public:
+    void add(const std::string& name, const ShardReading& shard);
+    ShardSettling settled(const MergeGiven& merge) const;
+
+private:
+    std::optional<ShardMaking> first_;
+    std::string firstName_;
+    std::vector<Diagnostic> problems_, notes_;
+    bool refused_ = false;
+    std::vector<std::pair<std::string, std::optional<double>>> alphas_;
+    std::vector<std::pair<std::string, std::optional<std::vector<Exclusion>>>> rules_;
+    std::vector<std::pair<std::string, std::optional<std::optional<std::int64_t>>>> trueKs_;
+};
