@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <cmath>
 #include <set>
 
@@ -85,40 +86,6 @@ std::string dataSetLines(const std::vector<DataSetDecision>& dataSets,
 
 namespace {
 
-// A K read from a line: a whole number from 1 to the limit.
-std::string kOf(const json& value, std::int64_t& k)
-{
-    if (!value.is_number_integer())
-        return "has a K that is no whole number";
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(largestStudyK))
-        return "has K = " + std::to_string(value.get<std::uint64_t>()) +
-               ", past the limit of 1,000 classes";
-    k = value.get<std::int64_t>();
-    if (k < 1)
-        return "has K = " + std::to_string(k) + ", which is no number of classes";
-    if (k > largestStudyK)
-        return "has " + pastStudyLimit("K", k);
-    return {};
-}
-
-// The line's texts are moved out of it: a line is read once.
-std::string moved(json& text)
-{
-    return std::move(text.get_ref<std::string&>());
-}
-
-std::string textsOf(json& value, std::vector<std::string>& into, const char* what)
-{
-    if (!value.is_array())
-        return std::string("has damaged ") + what;
-    for (json& text : value) {
-        if (!text.is_string())
-            return std::string("has damaged ") + what;
-        into.push_back(moved(text));
-    }
-    return {};
-}
-
 // Whether a key names a criterion that chooses a K (tests: false), or a
 // likelihood-ratio test (tests: true), as the comparison keys them.
 bool knownKey(const std::string& key, bool tests)
@@ -130,106 +97,6 @@ bool knownKey(const std::string& key, bool tests)
     const std::vector<Criterion> all = criteria();
     return std::any_of(all.begin(), all.end(),
                        [&](Criterion criterion) { return key == preferenceKey(criterion); });
-}
-
-// One data set from its line, or why the line is none.
-std::string decisionOf(json& line, DataSetDecision& decision)
-{
-    if (!line.is_object())
-        return "is not a line of a selection shard";
-    const auto condition = line.find("condition");
-    const auto dataSet = line.find("data_set");
-    const auto ks = line.find("ks");
-    if (condition == line.end() || !condition->is_array() || dataSet == line.end() ||
-        !dataSet->is_string() || ks == line.end() || !ks->is_array())
-        return "is not a line of a selection shard (it needs condition, data_set and ks)";
-    for (json& field : *condition) {
-        if (!field.is_array() || field.size() != 2 || !field[0].is_string() || !field[1].is_string())
-            return "has a damaged condition";
-        decision.condition.emplace_back(moved(field[0]), moved(field[1]));
-    }
-    decision.dataSet = moved(*dataSet);
-    if (ks->size() > std::size_t(largestStudyK))
-        return "has more K than the limit of 1,000 classes allows";
-    for (const json& value : *ks) {
-        std::int64_t k = 0;
-        if (std::string problem = kOf(value, k); !problem.empty())
-            return problem;
-        decision.ks.push_back(k);
-    }
-    std::sort(decision.ks.begin(), decision.ks.end());
-    if (std::adjacent_find(decision.ks.begin(), decision.ks.end()) != decision.ks.end())
-        return "names a K twice";
-    if (const auto rep = line.find("rep"); rep != line.end()) {
-        if (!rep->is_string())
-            return "has a damaged rep";
-        decision.rep = moved(*rep);
-    }
-    for (const auto& [key, into] : {std::pair{"files", &decision.files},
-                                    std::pair{"flagged_files", &decision.flaggedFiles}}) {
-        if (const auto list = line.find(key); list != line.end()) {
-            if (std::string problem = textsOf(*list, *into, key); !problem.empty())
-                return problem;
-        }
-    }
-    const auto flag = [&](const char* key) {
-        const auto value = line.find(key);
-        return value != line.end() && value->is_boolean() && value->get<bool>();
-    };
-    decision.notReplicated = flag("not_replicated");
-    decision.notTerminated = flag("not_terminated");
-    decision.conflicting = flag("conflicting");
-    decision.cutShort = flag("cut_short");
-    if (const auto trueK = line.find("true_k"); trueK != line.end() && !trueK->is_null()) {
-        std::int64_t k = 0;
-        if (std::string problem = kOf(*trueK, k); !problem.empty())
-            return problem + " as its true K";
-        decision.trueK = k;
-    }
-    const auto among = [&](std::int64_t k) {
-        return std::binary_search(decision.ks.begin(), decision.ks.end(), k);
-    };
-    if (const auto chosen = line.find("chosen"); chosen != line.end() && chosen->is_object()) {
-        for (const auto& [key, value] : chosen->items()) {
-            // A test is decided at the merge, from its p-values: never a choice too.
-            if (!knownKey(key, false))
-                return "has a choice of \u201c" + key + "\u201d, which is no criterion";
-            if (value.is_null()) {
-                decision.chosen[key] = std::nullopt;
-                continue;
-            }
-            std::int64_t k = 0;
-            if (std::string problem = kOf(value, k); !problem.empty())
-                return "has a choice that is no K";
-            if (!among(k))
-                return "has " + key + " choose K = " + std::to_string(k) +
-                       ", which is not among its K";
-            decision.chosen[key] = k;
-        }
-    }
-    if (const auto tests = line.find("tests"); tests != line.end() && tests->is_object()) {
-        for (auto& [key, steps] : tests->items()) {
-            if (!knownKey(key, true))
-                return "has the p-values of \u201c" + key + "\u201d, which is no test";
-            if (!steps.is_array() || steps.size() > decision.ks.size())
-                return "has damaged tests";
-            std::vector<TestStep>& into = decision.tests[key];
-            for (json& step : steps) {
-                std::int64_t k = 0;
-                if (!step.is_array() || step.size() != 2 || !kOf(step[0], k).empty() ||
-                    !among(k) || !step[1].is_string())
-                    return "has damaged tests";
-                into.push_back({k, moved(step[1])});
-            }
-            std::sort(into.begin(), into.end(),
-                      [](const TestStep& a, const TestStep& b) { return a.k < b.k; });
-            if (std::adjacent_find(into.begin(), into.end(), [](const TestStep& a, const TestStep& b) {
-                    return a.k == b.k;
-                }) != into.end())
-                return "has damaged tests (a K twice)";
-        }
-    }
-    return {};
 }
 
 // The header's options, where it has them.
@@ -254,9 +121,11 @@ void headerOf(const json& header, ShardReading& shard)
         shard.excluded = reasons;
     }
     if (const auto trueK = header.find("true_k"); trueK != header.end()) {
-        std::int64_t k = 0;
-        shard.trueK = trueK->is_null() || !kOf(*trueK, k).empty() ? std::optional<std::int64_t>()
-                                                                  : std::optional(k);
+        // A true K past the limit is none: the merge's own, or the lines', then act.
+        const bool within = trueK->is_number_unsigned() &&
+                            trueK->get<std::uint64_t>() >= 1 &&
+                            trueK->get<std::uint64_t>() <= std::uint64_t(largestStudyK);
+        shard.trueK = within ? std::optional(trueK->get<std::int64_t>()) : std::nullopt;
     }
     if (const auto asked = header.find("criteria"); asked != header.end() && asked->is_array()) {
         for (const json& key : *asked) {
@@ -292,6 +161,380 @@ ShardReading readShardHeader(std::string_view text)
     return shard;
 }
 
+namespace {
+
+// A K as a line gives it, before it is checked: a whole number, or none.
+struct RawK
+{
+    bool whole = false;
+    bool huge = false; // beyond a signed 64-bit number
+    std::int64_t value = 0;
+    std::uint64_t unsignedValue = 0;
+};
+
+std::string kOf(const RawK& raw, std::int64_t& k)
+{
+    if (!raw.whole)
+        return "has a K that is no whole number";
+    if (raw.huge)
+        return "has K = " + std::to_string(raw.unsignedValue) + ", past the limit of 1,000 classes";
+    k = raw.value;
+    if (k < 1)
+        return "has K = " + std::to_string(k) + ", which is no number of classes";
+    if (k > largestStudyK)
+        return "has " + pastStudyLimit("K", k);
+    return {};
+}
+
+// A data set's line read by its events, with no document built: each value
+// goes where it belongs as it is read (a merge reads a million lines). A
+// header's or trailer's first key makes it `special`, to be read whole.
+class LineReader : public nlohmann::json_sax<json>
+{
+public:
+    bool special = false;
+    std::string damage; // what is wrong with the line's shape, if anything
+    DataSetDecision decision;
+    bool hasCondition = false, hasDataSet = false, hasKs = false;
+    std::vector<RawK> ks;
+    std::optional<RawK> trueK; // present and not null
+    std::vector<std::pair<std::string, std::optional<RawK>>> chosen;
+    std::vector<std::pair<std::string, std::vector<std::pair<RawK, std::string>>>> tests;
+    bool testsDamaged = false;
+
+    bool null() override { return value(Kind::null); }
+    bool boolean(bool flag) override
+    {
+        flag_ = flag;
+        return value(Kind::flag);
+    }
+    bool number_integer(number_integer_t number) override
+    {
+        raw_ = {true, false, number, 0};
+        return value(Kind::k);
+    }
+    bool number_unsigned(number_unsigned_t number) override
+    {
+        const bool huge = number > std::uint64_t(std::numeric_limits<std::int64_t>::max());
+        raw_ = {true, huge, huge ? 0 : std::int64_t(number), number};
+        return value(Kind::k);
+    }
+    bool number_float(number_float_t, const string_t&) override
+    {
+        raw_ = {};
+        return value(Kind::k);
+    }
+    bool string(string_t& text) override
+    {
+        text_ = &text;
+        return value(Kind::text);
+    }
+    bool binary(binary_t&) override { return value(Kind::other); }
+    bool start_object(std::size_t) override { return open(true); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_array() override { return close(); }
+    bool key(string_t& name) override
+    {
+        if (depth_ == 1) {
+            if (name == "tarnex_selection_shard" || name == "tarnex_selection_shard_end") {
+                special = true;
+                return false; // read as a document instead
+            }
+            top_ = topOf(name);
+            return true;
+        }
+        if (depth_ == 2 && (top_ == Top::chosen || top_ == Top::tests))
+            inner_ = name;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        broken_ = true;
+        return false;
+    }
+
+    bool broken() const { return broken_; }
+    bool topIsObject() const { return topObject_; }
+
+private:
+    enum class Top { other, condition, dataSet, rep, files, flagged, ks, trueK, chosen, tests,
+                     notReplicated, notTerminated, conflicting, cutShort };
+    enum class Kind { null, flag, k, text, other };
+
+    static Top topOf(const std::string& name)
+    {
+        static const std::pair<const char*, Top> names[] = {
+            {"condition", Top::condition}, {"data_set", Top::dataSet}, {"rep", Top::rep},
+            {"files", Top::files}, {"flagged_files", Top::flagged}, {"ks", Top::ks},
+            {"true_k", Top::trueK}, {"chosen", Top::chosen}, {"tests", Top::tests},
+            {"not_replicated", Top::notReplicated}, {"not_terminated", Top::notTerminated},
+            {"conflicting", Top::conflicting}, {"cut_short", Top::cutShort}};
+        for (const auto& [known, top] : names) {
+            if (name == known)
+                return top;
+        }
+        return Top::other;
+    }
+
+    void damaged(const char* what)
+    {
+        if (damage.empty())
+            damage = what;
+    }
+
+    bool open(bool object)
+    {
+        ++depth_;
+        if (depth_ == 1) {
+            topObject_ = object;
+            return object;
+        }
+        switch (top_) {
+        case Top::condition:
+            if (object || depth_ > 3)
+                damaged("has a damaged condition");
+            if (depth_ == 3)
+                pair_.clear();
+            if (depth_ == 2)
+                hasCondition = true;
+            break;
+        case Top::files:
+        case Top::flagged:
+        case Top::ks:
+            if (object || depth_ > 2)
+                damaged(top_ == Top::ks ? "has a K that is no whole number" : "has damaged files");
+            if (depth_ == 2 && top_ == Top::ks)
+                hasKs = true;
+            break;
+        case Top::chosen:
+            if (depth_ == 2 && !object)
+                damaged("has damaged choices");
+            if (depth_ > 2)
+                damaged("has a choice that is no K");
+            break;
+        case Top::tests:
+            if ((depth_ == 2) != object || depth_ > 4)
+                testsDamaged = true;
+            if (depth_ == 3)
+                tests.emplace_back(inner_, std::vector<std::pair<RawK, std::string>>{});
+            if (depth_ == 4)
+                step_ = {};
+            break;
+        case Top::dataSet:
+        case Top::rep:
+        case Top::trueK:
+            if (depth_ == 2)
+                damaged("is not a line of a selection shard (it needs condition, data_set and ks)");
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    bool close()
+    {
+        if (top_ == Top::condition && depth_ == 3) {
+            if (pair_.size() != 2)
+                damaged("has a damaged condition");
+            else
+                decision.condition.emplace_back(std::move(pair_[0]), std::move(pair_[1]));
+        }
+        if (top_ == Top::tests && depth_ == 4) {
+            if (step_.count != 2 || !step_.hasText)
+                testsDamaged = true;
+            else
+                tests.back().second.emplace_back(step_.k, std::move(step_.p));
+        }
+        if (--depth_ == 1)
+            top_ = Top::other;
+        return true;
+    }
+
+    bool value(Kind kind)
+    {
+        if (depth_ == 0)
+            return true; // not an object: said below
+        if (depth_ == 1)
+            return topValue(kind);
+        switch (top_) {
+        case Top::condition:
+            if (depth_ != 3 || kind != Kind::text)
+                damaged("has a damaged condition");
+            else
+                pair_.push_back(std::move(*text_));
+            break;
+        case Top::files:
+        case Top::flagged:
+            if (kind != Kind::text)
+                damaged("has damaged files");
+            else
+                (top_ == Top::files ? decision.files : decision.flaggedFiles).push_back(std::move(*text_));
+            break;
+        case Top::ks:
+            if (kind != Kind::k)
+                damaged("has a K that is no whole number");
+            else if (ks.size() <= std::size_t(largestStudyK))
+                ks.push_back(raw_);
+            break;
+        case Top::chosen:
+            if (depth_ != 2)
+                break;
+            if (kind == Kind::null)
+                chosen.emplace_back(inner_, std::nullopt);
+            else if (kind == Kind::k)
+                chosen.emplace_back(inner_, raw_);
+            else
+                damaged("has a choice that is no K");
+            break;
+        case Top::tests:
+            if (depth_ != 4) {
+                testsDamaged = true;
+                break;
+            }
+            ++step_.count;
+            if (step_.count == 1 && kind == Kind::k)
+                step_.k = raw_;
+            else if (step_.count == 2 && kind == Kind::text) {
+                step_.p = std::move(*text_);
+                step_.hasText = true;
+            } else
+                testsDamaged = true;
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    bool topValue(Kind kind)
+    {
+        const auto flag = [&](bool& into) { into = kind == Kind::flag && flag_; };
+        switch (top_) {
+        case Top::dataSet:
+            if (kind == Kind::text) {
+                decision.dataSet = std::move(*text_);
+                hasDataSet = true;
+            }
+            break;
+        case Top::rep:
+            if (kind == Kind::text)
+                decision.rep = std::move(*text_);
+            else
+                damaged("has a damaged rep");
+            break;
+        case Top::trueK:
+            if (kind != Kind::null)
+                trueK = kind == Kind::k ? raw_ : RawK{};
+            break;
+        case Top::notReplicated: flag(decision.notReplicated); break;
+        case Top::notTerminated: flag(decision.notTerminated); break;
+        case Top::conflicting: flag(decision.conflicting); break;
+        case Top::cutShort: flag(decision.cutShort); break;
+        case Top::condition:
+        case Top::ks:
+            damaged("is not a line of a selection shard (it needs condition, data_set and ks)");
+            break;
+        case Top::files:
+        case Top::flagged:
+            damaged("has damaged files");
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    struct Step
+    {
+        int count = 0;
+        RawK k;
+        std::string p;
+        bool hasText = false;
+    };
+
+    int depth_ = 0;
+    Top top_ = Top::other;
+    bool topObject_ = false, broken_ = false, flag_ = false;
+    RawK raw_;
+    string_t* text_ = nullptr;
+    std::string inner_;
+    std::vector<std::string> pair_;
+    Step step_;
+};
+
+// The data set a line read by events gives, or why the line gives none.
+std::string decisionOf(LineReader& line)
+{
+    if (!line.topIsObject())
+        return "is not a line of a selection shard";
+    if (!line.damage.empty())
+        return line.damage;
+    if (!line.hasCondition || !line.hasDataSet || !line.hasKs)
+        return "is not a line of a selection shard (it needs condition, data_set and ks)";
+    DataSetDecision& decision = line.decision;
+    if (line.ks.size() > std::size_t(largestStudyK))
+        return "has more K than the limit of 1,000 classes allows";
+    for (const RawK& raw : line.ks) {
+        std::int64_t k = 0;
+        if (std::string problem = kOf(raw, k); !problem.empty())
+            return problem;
+        decision.ks.push_back(k);
+    }
+    std::sort(decision.ks.begin(), decision.ks.end());
+    if (std::adjacent_find(decision.ks.begin(), decision.ks.end()) != decision.ks.end())
+        return "names a K twice";
+    if (line.trueK) {
+        std::int64_t k = 0;
+        if (std::string problem = kOf(*line.trueK, k); !problem.empty())
+            return problem + " as its true K";
+        decision.trueK = k;
+    }
+    const auto among = [&](std::int64_t k) {
+        return std::binary_search(decision.ks.begin(), decision.ks.end(), k);
+    };
+    for (auto& [key, raw] : line.chosen) {
+        // A test is decided at the merge, from its p-values: never a choice too.
+        if (!knownKey(key, false))
+            return "has a choice of \u201c" + key + "\u201d, which is no criterion";
+        if (!raw) {
+            decision.chosen[key] = std::nullopt;
+            continue;
+        }
+        std::int64_t k = 0;
+        if (std::string problem = kOf(*raw, k); !problem.empty())
+            return "has a choice that is no K";
+        if (!among(k))
+            return "has " + key + " choose K = " + std::to_string(k) + ", which is not among its K";
+        decision.chosen[key] = k;
+    }
+    if (line.testsDamaged)
+        return "has damaged tests";
+    for (auto& [key, steps] : line.tests) {
+        if (!knownKey(key, true))
+            return "has the p-values of \u201c" + key + "\u201d, which is no test";
+        if (steps.size() > decision.ks.size())
+            return "has damaged tests";
+        std::vector<TestStep>& into = decision.tests[key];
+        for (auto& [raw, p] : steps) {
+            std::int64_t k = 0;
+            if (!kOf(raw, k).empty() || !among(k))
+                return "has damaged tests";
+            into.push_back({k, std::move(p)});
+        }
+        std::sort(into.begin(), into.end(),
+                  [](const TestStep& a, const TestStep& b) { return a.k < b.k; });
+        if (std::adjacent_find(into.begin(), into.end(), [](const TestStep& a, const TestStep& b) {
+                return a.k == b.k;
+            }) != into.end())
+            return "has damaged tests (a K twice)";
+    }
+    return {};
+}
+
+} // namespace
+
 ShardReading readShard(std::string_view text, const std::function<void(DataSetDecision&&)>& take)
 {
     ShardReading shard;
@@ -301,8 +544,9 @@ ShardReading readShard(std::string_view text, const std::function<void(DataSetDe
         ++number;
         if (trim(line).empty())
             continue;
-        json parsed = json::parse(line.begin(), line.end(), nullptr, false);
-        if (parsed.is_discarded()) {
+        LineReader reader;
+        const bool whole = json::sax_parse(line.begin(), line.end(), &reader);
+        if (!whole && !reader.special) {
             ++dataLines;
             shard.problems.emplace_back(number, "is not JSON");
             continue;
@@ -313,6 +557,14 @@ ShardReading readShard(std::string_view text, const std::function<void(DataSetDe
         }
         const bool first = firstLine == 0;
         firstLine = firstLine ? firstLine : number;
+        // A header or trailer is read as a document: it comes once a shard.
+        const json parsed = reader.special ? json::parse(line.begin(), line.end(), nullptr, false)
+                                           : json();
+        if (reader.special && parsed.is_discarded()) {
+            ++dataLines;
+            shard.problems.emplace_back(number, "is not JSON");
+            continue;
+        }
         if (parsed.is_object() && parsed.contains(headerKey)) {
             if (first)
                 headerOf(parsed[headerKey], shard);
@@ -331,15 +583,14 @@ ShardReading readShard(std::string_view text, const std::function<void(DataSetDe
             continue;
         }
         ++dataLines;
-        DataSetDecision decision;
-        const std::string problem = decisionOf(parsed, decision);
+        const std::string problem = decisionOf(reader);
         if (!problem.empty()) {
             shard.problems.emplace_back(number, problem);
             continue;
         }
-        decision.line = number;
+        reader.decision.line = number;
         ++shard.held;
-        take(std::move(decision));
+        take(std::move(reader.decision));
     }
     shard.empty = firstLine == 0;
     if (shard.empty)
