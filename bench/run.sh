@@ -2,13 +2,16 @@
 # Builds Tarnex and prints its performance figures:
 #   - bench_tarnex: the calculation, building and first painting each window, typing
 #     (twice where the processor has AVX-512: with and without glibc's EVEX string functions);
-#   - start-up time and peak memory of Tarnex beside two bare Qt programs, each
-#     quitting once its first window is painted, run in turns (bench/startup.py);
+#   - start-up time and memory of Tarnex beside two bare Qt programs, run in turns
+#     (bench/startup.py): offscreen, each quitting once its first window is painted,
+#     and on X11 under Xvfb, from launch to the first damage the X server reports;
+#   - a merge of a million data sets' lines in 10,000 shards (bench/make_shards.py);
 #   - how often each picture file is opened while windows are built again and again
 #     (strace);
 #   - tarnex-cli reading 100 Mplus outputs, whole process (hyperfine);
 #   - the R package on 10,000 models and a matrix of 1,000,000 posteriors (bench/r.R).
-# Everything runs on Qt's offscreen platform, so no display is needed.
+# Everything runs on Qt's offscreen platform, or under an Xvfb it starts: no
+# display is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -69,6 +72,16 @@ for folder in "$small_tree" "$large_tree"; do
   awk -v p="$peak" -v m="$models" 'BEGIN { printf "peak memory %.1f MB for %d models (goal: %.1f MB)\n",
     p / 1024, m, 64 + m * 200 / 1048576 }'
 done
+
+echo
+echo "== A merge of 1,000,000 data set lines in 10,000 shards on one core (goal: under 10 s and 100 MB)"
+shards=build/bench-shards
+if [ ! -f "$shards.made" ]; then
+  rm -rf "$shards"
+  /usr/bin/python3 bench/make_shards.py "$shards" 10000 100 && touch "$shards.made"
+fi
+/usr/bin/time -f "%e s, peak memory %M kB" taskset -c 0 "$bin/tarnex-cli" selection --jobs 1 \
+  --format json "$shards" 2>&1 >/dev/null | tail -1
 
 echo
 echo "== tarnex-cli on 100 Mplus outputs, whole process (goal: under 100 ms)"
