@@ -6,6 +6,7 @@
 #     (bench/startup.py): offscreen, each quitting once its first window is painted,
 #     and on X11 under Xvfb, from launch to the first damage the X server reports;
 #   - a merge of a million data sets' lines in 10,000 shards (bench/make_shards.py);
+#   - tarnex-cli --posteriors on 90 MB beside a parse-and-log loop (bench/posterior_loop);
 #   - how often each picture file is opened while windows are built again and again
 #     (strace);
 #   - tarnex-cli reading 100 Mplus outputs, whole process (hyperfine);
@@ -82,6 +83,31 @@ if [ ! -f "$shards.made" ]; then
 fi
 /usr/bin/time -f "%e s, peak memory %M kB" taskset -c 0 "$bin/tarnex-cli" selection --jobs 1 \
   --format json "$shards" 2>&1 >/dev/null | tail -1
+
+echo
+echo "== Posterior probabilities, 1,000,000 rows of 10 classes (90 MB), whole processes on one core"
+echo "   beside a loop that parses each value and takes one logarithm (goal: within x1.5)"
+posteriors=build/bench-posteriors
+if [ ! -f "$posteriors/z.csv" ]; then
+  mkdir -p "$posteriors"
+  /usr/bin/python3 - "$posteriors" <<'PYTHON'
+import sys
+import numpy as np
+rng = np.random.default_rng(1)
+raw = rng.exponential(size=(1_000_000, 10)) ** 3
+z = raw / raw.sum(axis=1, keepdims=True)
+with open(sys.argv[1] + "/z.csv", "w") as f:
+    f.write(",".join(f"V{i + 1}" for i in range(10)) + "\n")
+    np.savetxt(f, z, fmt="%.6f", delimiter=",")
+open(sys.argv[1] + "/table.csv", "w").write("K,N,BIC\n10,1000000,123456.7\n")
+PYTHON
+fi
+hyperfine --warmup 2 --runs 10 --style basic -N --export-csv build/bench-posteriors.csv \
+  "taskset -c 0 $bin/posterior_loop $posteriors/z.csv" \
+  "taskset -c 0 $bin/tarnex-cli --format json $posteriors/table.csv --posteriors $posteriors/z.csv" \
+  2>/dev/null | grep -E "Time|Benchmark"
+awk -F, 'NR == 2 {l = $2} NR == 3 {printf "tarnex-cli --posteriors against the loop: x%.2f\n", $2 / l}' \
+  build/bench-posteriors.csv
 
 echo
 echo "== tarnex-cli on 100 Mplus outputs, whole process (goal: under 100 ms)"

@@ -5,10 +5,13 @@
 #include "textlines.h"
 #include "vectorstate.h"
 
+#include <fast_float/fast_float.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <tuple>
 
@@ -16,22 +19,37 @@ namespace {
 
 std::string_view unquoted(std::string_view cell)
 {
+    // Most cells have neither spaces nor quotes around them.
+    const auto plain = [](char c) { return c != ' ' && (c < '\t' || c > '\r') && c != '"'; };
+    if (!cell.empty() && plain(cell.front()) && plain(cell.back()))
+        return cell;
     cell = trim(cell);
     if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
         cell = cell.substr(1, cell.size() - 2);
     return cell;
 }
 
-std::vector<std::string_view> cellsOf(std::string_view line, char delimiter)
+// The cells of a line, into a vector kept from line to line: no allocation a row.
+void cellsOf(std::string_view line, char delimiter, std::vector<std::string_view>& cells)
 {
-    if (delimiter == ' ')
-        return wordsOf(line);
-    std::vector<std::string_view> cells;
+    cells.clear();
+    if (delimiter == ' ') {
+        for (std::size_t at = 0; at < line.size();) {
+            while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+                ++at;
+            const std::size_t start = at;
+            while (at < line.size() && line[at] != ' ' && line[at] != '\t')
+                ++at;
+            if (at > start)
+                cells.push_back(line.substr(start, at - start));
+        }
+        return;
+    }
     for (std::size_t start = 0;;) {
         const std::size_t end = line.find(delimiter, start);
         cells.push_back(unquoted(line.substr(start, end - start)));
         if (end == std::string_view::npos)
-            return cells;
+            return;
         start = end + 1;
     }
 }
@@ -55,6 +73,30 @@ std::pair<double, double> plogpRange(double a, double b)
 }
 
 using Printed = PosteriorReader::Printed;
+
+// A cell printed as plain decimals ("0.007570", "1", ".5"), the shape nearly
+// every file of posteriors has, read in one pass with how it was printed;
+// false for any other shape, which the general reading then takes.
+bool plainDecimal(std::string_view cell, double& value, Printed& printed)
+{
+    // fast_float's fixed notation takes digits with one point, or stops short;
+    // a sign, "inf" and "nan" begin with what no such number does.
+    if (cell.empty() || !((cell.front() >= '0' && cell.front() <= '9') || cell.front() == '.'))
+        return false;
+    const char* const first = cell.data();
+    const char* const last = first + cell.size();
+    const auto [end, error] = fast_float::from_chars(first, last, value, fast_float::chars_format::fixed);
+    if (error != std::errc() || end != last || !std::isfinite(value))
+        return false;
+    const char* const point = static_cast<const char*>(std::memchr(first, '.', cell.size()));
+    printed.decimals = point ? int(last - point - 1) : 0;
+    const char* digit = first;
+    while (digit < last && (*digit == '0' || *digit == '.'))
+        ++digit;
+    printed.significant = int(last - digit) - (point && point > digit ? 1 : 0);
+    // Digits a double cannot hold (a zero from digits that are not) go the general way.
+    return value != 0 || printed.significant == 0;
+}
 
 // How a number was printed, in one pass: its decimals ("0.000123" 6, "6.06e-35"
 // 37) and significant digits ("0.000123" 3, "1.0" 2).
@@ -257,7 +299,8 @@ void PosteriorReader::addLine(std::string_view line)
                      : line.find(',') != std::string_view::npos ? ','
                      : line.find(';') != std::string_view::npos ? ';'
                                                                  : ' ';
-    const std::vector<std::string_view> cells = cellsOf(line, delimiter_);
+    std::vector<std::string_view>& cells = cells_;
+    cellsOf(line, delimiter_, cells);
     if (!decided_) {
         decided_ = true;
         if (!decideColumns(cells))
@@ -293,15 +336,25 @@ void PosteriorReader::addRow(const std::vector<std::string_view>& cells)
             weightRounding_ += unitOfDecimals(decimals) / 2;
     }
     // Read the row whole before any of it counts.
-    double z[64];
-    std::vector<double> many;
-    double* values = k <= 64 ? z : (many.resize(k), many.data());
+    // Buffers kept from row to row: a row allocates and clears nothing.
+    rowValues_.resize(k);
+    double* values = rowValues_.data();
     double sum = 0, slack = 1e-12;
-    Printed printedZ[64];
-    std::vector<Printed> morePrinted;
-    Printed* printed = k <= 64 ? printedZ : (morePrinted.resize(k), morePrinted.data());
+    rowPrinted_.resize(k);
+    Printed* printed = rowPrinted_.data();
+    int unitOf = std::numeric_limits<int>::min(); // a row's cells mostly share their decimals
+    double unit = 0;
     for (std::size_t c = 0; c < k; ++c) {
         const std::string_view cell = cells[classColumns_[c]];
+        if (plainDecimal(cell, values[c], printed[c]) && values[c] <= 1) {
+            sum += values[c];
+            if (printed[c].decimals != unitOf) {
+                unitOf = printed[c].decimals;
+                unit = unitOfDecimals(unitOf) / 2;
+            }
+            slack += unit;
+            continue;
+        }
         const auto value = parseNumber(cell);
         if (!value)
             return refuse("\u201c" + std::string(cell) + "\u201d in class " + std::to_string(c + 1) +
@@ -377,10 +430,18 @@ void PosteriorReader::accumulate(const double* values, const Printed* printed, d
         const double a = std::max(0.0, z - half), b = std::min(1.0, z + half);
         // Numbers given whole have no band to search: -z ln z is both ends.
         double low, high;
-        if (a == z && b == z)
+        if (a == z && b == z) {
             low = high = z > 0 ? -z * logZ : 0.0;
-        else
+        } else if (z == 0) {
+            // A printed zero's band is [0, half] whatever the row: computed once a width.
+            if (zeroBandOf_ != half) {
+                zeroBandOf_ = half;
+                zeroBand_ = plogpRange(a, b);
+            }
+            std::tie(low, high) = zeroBand_;
+        } else {
             std::tie(low, high) = plogpRange(a, b);
+        }
         entropyNats_ -= weight * z * logZ;
         entropyLow_ += weight * low;
         entropyHigh_ += weight * high;

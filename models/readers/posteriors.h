@@ -86,6 +86,11 @@ private:
     std::vector<double> posteriorSums_, modalCounts_, modalPosteriorSums_;
     int decimals_ = 99;
     std::size_t rowsRead_ = 0;
+    std::vector<std::string_view> cells_; // a line's cells, the vector kept from line to line
+    std::vector<double> rowValues_;       // a row's posteriors, and how they were printed
+    std::vector<Printed> rowPrinted_;
+    double zeroBandOf_ = -1; // the band of a printed zero, for the half width it was computed for
+    std::pair<double, double> zeroBand_;
 };
 
 // A file of posteriors handed over a piece at a time as it is read: its lines
