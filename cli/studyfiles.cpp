@@ -550,7 +550,8 @@ std::vector<DataSetDecision> readStudy(const std::vector<StudyFile>& files, Stud
 namespace {
 
 // The first line of a file, and what its trailer counts (0 where it has none
-// or it cannot be read: the count only reserves room).
+// or it cannot be read: the count only reserves room, and is checked when the
+// shard is read).
 std::pair<std::string, std::size_t> headerAndCount(const std::filesystem::path& path)
 {
     std::string line;
@@ -568,7 +569,11 @@ std::pair<std::string, std::size_t> headerAndCount(const std::filesystem::path& 
         }
         std::fclose(file);
     }
-    return {line, std::min<std::size_t>(counted, 1u << 24)};
+    // A count in a file sizes nothing beyond what the file could hold: a data
+    // set's line is some hundreds of bytes, never fewer than 64.
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+    return {line, error ? 0 : std::min<std::size_t>(counted, std::size_t(bytes / 64))};
 }
 
 // Counts the shards' data sets at an alpha into the book, shard by shard on
