@@ -51,17 +51,20 @@ public:
         auto file = files_.lower_bound(wanted);
         if (file == files_.end())
             file = std::prev(files_.end());
-        QPixmap& picture = loaded_[file->first];
-        if (picture.isNull()) {
-            // Read as the format its name says, by Qt's own decoder: no image plugin is
-            // loaded to be asked which format it is.
-            QImageReader reader(file->second, QFileInfo(file->second).suffix().toLatin1());
-            reader.setAutoDetectImageFormat(false);
-            picture = QPixmap::fromImage(reader.read());
-        }
-        if (picture.isNull() || picture.size() == size)
-            return picture;
-        return picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // Kept at the size asked for: a larger picture a size is drawn from is
+        // read, scaled and let go.
+        QPixmap& shown = loaded_[qMax(size.width(), size.height())];
+        if (!shown.isNull())
+            return shown;
+        // Read as the format its name says, by Qt's own decoder: no image plugin is
+        // loaded to be asked which format it is.
+        QImageReader reader(file->second, QFileInfo(file->second).suffix().toLatin1());
+        reader.setAutoDetectImageFormat(false);
+        QPixmap picture = QPixmap::fromImage(reader.read());
+        shown = picture.isNull() || picture.size() == size
+                    ? picture
+                    : picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return shown;
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override

@@ -80,21 +80,6 @@ std::optional<std::vector<Exclusion>> exclusionsFromText(std::string_view list)
     return found;
 }
 
-namespace {
-
-// The keys of the criteria a data set is decided by, in the order of the
-// comparison's criteria, the tests last.
-std::vector<std::string> criterionKeys()
-{
-    std::vector<std::string> keys;
-    for (const Criterion criterion : criteria())
-        keys.emplace_back(preferenceKey(criterion));
-    for (const Criterion test : likelihoodRatioTests)
-        keys.emplace_back(preferenceKey(test));
-    return keys;
-}
-
-} // namespace
 
 std::vector<DataSetDecision> eachDataSetOnce(std::vector<DataSetDecision> dataSets,
                                              std::vector<DataSetRepeat>& repeats)
