@@ -4,6 +4,7 @@
 #include "fittable.h"
 #include "helptext.h"
 #include "plotdata.h"
+#include "posteriors.h"
 #include "references.h"
 #include "stdtext.h"
 
@@ -641,6 +642,30 @@ void TestModels::emptyClass()
     }
     QCOMPARE(texts, std::vector<std::string>{
                         "K = 3 has an empty class: the model has fewer classes than K."});
+
+    // From posteriors, as a Bayesian mixture leaves its unused components: class 3 is
+    // no case's most likely class but holds 0.6 of a case; class 4 holds 0.04.
+    const auto emptyTexts = [](const char* posteriors) {
+        std::vector<Candidate> rows{model("5", "4", "100.0", "")};
+        rows[0].classification = readPosteriors(posteriors).quality;
+        std::vector<std::string> said;
+        for (const Warning& w : compare(rows).warnings) {
+            if (w.kind == WarningKind::emptyClass)
+                said.push_back(w.text);
+        }
+        return said;
+    };
+    QCOMPARE(emptyTexts("V1,V2,V3,V4\n.7,.1,.19,.01\n.1,.7,.19,.01\n.8,0,.19,.01\n"
+                        ".9,0,.09,.01\n.2,.7,0,.1\n"),
+             std::vector<std::string>{"K = 4: classes 3 and 4 are no case's most likely class, "
+                                      "and one holds less than half a case: the model has fewer "
+                                      "classes than K."});
+    QCOMPARE(emptyTexts("V1,V2,V3,V4\n.4,.1,.3,.2\n.1,.7,.1,.1\n.1,.1,.6,.2\n"
+                        ".4,.1,.2,.3\n.1,.1,.2,.6\n"),
+             std::vector<std::string>{});
+    QCOMPARE(emptyTexts("V1,V2,V3,V4\n.4,.1,.3,.2\n.1,.7,.1,.1\n.1,.1,.6,.2\n"
+                        ".5,.1,.2,.2\n.1,.1,.2,.6\n"),
+             std::vector<std::string>{});
 }
 
 void TestModels::mclustScaleHinted()

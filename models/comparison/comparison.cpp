@@ -570,7 +570,41 @@ private:
         if (r[C::smallestClass] && *r[C::smallestClass] == 0 && *r.k > 1)
             warn(WarningKind::emptyClass, {row},
                  nameOf(row) + " has an empty class: the model has fewer classes than K.");
+        warnOfEmptyComponents(row);
         checkParameters(row);
+    }
+
+    // From its posteriors: each class that is no case's most likely class (a
+    // Bayesian mixture leaves some so), and, where one also holds less than
+    // half a case in posterior share, that the model has fewer classes than K.
+    void warnOfEmptyComponents(std::size_t row)
+    {
+        const auto& quality = candidates_[row].classification;
+        if (!quality || quality->classes < 2)
+            return;
+        std::string unmodal;
+        bool vanished = false;
+        for (std::size_t c = 0; c < quality->modalCounts.size(); ++c) {
+            if (quality->modalCounts[c] > 0)
+                continue;
+            unmodal += (unmodal.empty() ? "class " : ", ") + std::to_string(c + 1);
+            vanished = vanished || (c < quality->proportions.size() &&
+                                    quality->proportions[c] * quality->cases < 0.5);
+        }
+        if (unmodal.empty())
+            return;
+        const bool several = unmodal.find(',') != std::string::npos;
+        if (several) {
+            const std::size_t last = unmodal.rfind(", ");
+            unmodal.replace(last, 2, " and ");
+            unmodal.replace(0, 6, "classes ");
+        }
+        warn(WarningKind::emptyClass, {row},
+             nameOf(row) + ": " + unmodal + (several ? " are" : " is") +
+                 " no case's most likely class" +
+                 (vanished ? ", and one holds less than half a case: the model has fewer "
+                             "classes than K."
+                           : "."));
     }
 
     // (BIC + 2 LL) / ln N is the number of parameters, whole up to the rounding.
