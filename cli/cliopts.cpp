@@ -43,7 +43,8 @@ TableOptionSet tableOptionSet()
                            "given is not read."),
             QStringLiteral("scale")),
         QCommandLineOption(QStringLiteral("column"),
-                           QStringLiteral("Reads the column HEADER as the quantity: %1. May be "
+                           QStringLiteral("Reads the column HEADER (or #N, the Nth column, for "
+                                          "one without a header) as the quantity: %1. May be "
                                           "given again.")
                                .arg(meaningNames()),
                            QStringLiteral("HEADER=quantity")),

@@ -312,6 +312,15 @@ void TestFitTable::choicesOverHeaders()
         readFitTable("nk\tClasses\tN\tBIC\tEntropy\tdf\n2\t9\t500\t4500\t.8\t12\n", options);
     QCOMPARE(r.rows[0].k, std::string("2"));
     QCOMPARE(r.rows[0].parameters, std::string("12"));
+    // A column without a header (a journal table's corner cell) is chosen by its place.
+    TableOptions byPlace;
+    byPlace.n = "500";
+    byPlace.meaningOf["#1"] = ModelColumn::k;
+    const TableReading corner = readFitTable(" \tBIC\tEntropy\n2\t4500\t.8\n3\t4400\t.7\n", byPlace);
+    QCOMPARE(corner.rows.size(), std::size_t(2));
+    QCOMPARE(corner.rows[1].k, std::string("3"));
+    QCOMPARE(choiceKey(corner.columns[0]), std::string("#1"));
+    QCOMPARE(choiceKey(corner.columns[1]), std::string("BIC"));
     QCOMPARE(meaningFromName("bic"), std::optional<Meaning>(ModelColumn::bic));
     QCOMPARE(meaningFromName("LMR P"), std::optional<Meaning>(ModelColumn::lmrP));
     QCOMPARE(meaningFromName("-2ll"), std::optional<Meaning>(Meaning::minus2ll));
@@ -444,6 +453,10 @@ void TestFitTable::packageHeaders()
         QCOMPARE(meaningOf(readFitTable(std::string(header) + "\tBIC\n1\t2\n"), header),
                  ModelColumn::parameters);
     QCOMPARE(r.columns.back().why, std::string("not a quantity Tarnex knows"));
+    // K by the names depmixS4, tidyLPA and papers give it.
+    for (const char* header : {"Latent classes", "n_states", "nstates", "n_profiles"})
+        QCOMPARE(meaningOf(readFitTable(std::string(header) + "\tBIC\n1\t2\n"), header),
+                 ModelColumn::k);
     // The data a model was fitted to, by the names tables give it; taken as typed.
     for (const char* header : {"Data set", "Dataset", "data", "Sample", "Replication", "Rep"}) {
         const TableReading d =

@@ -227,6 +227,7 @@ std::string previewJson(const TableReading& reading, const PastePreview& preview
     for (std::size_t c = 0; c < reading.columns.size(); ++c) {
         const ColumnReading& column = reading.columns[c];
         out += std::string(c ? "," : "") + "{\"header\":" + jsonString(column.header) +
+               ",\"key\":" + jsonString(choiceKey(column)) +
                ",\"meaning\":" + jsonString(meaningName(column.meaning)) +
                ",\"why\":" + jsonString(column.why) +
                ",\"unclear\":" + (column.unclear ? "true" : "false") + "}";

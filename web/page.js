@@ -754,7 +754,7 @@ function readPaste() {
     for (const meaning of reading.meaningNames)
       choice.add(new Option(meaning, meaning, false, meaning === column.meaning));
     choice.addEventListener("change", () => {
-      paste.meanings.set(column.header, choice.value);
+      paste.meanings.set(column.key, choice.value); // its header, or "#2" where it has none
       readPaste();
     });
     const cell = document.createElement("td");

@@ -141,9 +141,9 @@ void PasteTableDlg::showReading()
         choice->setCurrentIndex(
             int(std::find(meanings.begin(), meanings.end(), column.meaning) - meanings.begin()));
         choice->setAccessibleName(QStringLiteral("Meaning of column %1").arg(fromStd(column.header)));
-        const std::string header = column.header;
-        connect(choice, &QComboBox::activated, this, [this, choice, header] {
-            options_.meaningOf[header] = allMeanings()[std::size_t(choice->currentIndex())];
+        const std::string key = choiceKey(column); // its header, or "#2" where it has none
+        connect(choice, &QComboBox::activated, this, [this, choice, key] {
+            options_.meaningOf[key] = allMeanings()[std::size_t(choice->currentIndex())];
             // Rebuilt after this signal returns: the combo box is among what goes.
             QMetaObject::invokeMethod(this, &PasteTableDlg::reread, Qt::QueuedConnection);
         });

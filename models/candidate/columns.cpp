@@ -34,7 +34,7 @@ const std::array<ModelColumnInfo, modelColumnCount>& registry()
      {"n", "obs", "nobs", "observations", "number of observations", "sample size"}, &Candidate::n},
     {C::k, "K", "K", "K", "The number of classes or profiles", K::count,
      {"k", "classes", "class", "nclass", "nclasses", "g", "profiles", "number of classes",
-      "n_components"},
+      "n_components", "latent classes", "n_states", "nstates", "n_profiles"},
      &Candidate::k},
     {C::bic, "BIC", "BIC", "BIC", "The Bayesian information criterion", K::number,
      {"bic", "bayesian (bic)", "bic(2)"}, &Candidate::bic, nullptr, true},

@@ -481,11 +481,13 @@ TableLines tableLines(std::string_view text)
     return table;
 }
 
-ColumnReading columnOfHeader(const std::string& name, const TableOptions& options)
+ColumnReading columnOfHeader(const std::string& name, std::size_t position,
+                             const TableOptions& options)
 {
     ColumnReading column{name, Meaning::ignored,
                          trim(name).empty() ? "has no header (row numbers or names)"
                                             : "not a quantity Tarnex knows"};
+    column.position = position;
     const std::string key = folded(name);
     for (const Synonyms& s : synonyms()) {
         if (std::find(s.names.begin(), s.names.end(), key) != s.names.end()) {
@@ -503,10 +505,13 @@ ColumnReading columnOfHeader(const std::string& name, const TableOptions& option
         column.meaning = Meaning::entropyR2;
         column.why = "by its header";
     }
-    if (const auto chosen = options.meaningOf.find(name); chosen != options.meaningOf.end()) {
-        column.meaning = chosen->second;
-        column.why = "as chosen";
-        column.unclear = false;
+    // Chosen by its header, or by its place ("#1"), which names a column of no header too.
+    for (const std::string& chosenAs : {name, "#" + std::to_string(position)}) {
+        if (const auto chosen = options.meaningOf.find(chosenAs); chosen != options.meaningOf.end()) {
+            column.meaning = chosen->second;
+            column.why = "as chosen";
+            column.unclear = false;
+        }
     }
     return column;
 }
@@ -1160,8 +1165,8 @@ TableReading readTable(std::string_view text, const TableOptions& options, bool 
     Cells table = cellsOf(lines, reading.delimiter);
     const std::span<const std::string_view> headerCells = table.row(0);
     std::vector<std::string> header(headerCells.begin(), headerCells.end());
-    for (const std::string& name : header)
-        reading.columns.push_back(columnOfHeader(name, options));
+    for (std::size_t at = 0; at < header.size(); ++at)
+        reading.columns.push_back(columnOfHeader(header[at], at + 1, options));
     if (mayTurn && isTurned(table, reading.columns))
         return readTurned(table, header, lines.numbers.front(), options);
     dropRowNumbers(table, header.size());
@@ -1225,3 +1230,8 @@ TableReading readTable(std::string_view text, const TableOptions& options, bool 
 }
 
 } // namespace
+
+std::string choiceKey(const ColumnReading& column)
+{
+    return trim(column.header).empty() ? "#" + std::to_string(column.position) : column.header;
+}

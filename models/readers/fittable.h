@@ -52,7 +52,7 @@ struct TableOptions
 {
     DecimalMark decimalMark = DecimalMark::automatic;
     BicScale bicScale = BicScale::automatic;
-    std::map<std::string, Meaning> meaningOf; // by header, over the synonyms
+    std::map<std::string, Meaning> meaningOf; // by header ("#3": by place), over the synonyms
     std::string n;                            // N for every row, when no column gives it
     std::string source = "pasted";            // where the rows came from
     // Columns whose cells are kept as they stand for each row, by header (any
@@ -72,7 +72,13 @@ struct ColumnReading
     bool unclear = false; // taken or left out on a guess the user should confirm
     Meaning alternative = Meaning::ignored; // when unclear: the other reading
     bool proven = false; // unclear only to a reader of its header: every value fits the reading
+    std::size_t position = 0; // its place in the header as printed, from 1
 };
+
+// The name a column's meaning is chosen by (TableOptions::meaningOf, --column,
+// the preview): its header, or "#2", its place, where it has no header (the
+// corner cell of a journal's table).
+std::string choiceKey(const ColumnReading& column);
 
 struct RowProblem
 {
