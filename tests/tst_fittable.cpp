@@ -440,6 +440,16 @@ void TestFitTable::notesOnlyAboveTheHeader()
     QVERIFY(r.problems.empty());
     QCOMPARE(r.rows.size(), std::size_t(1));
     QCOMPARE(r.rows[0].label, std::string("# final model"));
+    // tibble's footer ends the table, the lines it wraps onto too; the columns
+    // it lists are not in the print, and are said to be missing.
+    const TableReading tibble = readFitTable(
+        "# A tibble: 2 x 3\n  Classes     N    BIC\n    <int> <int>  <dbl>\n1       2  1377 32062\n"
+        "2       3  1377 31892\n# \u2139 9 more variables: Entropy <dbl>, LL <dbl>,\n"
+        "#   prob_min <dbl>, prob_max <dbl>\n");
+    QVERIFY(tibble.problems.empty());
+    QCOMPARE(tibble.rows.size(), std::size_t(2));
+    QCOMPARE(tibble.rows[1].bic, std::string("31892"));
+    QCOMPARE(tibble.missing, std::vector<std::string>{"entropy"});
 }
 
 void TestFitTable::packageHeaders()

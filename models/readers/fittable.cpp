@@ -451,7 +451,7 @@ bool isTibbleFooter(std::string_view line)
 }
 
 // Not the "# A tibble" line or other notes ("# " and text) above the header,
-// not tibble's footer and no empty line. Below the header a line that starts
+// nothing from tibble's footer on, and no empty line. Below the header a line that starts
 // with "#" is a row: its label starts so. A header may start with "#": "#par".
 TableLines tableLines(std::string_view text)
 {
@@ -461,7 +461,10 @@ TableLines tableLines(std::string_view text)
         ++number;
         const std::string_view content = trim(line);
         const bool note = content == "#" || startsWith(content, "# ");
-        if (content.empty() || (note && (table.lines.empty() || isTibbleFooter(content))))
+        // tibble's footer ends the table: the lines it wraps onto ("#   BIC <dbl>, ...") too.
+        if (!table.lines.empty() && isTibbleFooter(content))
+            break;
+        if (content.empty() || (note && table.lines.empty()))
             continue;
         table.lines.push_back(line);
         table.numbers.push_back(number);
