@@ -463,6 +463,16 @@ void TestFitTable::packageHeaders()
         QCOMPARE(meaningOf(readFitTable(std::string(header) + "\tBIC\n1\t2\n"), header),
                  ModelColumn::parameters);
     QCOMPARE(r.columns.back().why, std::string("not a quantity Tarnex knows"));
+    // The series by the names MplusAutomation-derived tables give it; a series
+    // column of numbers (tidyLPA's Model, mclust's parameterisations) names it.
+    for (const char* header : {"Specification", "Spec", "Parameterization", "Covariance", "Structure"})
+        QCOMPARE(meaningOf(readFitTable(std::string(header) + "\tK\tN\tBIC\n A\t1\t9\t2\n"), header),
+                 ModelColumn::label);
+    const TableReading series =
+        readFitTable("Model\tClasses\tN\tBIC\n1\t2\t150\t900\n6\t2\t150\t890\n");
+    QCOMPARE(series.rows.at(0).label, std::string("Model 1"));
+    QCOMPARE(series.rows.at(1).label, std::string("Model 6"));
+    QCOMPARE(series.rows.at(1).k, std::string("2"));
     // K by the names depmixS4, tidyLPA and papers give it.
     for (const char* header : {"Latent classes", "n_states", "nstates", "n_profiles"})
         QCOMPARE(meaningOf(readFitTable(std::string(header) + "\tBIC\n1\t2\n"), header),

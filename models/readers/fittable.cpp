@@ -657,6 +657,23 @@ void addRowNames(const Cells& table, std::string_view headerLine, char delimiter
 }
 
 
+// A series column that holds numbers (tidyLPA's Model: mclust's parameterisations
+// 1 to 6) names its series, never counts: "Model 1", its header and its number.
+void nameNumberedSeries(TableReading& reading)
+{
+    const auto label = columnOf(reading, ModelColumn::label);
+    if (!label || trim(reading.columns[*label].header).empty() || reading.rows.empty())
+        return;
+    for (const Candidate& row : reading.rows) {
+        if (!parseNumber(row.label))
+            return;
+    }
+    const std::string header(trim(reading.columns[*label].header));
+    for (Candidate& row : reading.rows)
+        row.label = header + " " + std::string(trim(row.label));
+    reading.columns[*label].why += "; its numbers name the series";
+}
+
 // Where the header says N but the values are small whole numbers, the column
 // holds numbers of classes: a header alone is no proof.
 void checkSampleSizeColumn(const Cells& table, TableReading& reading)
@@ -1227,6 +1244,7 @@ TableReading readTable(std::string_view text, const TableOptions& options, bool 
         }
     }
     applyBicScale(options, reading);
+    nameNumberedSeries(reading);
     if (options.bicFromLikelihood && !columnOf(reading, ModelColumn::bic))
         addBicFromLikelihood(reading);
     return reading;
