@@ -1,9 +1,11 @@
 #include "mplusoutput.h"
+#include "reportcheck.h"
 #include "stdtext.h"
 
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 // Mplus output files read for the comparison, from a fixture written after the
@@ -38,6 +40,8 @@ private slots:
     void unusableFiles_data();
     void unusableFiles();
     void warnings();
+    void estimationWarningsGoWithTheModel_data();
+    void estimationWarningsGoWithTheModel();
     void seriesLabels_data();
     void seriesLabels();
     void inputEcho();
@@ -159,6 +163,61 @@ void TestMplus::warnings()
     QVERIFY(garbled.read());
     QCOMPARE(garbled.model->bic, std::string());
     QCOMPARE(garbled.model->aic, std::string("8287.030"));
+}
+
+void TestMplus::estimationWarningsGoWithTheModel_data()
+{
+    QTest::addColumn<QString>("message");  // put before the estimation's end
+    QTest::addColumn<QString>("expected"); // the warning and note, or none
+    QTest::newRow("fixed to avoid singularity")
+        << "     ONE OR MORE PARAMETERS WERE FIXED TO AVOID SINGULARITY OF THE\n"
+           "     INFORMATION MATRIX. THE SINGULARITY IS MOST LIKELY BECAUSE THE\n"
+           "     MODEL IS NOT IDENTIFIED.\n"
+        << QString::fromUtf8(estimationWarnings[0]);
+    QTest::newRow("a saddle point")
+        << "     WARNING: THE MODEL ESTIMATION HAS REACHED A SADDLE POINT OR A POINT WHERE THE\n"
+           "     OBSERVED AND THE EXPECTED INFORMATION MATRICES DO NOT MATCH.\n"
+        << QString::fromUtf8(estimationWarnings[2]);
+    QTest::newRow("standard errors")
+        << "     THE STANDARD ERRORS OF THE MODEL PARAMETER ESTIMATES MAY NOT BE\n"
+           "     TRUSTWORTHY FOR SOME PARAMETERS DUE TO A NON-POSITIVE DEFINITE\n"
+           "     FIRST-ORDER DERIVATIVE PRODUCT MATRIX.\n"
+        << QString::fromUtf8(estimationWarnings[1]);
+    QTest::newRow("another matrix")
+        << "     WARNING:  THE LATENT VARIABLE COVARIANCE MATRIX (PSI) IS NOT POSITIVE DEFINITE.\n"
+        << "a matrix is not positive definite: warning:  the latent variable covariance matrix "
+           "(psi) is not positive definite.";
+    QTest::newRow("none") << "     THE MODEL ESTIMATION TERMINATED NORMALLY\n" << QString();
+}
+
+// What Mplus warns of the estimation before its fit information goes with the
+// model, as a warning and a note, in Mplus's words shortened.
+void TestMplus::estimationWarningsGoWithTheModel()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, expected);
+    // Where Mplus prints them: just before it says how the estimation ended.
+    const std::string text =
+        replaced(fixture(), "THE MODEL ESTIMATION TERMINATED NORMALLY",
+                 message.toStdString() + "\n\nTHE MODEL ESTIMATION TERMINATED NORMALLY");
+    const MplusReading r = readMplusOutput(text, "c3.out");
+    QVERIFY(r.read());
+    const std::string wanted = expected.toStdString();
+    const bool warned = std::find(r.warnings.begin(), r.warnings.end(), wanted) != r.warnings.end();
+    QCOMPARE(warned, !wanted.empty());
+    QCOMPARE(r.model->notes.find(wanted) != std::string::npos && !wanted.empty(), !wanted.empty());
+    if (wanted.empty())
+        QCOMPARE(r.warnings.size(), std::size_t(0));
+    // The check before reporting names the model.
+    const std::vector<std::string> check = reportCheck({*r.model}, compare({*r.model}));
+    QCOMPARE(std::any_of(check.begin(), check.end(),
+                         [](const std::string& line) { return line.starts_with("Mplus warned"); }),
+             !wanted.empty());
+    // An output cut short is read, with its warning.
+    const MplusReading cut = readMplusOutput(text.substr(0, text.find("Beginning Time")), "c3.out");
+    QVERIFY(cut.read() && cut.cutShort);
+    QVERIFY(std::find(cut.warnings.begin(), cut.warnings.end(),
+                      "the output ends before Mplus finished writing it") != cut.warnings.end());
 }
 
 void TestMplus::seriesLabels_data()

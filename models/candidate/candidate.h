@@ -10,6 +10,16 @@
 // The conversion a BIC read on mclust's larger-is-better scale records.
 inline constexpr const char* mclustNegation = "BIC negated from mclust's larger-is-better scale";
 
+// What Mplus warns of an estimation, as a model read from its output carries it
+// (in its source and notes): the check before reporting names such models.
+inline constexpr const char* estimationWarnings[] = {
+    "one or more parameters were fixed to avoid singularity of the information matrix",
+    "the standard errors of the model parameter estimates may not be trustworthy for some "
+    "parameters (a non-positive definite matrix)",
+    "the model estimation has reached a saddle point or a point where the observed and the "
+    "expected information matrices do not match",
+    "a matrix is not positive definite"};
+
 // The most models a table holds: what a paste or an Open may add, what a
 // session may hold, and so what is always saved and read back.
 inline constexpr std::size_t mostModels = 100'000;

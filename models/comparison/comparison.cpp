@@ -570,7 +570,8 @@ private:
         if (r[C::smallestClass] && *r[C::smallestClass] == 0 && *r.k > 1)
             warn(WarningKind::emptyClass, {row},
                  nameOf(row) + " has an empty class: the model has fewer classes than K.");
-        warnOfEmptyComponents(row);
+        else
+            warnOfEmptyComponents(row);
         checkParameters(row);
     }
 

@@ -28,6 +28,14 @@ std::string upper(std::string_view text)
     return result;
 }
 
+std::string lowered(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return result;
+}
+
 // The value after a label, when the whole of it is a number (the line trimmed).
 std::optional<std::string> valueAfter(std::string_view line, std::string_view label)
 {
@@ -657,13 +665,26 @@ MplusReading readMplusOutput(std::string_view original, std::string_view fileNam
         message.judge(notReplicated, bootstrapNotReplicated);
         judgedUpTo = last.end + 1;
     });
+    // What Mplus warns of the estimation, before the fit information, in its
+    // words shortened: each once, in the order met.
+    std::vector<std::string> estimation;
+    const auto warnOnce = [&](std::string said) {
+        if (std::find(estimation.begin(), estimation.end(), said) == estimation.end())
+            estimation.push_back(std::move(said));
+    };
     // How the estimation ended; the reason Mplus gives runs on to the next empty line.
+    // Mplus prints its warnings of the estimation in the kilobyte or two before that
+    // line: only there are they searched.
     std::string abnormalText;
+    std::size_t estimationAt = fitAt;
     eachOccurrence(text, "THE MODEL ESTIMATION", {{0, fitAt}}, [&](std::size_t at) {
+        estimationAt = std::min(estimationAt, at);
         const Located line = lineAround(text, at);
         const std::string_view said = rawLine(text, line);
         if (said.find("THE MODEL ESTIMATION TERMINATED NORMALLY") != std::string_view::npos)
             reading.terminatedNormally = true;
+        if (said.find("THE MODEL ESTIMATION HAS REACHED A SADDLE POINT") != std::string_view::npos)
+            warnOnce(estimationWarnings[2]);
         if (said.find("THE MODEL ESTIMATION DID NOT TERMINATE NORMALLY") ==
                 std::string_view::npos ||
             !abnormalText.empty())
@@ -675,6 +696,24 @@ MplusReading readMplusOutput(std::string_view original, std::string_view fileNam
                 break;
             abnormalText += " " + std::string(trim(rawLine(text, next)));
         }
+    });
+    const std::size_t warningsFrom = estimationAt - std::min<std::size_t>(estimationAt, 4096);
+    const std::size_t warningsTo = std::min(fitAt, estimationAt + 256);
+    eachOccurrence(text, "SINGULARITY", {{warningsFrom, warningsTo}}, [&](std::size_t at) {
+        if (rawLine(text, lineAround(text, at)).find("FIXED TO AVOID SINGULARITY") !=
+            std::string_view::npos)
+            warnOnce(estimationWarnings[0]);
+    });
+    eachOccurrence(text, "POSITIVE DEFINITE", {{warningsFrom, warningsTo}}, [&](std::size_t at) {
+        const Located line = lineAround(text, at);
+        const Located before = line.begin > 0 ? lineAround(text, line.begin - 1) : line;
+        const bool standardErrors =
+            rawLine(text, before).find("STANDARD ERRORS OF THE MODEL PARAMETER ESTIMATES") !=
+                std::string_view::npos ||
+            rawLine(text, line).find("STANDARD ERRORS") != std::string_view::npos;
+        warnOnce(standardErrors ? std::string(estimationWarnings[1])
+                                : std::string(estimationWarnings[3]) + ": " +
+                                      lowered(std::string(trim(rawLine(text, line)))));
     });
 
     data.read();
@@ -716,6 +755,10 @@ MplusReading readMplusOutput(std::string_view original, std::string_view fileNam
         reading.warnings.push_back("the model estimation did not terminate normally");
     if (notReplicated)
         reading.warnings.push_back("the best log-likelihood was not replicated");
+    for (const std::string& said : estimation) {
+        reading.warnings.push_back(said);
+        model.notes += (model.notes.empty() ? "" : "; ") + said;
+    }
     if (bootstrapNotReplicated && !model.blrtP.empty()) {
         const std::string note = "BLRT p may be untrustworthy: bootstrap draws did not replicate "
                                  "the best log-likelihood; increase LRTSTARTS";

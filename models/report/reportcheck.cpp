@@ -2,6 +2,8 @@
 
 #include "textlines.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -71,7 +73,7 @@ std::vector<std::string> reportCheck(const std::vector<Candidate>& candidates,
         const std::string of =
             byGroup.size() > 1 ? " (" + groupPhrase(comparison, group.dataSet, group.n) + ")" : "";
         std::set<std::int64_t> ks;
-        std::vector<std::size_t> noEntropy, noSizes, notReplicated, small;
+        std::vector<std::size_t> noEntropy, noSizes, notReplicated, warned, small;
         for (const std::size_t row : rows) {
             const Candidate& model = candidates[row];
             const ModelResult& result = comparison.rows[row];
@@ -86,6 +88,11 @@ std::vector<std::string> reportCheck(const std::vector<Candidate>& candidates,
                 small.push_back(row);
             if (model.source.find("not replicated") != std::string::npos)
                 notReplicated.push_back(row);
+            if (std::any_of(std::begin(estimationWarnings), std::end(estimationWarnings),
+                            [&](const char* said) {
+                                return model.source.find(said) != std::string::npos;
+                            }))
+                warned.push_back(row);
         }
         if (!ks.count(1))
             lines.push_back("No one-class model" + of +
@@ -113,6 +120,11 @@ std::vector<std::string> reportCheck(const std::vector<Candidate>& candidates,
             lines.push_back("The best log-likelihood was not replicated for " +
                             modelsNamed(candidates, comparison, notReplicated) + of +
                             ": estimate again with more random starts.");
+        if (!warned.empty())
+            lines.push_back("Mplus warned of the estimation of " +
+                            modelsNamed(candidates, comparison, warned) + of +
+                            " (singularity, a saddle point, standard errors not to be trusted): "
+                            "see the notes, and estimate again before reporting.");
         if (!small.empty())
             lines.push_back("A class below 5 % or 50 cases in " +
                             modelsNamed(candidates, comparison, small) + of +
