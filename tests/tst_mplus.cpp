@@ -199,10 +199,10 @@ void TestMplus::estimationWarningsGoWithTheModel()
     // Where Mplus prints them: just before it says how the estimation ended.
     const std::string text =
         replaced(fixture(), "THE MODEL ESTIMATION TERMINATED NORMALLY",
-                 message.toStdString() + "\n\nTHE MODEL ESTIMATION TERMINATED NORMALLY");
+                 stdText(message) + "\n\nTHE MODEL ESTIMATION TERMINATED NORMALLY");
     const MplusReading r = readMplusOutput(text, "c3.out");
     QVERIFY(r.read());
-    const std::string wanted = expected.toStdString();
+    const std::string wanted = stdText(expected);
     const bool warned = std::find(r.warnings.begin(), r.warnings.end(), wanted) != r.warnings.end();
     QCOMPARE(warned, !wanted.empty());
     QCOMPARE(r.model->notes.find(wanted) != std::string::npos && !wanted.empty(), !wanted.empty());
