@@ -538,11 +538,8 @@ std::vector<DataSetDecision> readStudy(const std::vector<StudyFile>& files, Stud
         study.warnings.push_back({"tarnex-cli", 0,
                                   std::to_string(reader.unmatched()) +
                                       " files do not match --path, so they are not read"});
-    const bool anyMatched = std::any_of(files.begin(), files.end(), [](const StudyFile& file) {
-        return file.kind == StudyFileKind::shard;
-    });
-    if (!study.pattern.fields.isEmpty() && reader.unmatched() > 0 && !anyMatched &&
-        reader.unmatched() == files.size())
+    // Shards are not matched against --path: a run of shards alone has matched nothing and missed nothing.
+    if (!study.pattern.fields.isEmpty() && !files.empty() && reader.unmatched() == files.size())
         study.problems.push_back({"tarnex-cli", 0, "--path matches no file"});
     return decisions;
 }

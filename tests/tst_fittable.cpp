@@ -465,7 +465,7 @@ void TestFitTable::packageHeaders()
     QCOMPARE(r.columns.back().why, std::string("not a quantity Tarnex knows"));
     // The series by the names MplusAutomation-derived tables give it; a series
     // column of numbers (tidyLPA's Model, mclust's parameterisations) names it.
-    for (const char* header : {"Specification", "Spec", "Parameterization", "Covariance", "Structure"})
+    for (const char* header : {"Spec", "Spec.", "Specs", "Parameterization", "Covariance", "Structure"})
         QCOMPARE(meaningOf(readFitTable(std::string(header) + "\tK\tN\tBIC\n A\t1\t9\t2\n"), header),
                  ModelColumn::label);
     const TableReading series =

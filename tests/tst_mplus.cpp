@@ -185,7 +185,7 @@ void TestMplus::estimationWarningsGoWithTheModel_data()
         << QString::fromUtf8(estimationWarnings[1]);
     QTest::newRow("another matrix")
         << "     WARNING:  THE LATENT VARIABLE COVARIANCE MATRIX (PSI) IS NOT POSITIVE DEFINITE.\n"
-        << "a matrix is not positive definite: warning:  the latent variable covariance matrix "
+        << "a matrix is not positive definite: warning: the latent variable covariance matrix "
            "(psi) is not positive definite.";
     QTest::newRow("none") << "     THE MODEL ESTIMATION TERMINATED NORMALLY\n" << QString();
 }

@@ -26,8 +26,7 @@ const std::array<ModelColumnInfo, modelColumnCount>& registry()
     static const std::array<ModelColumnInfo, modelColumnCount> columns{{
     {C::label, "Label", "label", "label", "What sets the model apart (equal or free variances, ...)",
      K::text,
-     {"model", "label", "title", "specification", "spec", "parameterization", "covariance",
-      "structure"},
+     {"model", "label", "title", "spec", "parameterization", "covariance", "structure"},
      &Candidate::label},
     {C::dataSet, "Data set", "data_set", "data set",
      "The data the model was fitted to: only models of the same data are compared", K::text,

@@ -498,6 +498,11 @@ ColumnReading columnOfHeader(const std::string& name, std::size_t position,
             column.why = "by its header";
         }
     }
+    // "Spec", "Spec." and the longer words MplusAutomation's tables head the series with.
+    if (column.meaning == Meaning::ignored && key.starts_with("spec")) {
+        column.meaning = ModelColumn::label;
+        column.why = "by its header";
+    }
     column.unclear = key == "df";
     if (column.unclear)
         column.alternative = ModelColumn::parameters;

@@ -28,14 +28,6 @@ std::string upper(std::string_view text)
     return result;
 }
 
-std::string lowered(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-    return result;
-}
-
 // The value after a label, when the whole of it is a number (the line trimmed).
 std::optional<std::string> valueAfter(std::string_view line, std::string_view label)
 {
@@ -713,7 +705,7 @@ MplusReading readMplusOutput(std::string_view original, std::string_view fileNam
             rawLine(text, line).find("STANDARD ERRORS") != std::string_view::npos;
         warnOnce(standardErrors ? std::string(estimationWarnings[1])
                                 : std::string(estimationWarnings[3]) + ": " +
-                                      lowered(std::string(trim(rawLine(text, line)))));
+                                      folded(rawLine(text, line)));
     });
 
     data.read();

@@ -47,18 +47,29 @@ std::string identityOf(const DataSetDecision& dataSet)
     return key;
 }
 
+std::string decisionText(const DataSetDecision& dataSet)
+{
+    // Texts by their length first: no p-value's text can pass for another field.
+    const auto text = [](const std::string& t) { return std::to_string(t.size()) + ':' + t; };
+    std::string out = std::to_string(dataSet.trueK.value_or(0)) + '|';
+    for (const std::int64_t k : dataSet.ks)
+        out += std::to_string(k) + ',';
+    out += '|';
+    out += char('0' + dataSet.notReplicated) + std::string(1, char('0' + dataSet.notTerminated)) +
+           char('0' + dataSet.conflicting) + char('0' + dataSet.cutShort);
+    for (const auto& [key, k] : dataSet.chosen)
+        out += '|' + text(key) + '=' + (k ? std::to_string(*k) : "-");
+    for (const auto& [key, steps] : dataSet.tests) {
+        out += '|' + text(key) + ':';
+        for (const TestStep& step : steps)
+            out += std::to_string(step.k) + '=' + text(step.p) + ';';
+    }
+    return out;
+}
+
 bool decidedAlike(const DataSetDecision& a, const DataSetDecision& b)
 {
-    const auto steps = [](const std::map<std::string, std::vector<TestStep>>& tests) {
-        std::map<std::string, std::vector<std::pair<std::int64_t, std::string>>> plain;
-        for (const auto& [key, list] : tests)
-            for (const TestStep& step : list)
-                plain[key].emplace_back(step.k, step.p);
-        return plain;
-    };
-    return a.trueK == b.trueK && a.ks == b.ks && a.notReplicated == b.notReplicated &&
-           a.notTerminated == b.notTerminated && a.conflicting == b.conflicting &&
-           a.cutShort == b.cutShort && a.chosen == b.chosen && steps(a.tests) == steps(b.tests);
+    return decisionText(a) == decisionText(b);
 }
 
 std::optional<std::vector<Exclusion>> exclusionsFromText(std::string_view list)

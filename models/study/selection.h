@@ -67,7 +67,10 @@ struct DataSetDecision
 
 // What a data set is, for finding it twice: its condition, rep, data set and files.
 std::string identityOf(const DataSetDecision& dataSet);
-// Whether two lines of one data set decided it alike.
+// What a data set's line decides (its true K, K, flags, choices and tests'
+// p-values) as one text: two lines of one data set decide it alike when theirs
+// are equal.
+std::string decisionText(const DataSetDecision& dataSet);
 bool decidedAlike(const DataSetDecision& a, const DataSetDecision& b);
 
 // A data set met again: where (its place among those given), where first, and

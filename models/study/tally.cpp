@@ -40,25 +40,6 @@ std::uint64_t digestOf(std::string_view text, std::uint64_t seed)
     return h ^ (h >> 29);
 }
 
-// What decidedAlike compares, as one text.
-std::string decisionText(const DataSetDecision& dataSet)
-{
-    std::string text = std::to_string(dataSet.trueK.value_or(0)) + '|';
-    for (const std::int64_t k : dataSet.ks)
-        text += std::to_string(k) + ',';
-    text += '|';
-    text += char('0' + dataSet.notReplicated) + std::string(1, char('0' + dataSet.notTerminated)) +
-            char('0' + dataSet.conflicting) + char('0' + dataSet.cutShort);
-    for (const auto& [key, k] : dataSet.chosen)
-        text += '|' + key + '=' + (k ? std::to_string(*k) : "-");
-    for (const auto& [key, steps] : dataSet.tests) {
-        text += '|' + key + ':';
-        for (const TestStep& step : steps)
-            text += std::to_string(step.k) + '=' + step.p + ';';
-    }
-    return text;
-}
-
 std::vector<std::string> orderedKeys(const std::set<std::string>& wanted)
 {
     std::vector<std::string> keys;
